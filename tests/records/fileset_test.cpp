@@ -280,7 +280,7 @@ TEST_F(FileSet, QuietFlagShowsNothing) {
 TEST_F(FileSet, WritesAreFollowedByAnUnlockWhateverTheResult) {
     const int db = open();
     std::string buf = rec("");
-    for (int outcome : {0, DB_DUPLICATE}) {
+    for (int outcome : {0, int(DB_DUPLICATE)}) {
         for (const std::string op : {"add", "update", "del"}) {
             script.calls.clear();
             script.results[op] = {outcome};
@@ -330,6 +330,8 @@ TEST_F(FileSet, TransactionsReturnTheTypesResult) {
 }
 
 TEST_F(FileSet, LoginRecordIsFilledOnceByTheFirstCallWithBothTexts) {
+    fileset_reset();   // before the fixture's init_file
+    set_db_type(1, scripted_ops());
     EXPECT_EQ(login("alice", nullptr, 1), 0);
     EXPECT_FALSE(fileset_state().login.filled);
     EXPECT_EQ(login("a-very-long-user-name-indeed", "pw", 1), 0);

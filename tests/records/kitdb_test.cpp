@@ -150,9 +150,9 @@ TEST_F(Dict, RecordsComeBackTrimmedAndInKeyOrder) {
         fileset_state().quiet = true;
         while (next_rec(db, &r) == 0) seen.push_back(r.entrynum);
         fileset_state().quiet = false;
-        if (key == 1) EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-        if (key == 2) EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));   // ALPHA, MIDDLE, ZETA
-        if (key == 3) EXPECT_EQ(seen, (std::vector<int>{2, 3, 1}));   // A, B, C
+        const std::vector<int> want = key == 3 ? std::vector<int>{2, 3, 1}    // A, B, C
+                                               : std::vector<int>{1, 2, 3};   // by number; ALPHA, MIDDLE, ZETA
+        EXPECT_EQ(seen, want) << "key " << key;
     }
     ASSERT_EQ(set_access(db, 1, 0, 0), 0);
     ASSERT_EQ(last_rec(db, &r), 0);
@@ -194,7 +194,9 @@ TEST_F(Dict, FindWithTheMatchModes) {
         DictRec r = c.probe;
         EXPECT_EQ(find_rec(db, &r), c.result) << "key " << c.key << " mode " << c.mode << " " << c.probe.entrynum
                                               << c.probe.dbfname;
-        if (c.result == 0) EXPECT_EQ(r.entrynum, c.entry) << c.probe.entrynum << c.probe.dbfname;
+        if (c.result == 0) {
+            EXPECT_EQ(r.entrynum, c.entry) << c.probe.entrynum << c.probe.dbfname;
+        }
     }
 }
 
