@@ -151,12 +151,15 @@ int open_table_file(Table& t, const std::string& path) {
         t.fd = -1;
         return fail(KIT_E_CORRUPT, std::string("open ") + path + " (" + why + ")");
     };
+    // The header is read before the size is taken: another process appends
+    // data first and count last, so the data for the count read is there.
+    std::vector<uint8_t> h(65536);
+    ssize_t got = pread(t.fd, h.data(), h.size(), 0);
     struct stat st;
-    if (fstat(t.fd, &st) != 0) return corrupt("stat");
+    if (got < 0 || fstat(t.fd, &st) != 0) return corrupt("read");
     uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (size < 32) return corrupt("too short");
-    std::vector<uint8_t> h(static_cast<size_t>(size < 65536 ? size : 65536));
-    if (!read_at(t.fd, h.data(), h.size(), 0)) return corrupt("read");
+    if (size < 32 || got < 32) return corrupt("too short");
+    h.resize(static_cast<size_t>(got));
     t.version = h[0];
     if (!known_version(t.version)) return corrupt("unknown version");
     t.count = u32(&h[4]);

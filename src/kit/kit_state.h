@@ -144,7 +144,7 @@ void lock_release(int fd, int64_t start, int64_t length);
 // that conflicts with kind. 1 yes, 0 no, -1 error.
 int lock_held_elsewhere(int fd, LockKind kind, int64_t start, int64_t length);
 constexpr long kHeaderLockMs = 10000;   // appends wait this long for the header lock
-constexpr long kRecordLockMs = 2000;    // writes wait this long for a record lock they take themselves
+constexpr long kRecordLockMs = 300;     // writes wait this long for a record lock they take themselves
 
 // --- numbers (kit_number.cpp) ---
 // Formats value into width characters for a field (right-aligned); false
