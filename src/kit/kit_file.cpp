@@ -261,6 +261,14 @@ void today_bytes(uint8_t out[3]) {
 }
 
 int touch_date(Table& t) {
+    // The version byte says whether the table has a memo file: a table
+    // written elsewhere as 0x03 with M fields and a .DBT, or as 0x83
+    // without any M field, is put right on its first change.
+    uint8_t want = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
+    if (t.version != want) {
+        if (pwrite(t.fd, &want, 1, 0) != 1) return fail(KIT_E_WRITE, "write header of " + t.path);
+        t.version = want;
+    }
     uint8_t d[3];
     today_bytes(d);
     if (pwrite(t.fd, d, 3, 1) != 3) return fail(KIT_E_WRITE, "write header of " + t.path);

@@ -280,3 +280,69 @@ TEST_F(OpenTest, MemoTableWithoutItsMemoFileIsReadOnly) {
     EXPECT_EQ(kit_delete(1), -1);
     EXPECT_EQ(kit_error(), KIT_E_READ_ONLY);
 }
+
+TEST_F(OpenTest, VersionByteIsPutRightOnTheFirstChange) {
+    // Written elsewhere as 0x03 although it has an M field and a .DBT.
+    std::vector<RawField> f = {{"ID", 'N', 2, 0}, {"NOTE", 'M', 10, 0}};
+    write_file("ver.DBF", build(0x03, f, {"  1          "}));
+    std::string dbt(512, '\0');
+    dbt[0] = 1;
+    write_file("ver.DBT", dbt);
+    ASSERT_GE(kit_use("ver"), 0);
+    EXPECT_EQ(read_file("ver.DBF")[0], 0x03);   // opening writes nothing
+    kit_blank();
+    ASSERT_EQ(kit_memo_write(kit_field_ref("NOTE"), 0, "memo", 4), 0);
+    ASSERT_EQ(kit_append(), 0);
+    EXPECT_EQ(static_cast<unsigned char>(read_file("ver.DBF")[0]), 0x83);
+    kit_close_all();
+    // And 0x83 without any M field becomes 0x03.
+    write_file("nom.DBF", build(0x83, kTwo, {" a       1"}));
+    ASSERT_GE(kit_use("nom"), 0);
+    ASSERT_EQ(kit_delete(1), 0);
+    EXPECT_EQ(read_file("nom.DBF")[0], 0x03);
+}
+
+TEST_F(OpenTest, MutatedFilesNeverCrash) {
+    // Random damage to every part of a valid table with a memo file: the
+    // kit refuses or reads it, always within bounds (checked by the
+    // sanitizers of the test build).
+    std::vector<RawField> f = {{"NAME", 'C', 6, 0}, {"QTY", 'N', 5, 1}, {"DAY", 'D', 8, 0}, {"NOTE", 'M', 10, 0}};
+    std::string good = build(0x83, f, {" alpha 12.5199203041         1", "*beta   -3 20240229         2"});
+    std::string dbt(512, '\0');
+    dbt[0] = 3;
+    dbt += std::string("first\x1A\x1A", 7) + std::string(505, '\0') + "second\x1A\x1A";
+    uint32_t seed = 12345;
+    auto rnd = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    char memo[64];
+    for (int round = 0; round < 600; ++round) {
+        std::string b = good, m = dbt;
+        int hits = 1 + int(rnd() % 4);
+        for (int h = 0; h < hits; ++h) {
+            std::string& which = rnd() % 4 == 0 ? m : b;
+            size_t at = rnd() % which.size();
+            which[at] = char(rnd() & 0xFF);
+        }
+        if (rnd() % 5 == 0) b.resize(rnd() % b.size());
+        write_file("mut.DBF", b);
+        write_file("mut.DBT", m);
+        kit_reset();
+        kit_set_error_handler(record_error);
+        if (kit_use("mut") < 0) {
+            EXPECT_EQ(read_file("mut.DBF"), b);
+            continue;
+        }
+        for (int r = kit_top(); r == 0; r = kit_skip(1)) {
+            for (int i = 1; i <= kit_field_count(); ++i) {
+                long fr = kit_field_at(i);
+                kit_field_str(fr);
+                kit_field_double(fr);
+                if (kit_field_type(fr) == 'M') kit_memo_read(fr, kit_recno(), memo, sizeof memo);
+            }
+        }
+        kit_bottom();
+        kit_go(1);
+    }
+}
