@@ -99,8 +99,9 @@ int kit_close_all();
 // more than 128, a name empty after cutting, not starting with a letter or
 // duplicated, a zero width, a record over 4000 bytes. Safety on: fails when
 // the table is open (KIT_E_IS_OPEN) or the file or its .DBT exists
-// (KIT_E_EXISTS). Safety off: an open handle of the table is closed and the
-// files are replaced (written beside and renamed into place). An existing
+// (KIT_E_EXISTS). Safety off: our own open handle of the table is closed and
+// the files are replaced (written beside and renamed into place), unless
+// another handle or process has the table open (KIT_E_IN_USE). An existing
 // file found in another case keeps its spelling.
 int kit_create(const char* name, int count, const KitFieldDef* fields, int safety);
 int kit_record_length();               // of the current table, -1 without one

@@ -213,6 +213,26 @@ TEST_F(LockTest, PackNeedsTheTableToItself) {
     EXPECT_EQ(wait_child(pid), 0);
 }
 
+TEST_F(LockTest, CreateDoesNotReplaceATableOpenElsewhere) {
+    int to_parent[2], to_child[2];
+    ASSERT_EQ(pipe(to_parent), 0);
+    ASSERT_EQ(pipe(to_child), 0);
+    pid_t pid = child([&] {
+        if (kit_use("shr") < 0) return false;
+        say(to_parent[1]);
+        return hear(to_child[0]);
+    });
+    ASSERT_TRUE(hear(to_parent[0]));
+    std::string before = read_file("shr.DBF");
+    KitFieldDef d = def("x", 'C', 1);
+    EXPECT_EQ(kit_create("shr", 1, &d, 0), -1);
+    EXPECT_EQ(kit_error(), KIT_E_IN_USE);
+    EXPECT_EQ(read_file("shr.DBF"), before);
+    say(to_child[1]);
+    EXPECT_EQ(wait_child(pid), 0);
+    EXPECT_GE(kit_create("shr", 1, &d, 0), 0);
+}
+
 #if KIT_HAVE_NDX
 TEST_F(LockTest, ConcurrentAppendsKeepASharedIndexWhole) {
     const int kEach = 200;
