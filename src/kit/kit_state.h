@@ -53,6 +53,10 @@ struct Table {
 
     std::vector<int> indexes;   // open index references, in opening order
     int controlling = -1;       // index reference, -1 = record order
+    // The entry the walk of index walk_ix stands on is record walk_rec's
+    // (so a skip from that record needs no new descent); -1 = unknown.
+    int walk_ix = -1;
+    long walk_rec = 0;
     std::vector<KitFilter> filters;
     std::set<long> locks;       // records this handle has locked
 };

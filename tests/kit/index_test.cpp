@@ -107,6 +107,13 @@ TEST_F(IndexTest, UpkeepOnAppendWriteDeleteAndPack) {
     ASSERT_EQ(kit_seek("m"), 0);
     kit_replace(code_, "a");
     ASSERT_EQ(kit_write(kit_recno()), 0);
+    EXPECT_EQ(kit_skip(1), 0);             // the walk goes on from the new key
+    EXPECT_EQ(code(), "c");
+    EXPECT_EQ(kit_skip(-1), 0);
+    EXPECT_EQ(code(), "a");
+    EXPECT_EQ(kit_go(3), 0);               // a move by record number, then a skip
+    EXPECT_EQ(kit_skip(-1), 0);
+    EXPECT_EQ(code(), "c");
     EXPECT_EQ(walk(), "a,c,x,");
     EXPECT_EQ(kit_seek("m"), 2);           // the old key is gone
     ASSERT_EQ(kit_delete(3), 0);
