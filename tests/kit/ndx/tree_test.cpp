@@ -414,6 +414,24 @@ TEST_F(Tree, CreateRewritesAnOpenFileInPlace) {
     EXPECT_EQ(walk_forward(f), (std::vector<Pair>{{pad("ONE", 4), 3}}));
 }
 
+TEST_F(Tree, AMovedFileKeepsItsPosition) {
+    std::vector<Pair> in;
+    for (uint32_t r = 1; r <= 60; ++r) in.emplace_back(pad(std::to_string(100 + r), 4), r);
+    ASSERT_EQ(ndx::create(path("M.NDX"), char_expr(4), false, in), 0);
+    std::vector<ndx::File> files;
+    {
+        ndx::File f;
+        ASSERT_EQ(ndx::open(f, path("M.NDX")), 0);
+        EXPECT_EQ(ndx::locate(f, "130", 30), 30);
+        files.push_back(std::move(f));
+        EXPECT_EQ(f.fd, -1);
+    }
+    files.emplace_back();   // may move the first one again
+    EXPECT_EQ(ndx::next(files[0]), 31);
+    EXPECT_EQ(ndx::insert(files[0], "999", 61), 0);
+    EXPECT_EQ(ndx::last(files[0]), 61);
+}
+
 TEST_F(Tree, CreateOfANewFileLeavesNothingElseBehind) {
     ASSERT_EQ(ndx::create(path("NEW.NDX"), char_expr(4), false, {{"AB", 1}}), 0);
     std::vector<std::string> names;
