@@ -51,6 +51,11 @@ enum KitError : int {
     KIT_E_IN_USE = 610,        // an exclusive operation while others use the table
     KIT_E_MEMO = 620,          // memo read or write failure
     KIT_E_NO_MEMORY = 630,
+    // Other names in use for the numbers above (same numbers, so a mapping
+    // written with either set gives the same results).
+    KIT_E_NO_FILE = KIT_E_INDEX_OPEN,   // a file (index, memo) not found
+    KIT_E_MISSING = KIT_E_MEMO_OPEN,
+    KIT_E_NO_KEY = KIT_E_NOT_FOUND,
 };
 
 // One field of kit_create: the 18-byte form (name 11 bytes zero padded,
