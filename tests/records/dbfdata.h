@@ -6,6 +6,7 @@
 
 #include "dbdesc.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,11 +46,17 @@ struct DictDesc {
     DictDesc& operator=(const DictDesc&) = delete;
 };
 
+// Copies at most n bytes of the text, the rest of the n bytes 0.
+inline void fill(char* dst, size_t n, const char* src) {
+    std::memset(dst, 0, n);
+    std::memcpy(dst, src, std::min(n, std::strlen(src)));
+}
+
 inline DictRec dict_rec(int32_t entry, const char* dbf, const char* field, char type, int w, int d) {
     DictRec r{};
     r.entrynum = entry;
-    std::strncpy(r.dbfname, dbf, sizeof r.dbfname);
-    std::strncpy(r.fieldname, field, sizeof r.fieldname);
+    fill(r.dbfname, sizeof r.dbfname, dbf);
+    fill(r.fieldname, sizeof r.fieldname, field);
     r.fieldtype = type;
     r.width = int16_t(w);
     r.decimals = int16_t(d);

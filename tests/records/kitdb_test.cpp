@@ -63,6 +63,15 @@ TEST_F(Dict, MissingTableIsCreatedWithItsThreeIndexes) {
     kit_close_all();
 }
 
+TEST_F(Dict, NameWithDirectoryAndExtension) {
+    std::filesystem::create_directory("my.data");
+    const int db = open_file("my.data/DBFDATA.DBF", sizeof(DictRec), desc.keys, desc.fields, 20, 1);
+    ASSERT_EQ(db, 0);
+    EXPECT_STREQ(db_slot(db).name, "my.data/DBFDATA");   // only the last component loses its extension
+    for (const char* f : {"my.data/DBFDATA.DBF", "my.data/DBFDAT1.NDX", "my.data/DBFDAT3.NDX"})
+        EXPECT_TRUE(std::filesystem::exists(f)) << f;
+}
+
 TEST_F(Dict, ExistingTableOpensAndKeepsItsRecords) {
     int db = open_dict();
     add_all(db, {dict_rec(1, "CUSTOMER", "NAME", 'C', 30, 0)});

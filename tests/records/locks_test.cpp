@@ -122,10 +122,11 @@ TEST_F(Locks, LockedRecordIsTriedAsOftenAsTheRetriesSayAndReportedOnce) {
 TEST_F(Locks, RetriesUntilFreeWaitForTheOtherProcess) {
     Holder holder(dir.path(), 1);
     ASSERT_EQ(holder.answer(), "locked\n");
-    std::atomic<bool> released{false};
+    std::atomic<bool> released{false}, returned{false};
     std::thread letgo([&] {
-        // Let go once this process has seen the lock a few times.
-        while (finds < 3) std::this_thread::yield();
+        // Let go once this process has seen the lock a few times (or has
+        // given up waiting, which is the fault this test is after).
+        while (finds < 3 && !returned) std::this_thread::yield();
         released = true;
         holder.release();
     });
@@ -134,11 +135,12 @@ TEST_F(Locks, RetriesUntilFreeWaitForTheOtherProcess) {
     testing::internal::CaptureStderr();
     const int result = find_rec(db, &r);
     const bool after_release = released;
+    returned = true;
     letgo.join();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(after_release);
-    EXPECT_GT(finds, 3);
+    EXPECT_GE(finds, 3);   // at least the attempts that saw the lock
     EXPECT_EQ(r.entrynum, 1);
     EXPECT_EQ(test::text(r.fieldname, 10), "ID");
     unlock_rec(db, &r);
