@@ -1,7 +1,9 @@
-// The BIOS keyboard service over the input device: a queue of input in
-// arrival order, the "key waiting" test, the key read, and the wait for the
-// next input. Mouse reports in the queue are taken by the mouse driver
-// (mouse_driver.h); while the mouse is off they are dropped.
+// The BIOS keyboard service over the input device: the keyboard buffer, the
+// "key waiting" test, the key read and the wait for the next input. As on
+// the PC, keys and the mouse are separate sources: mouse reports go to a
+// queue of their own that the mouse driver takes (mouse_driver.h), and they
+// are dropped while the mouse is off. A size change is kept as a flag until
+// the screen layer takes it.
 #pragma once
 
 #include "screen_device.h"
@@ -11,25 +13,26 @@
 namespace plat {
 
 struct KeyQueueState {
-    std::deque<InputEvent> queue;
+    std::deque<BiosKey> keys;
+    std::deque<MouseReport> mouse;
+    bool resized = false;
     bool mouse_on = false;     // the mouse driver takes mouse reports
 };
 
 KeyQueueState& key_queue();
 void reset_key_queue();
 
-// Moves arrived input onto the queue without waiting.
+// Moves arrived input onto the queues without waiting.
 void input_collect();
-// True when the next input is a key (INT 16h function 1). Never waits.
+// True when a key waits (INT 16h function 1). Never waits.
 bool key_waiting();
-// The next key (INT 16h function 0); waits for one. Mouse reports and size
-// changes before it are dropped.
+// The next key (INT 16h function 0); waits for one.
 BiosKey read_key();
-// Waits until the queue holds something (key, mouse report or size change).
+// Waits until more input has arrived (key, mouse report or size change).
 void input_wait();
-// The next input's kind; false when the queue is empty (no waiting).
-bool input_peek(InputKind& kind);
-// Takes a size change at the front of the queue; true when there was one.
+bool mouse_waiting();
+bool resize_pending();
+// Takes the size-change flag; true when the size changed.
 bool take_resize();
 
 }  // namespace plat

@@ -26,8 +26,8 @@ int mdrv_reset();
 void mdrv_off();
 void mdrv_show();                                     // function 1
 void mdrv_hide();                                     // function 2
-// Function 3: position and buttons. Takes the mouse report at the front of
-// the input queue first, if there is one; true when it took one.
+// Function 3: position and buttons. Takes the next mouse report of the
+// input queue first, if there is one; true when it took one.
 bool mdrv_status(int& x, int& y, int& buttons);
 void mdrv_set_pos(int x, int y);                      // function 4
 // Function 5 and 6: press or release count of a button (0 left, 1 right,

@@ -23,8 +23,8 @@ struct MemScreenState {
 };
 
 MemScreenState& mem_state();
-// A fresh screen of the given size (all blanks of attribute 07h) and an empty
-// script.
+// A fresh screen of the given size (all blanks of attribute 07h), an empty
+// script, and the keyboard queue and mouse driver back at their start.
 void mem_reset(int lines = 25, int cols = 80, bool colour = true);
 // Makes the in-memory devices the devices in use.
 void use_mem_devices();

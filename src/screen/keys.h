@@ -32,6 +32,8 @@ struct KeyState {
 KeyState& key_state();
 // Empties the pushback queue and resets the translation table to identity.
 void reset_keys();
+// The translation table back to identity (the video start-up does this).
+void reset_translation();
 
 KeyCode getkey();
 KeyCode keyready();

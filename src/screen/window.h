@@ -5,6 +5,7 @@
 // differ. Coordinates given to the operations are 1-based.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,7 +54,7 @@ struct Window {
     uint8_t kind = W_ORDINARY;
     std::vector<Cell> cells;       // (height + 1) rows of width cells; row 0 is the save row
 
-    Cell* row_cells(int n) { return cells.data() + static_cast<size_t>(n) * width; }
+    Cell* row_cells(int n) { return cells.data() + static_cast<std::size_t>(n) * width; }
 };
 
 struct WinState {
