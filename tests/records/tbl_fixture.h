@@ -194,14 +194,41 @@ protected:
         }
     }
 
-    // The records of the table by entry number, read through the file set.
-    std::map<int, DictRec> stored() {
+    // The live records of the table by entry number, read from DBFDATA.DBF
+    // itself, so that the file-set position stays where it is.
+    static std::map<int, DictRec> stored() {
         std::map<int, DictRec> m;
-        DictRec r{};
-        set_access(db, 1, 0, 0);
-        fileset_state().quiet = true;
-        for (int rc = first_rec(db, &r); rc == 0; rc = next_rec(db, &r)) m[r.entrynum] = r;
-        fileset_state().quiet = !t.messages;
+        std::FILE* f = std::fopen("DBFDATA.DBF", "rb");
+        if (!f) return m;
+        std::string file;
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) file.append(chunk, n);
+        std::fclose(f);
+        auto u16 = [&](size_t at) { return size_t(uint8_t(file[at])) | size_t(uint8_t(file[at + 1])) << 8; };
+        const size_t count = u16(4) | u16(6) << 16, header = u16(8), length = u16(10);
+        std::map<std::string, std::pair<size_t, size_t>> fields;   // name: offset, width
+        size_t offset = 1;
+        for (size_t d = 32; d + 32 <= header && file[d] != 0x0D; d += 32) {
+            const size_t width = uint8_t(file[d + 16]);
+            fields[std::string(file.c_str() + d)] = {offset, width};
+            offset += width;
+        }
+        for (size_t i = 0; i < count && header + (i + 1) * length <= file.size(); ++i) {
+            const std::string rec = file.substr(header + i * length, length);
+            if (rec[0] == '*') continue;
+            auto field = [&](const char* name) {
+                const auto [at, width] = fields[name];
+                std::string v = rec.substr(at, width);
+                v.erase(0, v.find_first_not_of(' '));
+                v.erase(v.find_last_not_of(' ') + 1);
+                return v;
+            };
+            DictRec r = dict_rec(std::atoi(field("ENTRYNUM").c_str()), field("DBFNAME").c_str(),
+                                 field("FIELDNAME").c_str(), field("FIELDTYPE")[0],
+                                 std::atoi(field("WIDTH").c_str()), std::atoi(field("DECIMALS").c_str()));
+            EXPECT_EQ(m.count(r.entrynum), 0u) << "entry " << r.entrynum << " twice";
+            m[r.entrynum] = r;
+        }
         return m;
     }
 
@@ -227,9 +254,9 @@ protected:
     // Fills the rest of the record being edited.
     void type_record(const char* dbf, const char* field) {
         std::memset(buf.dbfname, 0, sizeof buf.dbfname);
-        std::strncpy(buf.dbfname, dbf, sizeof buf.dbfname);
+        std::memcpy(buf.dbfname, dbf, strnlen(dbf, sizeof buf.dbfname));
         std::memset(buf.fieldname, 0, sizeof buf.fieldname);
-        std::strncpy(buf.fieldname, field, sizeof buf.fieldname);
+        std::memcpy(buf.fieldname, field, strnlen(field, sizeof buf.fieldname));
         buf.fieldtype = 'C';
         buf.width = 10;
     }
