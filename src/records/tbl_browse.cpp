@@ -14,19 +14,10 @@ namespace {
 
 constexpr const char* kNoRead = "No Read Permissions";
 
-// After a failed page read: the buffer back from the current node, which is
-// found again; the result of that find.
-int restore_current(TableCtx& t, RowNode** cur, int old_row, int failure, int attr) {
-    if (!*cur) return failure;
-    const int r = refind(t, *cur);
-    load(t, *cur);
-    *t.row = old_row;
-    draw(t, SHOW_CURRENT, (*cur)->state == NODE_STORED ? attr : ROW_BLANK);
-    return r;
-}
-
-// Top and End: clear the buffer and read a page from one end.
-int read_end(TableCtx& t, RowNode** head, RowNode** cur, int attr, KeyCode cmd) {
+// Top and End: clear the buffer and read a page from one end. A failure
+// that leaves the old page restores its current record.
+int read_end(TableCtx& t, RowNode** head, RowNode** cur, int attr, KeyCode cmd, bool& read) {
+    read = false;
     if (!permitted(t, TBL_PERM_READ, kNoRead)) return TBL_NO_PERMISSION;
     const int old_row = *t.row;
     std::memset(t.rec, 0, size_t(t.rec_len));
@@ -34,7 +25,8 @@ int read_end(TableCtx& t, RowNode** head, RowNode** cur, int attr, KeyCode cmd) 
     t.last_cmd = cmd;
     *t.row = 0;
     const int r = tbl_fill(t, head, cur);
-    if (r != 0) return restore_current(t, cur, old_row, r, attr);
+    if (r != 0) return restore_current(t, *cur, old_row, r, attr);
+    read = true;
     return 0;
 }
 
@@ -112,8 +104,9 @@ int step(TableCtx& t, RowNode** head, RowNode** cur, int attr, bool forward) {
 }  // namespace
 
 int tbl_top(TableCtx& t, RowNode** head, RowNode** cur, int, int attr) {
-    const int r = read_end(t, head, cur, attr, CMD_TOP);
-    if (r != 0) return r;
+    bool read;
+    const int r = read_end(t, head, cur, attr, CMD_TOP, read);
+    if (!read) return r;
     *t.row = 0;
     *cur = *head = list_first(*cur);
     load(t, *cur);
@@ -122,8 +115,9 @@ int tbl_top(TableCtx& t, RowNode** head, RowNode** cur, int, int attr) {
 }
 
 int tbl_end(TableCtx& t, RowNode** head, RowNode** cur, int, int attr) {
-    const int r = read_end(t, head, cur, attr, CMD_END);
-    if (r != 0) return r;
+    bool read;
+    const int r = read_end(t, head, cur, attr, CMD_END, read);
+    if (!read) return r;
     --*t.row;
     *t.direction = 1;
     RowNode* last = list_last(*cur);

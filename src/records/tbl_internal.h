@@ -44,6 +44,10 @@ void quiet(const TableCtx& t);
 int access(TableCtx& t);
 // Loads the buffer from the node, finds it in the table and unlocks it.
 int refind(TableCtx& t, const RowNode* n);
+// After a page read that failed (the old page stays): the current node is
+// found again, the buffer and the row counter are put back and the current
+// row is drawn. The result of that find; the failure without a current node.
+int restore_current(TableCtx& t, RowNode* cur, int old_row, int failure, int attr);
 
 // The show hook, when there is one.
 void draw(TableCtx& t, int mode, int attr);

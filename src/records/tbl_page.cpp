@@ -120,6 +120,15 @@ int refind(TableCtx& t, const RowNode* n) {
     return r;
 }
 
+int restore_current(TableCtx& t, RowNode* cur, int old_row, int failure, int attr) {
+    if (!cur) return failure;
+    const int r = refind(t, cur);
+    load(t, cur);
+    *t.row = old_row;
+    draw(t, SHOW_CURRENT, cur->state == NODE_STORED ? attr : ROW_BLANK);
+    return r;
+}
+
 void draw(TableCtx& t, int mode, int attr) {
     if (t.show) t.show(mode, attr);
 }

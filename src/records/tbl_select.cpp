@@ -104,13 +104,7 @@ int tbl_seek(TableCtx& t, RowNode** head, RowNode** cur, int, int attr) {
     if (!*head) return 0;
     load(t, *head);
     const int r = tbl_fill(t, head, cur);
-    if (r != 0) {
-        if (!*cur) return r;
-        const int found = refind(t, *cur);
-        load(t, *cur);
-        *t.row = old_row;
-        return found;
-    }
+    if (r != 0) return restore_current(t, *cur, old_row, r, attr);
     *cur = *head;
     *t.row = 0;
     load(t, *cur);

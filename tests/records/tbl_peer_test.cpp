@@ -106,7 +106,34 @@ TEST_F(Shared, ARecordChangedUnderTheNextRowIsShownOutOfSequence) {
     ASSERT_EQ(prev(), 0);
     ASSERT_EQ(next(), 0);
     EXPECT_EQ(shown().size(), 1u);
+    // With messages off the node is refreshed without a word.
+    t.messages = false;
+    ASSERT_EQ(peer.ask("change 3 QUIET"), "ok");
+    ASSERT_EQ(next(), 0);
+    EXPECT_EQ(test::text(buf.fieldname, 10), "QUIET");
+    EXPECT_EQ(shown().size(), 1u);
     test::expect_indexes_agree();
+}
+
+TEST_F(Shared, TopWithTheFirstRecordLockedKeepsThePage) {
+    fill_table(5);
+    ASSERT_EQ(top(), 0);
+    ASSERT_EQ(next(), 0);
+    ASSERT_EQ(next(), 0);
+    Peer peer(dir.path());
+    ASSERT_EQ(peer.ask("lock 1"), "ok");
+    t.lock_retries = 2;
+    ASSERT_EQ(keys(), 0);
+    ok();   // "Record in File DBFDATA is locked"
+    EXPECT_EQ(top(), 0);   // the current record could be read again
+    Page p = page();
+    EXPECT_EQ(p.entries, range(1, 5));
+    EXPECT_EQ(p.cur, 2);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(buf.entrynum, 3);
+    EXPECT_EQ(screen_row(2), row_text(true, 3, "T00", "F3"));
+    ASSERT_EQ(next(), 0);
+    EXPECT_EQ(buf.entrynum, 4);
 }
 
 TEST_F(Shared, AChangeStartsFromTheRecordAsStoredNow) {
