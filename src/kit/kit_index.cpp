@@ -5,8 +5,6 @@
 // their keys.
 #include "kit_state.h"
 
-#if KIT_HAVE_NDX
-
 #include "files.h"
 #include "ndx/ndx.h"
 
@@ -345,34 +343,3 @@ int kit_seek_num(double value) {
     if (s->file.key_type != 1) return fail(KIT_E_EXPR, "numeric seek in the character index " + s->path);
     return seek_key(*t, *s, ndx::key_of_number(value));
 }
-
-#else   // built without the index library: tables work in record order only
-
-namespace kit {
-
-int index_unique_taken(Table&, const char*, const char*, long) { return 0; }
-int index_after_append(Table&, const char*, long) { return 0; }
-int index_after_write(Table&, const char*, const char*, long) { return 0; }
-int index_rebuild_all(Table&) { return 0; }
-void index_close_table(Table& t) {
-    t.indexes.clear();
-    t.controlling = -1;
-}
-long index_first(Table&) { return 0; }
-long index_last(Table&) { return 0; }
-long index_step(Table&, int) { return 0; }
-void index_reset() {}
-
-}  // namespace kit
-
-using namespace kit;
-
-int kit_index_create(const char*, const char*, int, int) { return fail(KIT_E_INDEX_OPEN, "indexes not built"); }
-int kit_index_open(const char*) { return fail(KIT_E_INDEX_OPEN, "indexes not built"); }
-int kit_index_ref(const char*) { return -1; }
-int kit_index_select(int ref) { return ref == -1 ? -1 : fail(KIT_E_INDEX_OPEN, "indexes not built"); }
-int kit_index_unlock(int) { return 0; }
-int kit_seek(const char*) { return fail(KIT_E_NOT_FOUND, "seek: indexes not built"); }
-int kit_seek_num(double) { return fail(KIT_E_NOT_FOUND, "seek: indexes not built"); }
-
-#endif

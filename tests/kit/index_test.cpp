@@ -3,8 +3,6 @@
 // and pack, unique indexes with unique errors off and on.
 #include "kit_fixture.h"
 
-#if KIT_HAVE_NDX
-
 using namespace kittest;
 
 class IndexTest : public KitTest {
@@ -198,5 +196,3 @@ TEST_F(IndexTest, UniqueErrorsRefuseBeforeWritingAnything) {
     kit_index_select(plain);
     EXPECT_EQ(walk(), "b,a,");
 }
-
-#endif

@@ -112,3 +112,58 @@ print('deleted', [r['NAME'] for r in t.deleted])
               "'Big memo' -3 -0.5 -2.5 1999-12-31 False '" + std::string(39, 'm') + " 1500\n"
               "deleted ['Gone']\n");
 }
+
+TEST_F(InteropTest, FoxProAndClipperTablesWrittenElsewhere) {
+    int status;
+    std::string out = run_python(R"(
+import datetime, dbf
+for typ in ('fp', 'vfp', 'clp'):
+    spec = 'name C(10); qty N(5,0); born D; ok L; note M'
+    if typ == 'vfp': spec += '; cnt I; amt Y; stamp T'
+    if typ != 'clp': spec += '; rate F(8,3)'
+    t = dbf.Table('v_%s.dbf' % typ, spec, dbf_type=typ)
+    t.open(mode=dbf.READ_WRITE)
+    row = ['Alice', 3, datetime.date(1992, 3, 4), True, 'memo text']
+    if typ == 'vfp': row += [7, 1.5, datetime.datetime(2020, 1, 2, 3, 4, 5)]
+    if typ != 'clp': row += [2.5]
+    t.append(tuple(row))
+    t.close()
+print('made')
+)", status);
+    ASSERT_EQ(status, 0) << out;
+    struct Case {
+        const char* name;
+        int fields;
+        bool writable;
+    } cases[] = {{"v_fp", 6, false}, {"v_vfp", 9, false}, {"v_clp", 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = std::string(c.name) + ".dbf";
+        std::string before = read_file(file);
+        kit_reset();
+        kit_set_error_handler(record_error);
+        ASSERT_GE(kit_use(c.name), 0);
+        ASSERT_EQ(kit_field_count(), c.fields);
+        EXPECT_EQ(kit_field_name(kit_field_at(1)), "NAME");
+        EXPECT_EQ(kit_field_type(kit_field_at(3)), 'D');
+        EXPECT_EQ(kit_reccount(), 1);
+        EXPECT_EQ(kit_trim(kit_field_str(kit_field_ref("NAME")).c_str()), "Alice");
+        EXPECT_EQ(kit_field_long(kit_field_ref("QTY")), 3);
+        EXPECT_EQ(kit_field_str(kit_field_ref("BORN")), "19920304");
+        EXPECT_EQ(kit_field_str(kit_field_ref("OK")), "T");
+        char buf[64];
+        long n = kit_memo_read(kit_field_ref("NOTE"), 1, buf, sizeof buf);
+        if (c.writable) {
+            EXPECT_EQ(n, 9);
+            EXPECT_STREQ(buf, "memo text");
+        } else {
+            EXPECT_EQ(n, -1);   // FoxPro memo files are not read
+            EXPECT_DOUBLE_EQ(kit_field_double(kit_field_ref("RATE")), 2.5);
+        }
+        EXPECT_EQ(kit_delete(1), c.writable ? 0 : -1);
+        kit_close_all();
+        if (!c.writable) {
+            EXPECT_EQ(read_file(file), before);
+        }
+    }
+}

@@ -233,7 +233,6 @@ TEST_F(LockTest, CreateDoesNotReplaceATableOpenElsewhere) {
     EXPECT_GE(kit_create("shr", 1, &d, 0), 0);
 }
 
-#if KIT_HAVE_NDX
 TEST_F(LockTest, ConcurrentAppendsKeepASharedIndexWhole) {
     const int kEach = 200;
     ASSERT_GE(kit_index_create("shrid", "WHO+STR(ID,6)", 0, 1), 0);
@@ -266,4 +265,3 @@ TEST_F(LockTest, ConcurrentAppendsKeepASharedIndexWhole) {
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_EQ(kit_seek("B   199"), 0);
 }
-#endif
