@@ -99,7 +99,8 @@ int create_temp(const std::string& dir, const std::string& name, std::string& pa
 // Processes and environment.
 std::string env(const char* name);                       // "" when unset
 // The running executable: /proc/self/exe, else the argv[0] given to
-// set_argv0 (searched along PATH when it has no "/"); "" when unknown.
+// set_argv0 (made absolute there when it holds a "/" and exists; searched
+// along PATH when it has no "/"); "" when unknown.
 std::string exe_path();
 void set_argv0(const char* argv0);
 // Process state, reset by tests: the argv[0] of set_argv0 and the link read

@@ -4,6 +4,7 @@
 #include "files_pick.h"
 
 #include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,18 @@ ProcState& proc_state() {
     return s;
 }
 
-void set_argv0(const char* argv0) { proc_state().argv0 = argv0 ? argv0 : ""; }
+void set_argv0(const char* argv0) {
+    std::string a = argv0 ? argv0 : "";
+    // A path is made absolute now, so that a later change of directory
+    // does not lose the executable.
+    if (a.find('/') != std::string::npos) {
+        if (char* full = ::realpath(a.c_str(), nullptr)) {
+            a = full;
+            std::free(full);
+        }
+    }
+    proc_state().argv0 = a;
+}
 
 namespace {
 

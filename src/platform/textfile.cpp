@@ -2,6 +2,9 @@
 // back into "\n" and stops at a Ctrl-Z (the DOS end-of-file mark).
 #include "files.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace plat {
 
 namespace {
@@ -17,6 +20,11 @@ bool TextFile::open(const std::string& name, const char* mode) {
     if (!how) return false;
     f_ = std::fopen(resolve(name).c_str(), how);
     eof_ = false;
+    struct stat st;
+    if (f_ && ::fstat(::fileno(f_), &st) == 0 && S_ISDIR(st.st_mode)) {   // a directory opens for reading
+        close();
+        errno = EISDIR;
+    }
     return f_ != nullptr;
 }
 

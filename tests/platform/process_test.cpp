@@ -98,6 +98,9 @@ TEST_F(Search, ExePath) {
     ::setenv("PATH", (dir + "bin").c_str(), 1);
     plat::set_argv0("kor_lst");                          // no directory: found along PATH
     EXPECT_EQ(plat::exe_path(), dir + "bin/kor_lst");
+    write("bin/Koral", "", 0755);
+    plat::set_argv0("bin/../bin/Koral");                 // relative: made absolute at once
+    EXPECT_EQ(plat::exe_path(), dir + "bin/Koral");
     plat::set_argv0(nullptr);
     EXPECT_EQ(plat::exe_path(), "");
 }

@@ -71,6 +71,9 @@ TEST_F(TextFiles, OpenFailures) {
     EXPECT_FALSE(f.put("x"));
     EXPECT_FALSE(f.open("x.txt", "rw"));
     EXPECT_FALSE(f.open("nodir/x.txt", "w"));
+    mkdir("Folder");
+    EXPECT_FALSE(f.open("folder", "r"));
+    EXPECT_FALSE(f.is_open());
 }
 
 }  // namespace
