@@ -33,6 +33,7 @@ protected:
     // A dBASE III file built byte by byte: any type letters, no records.
     static std::string raw_table(const std::vector<KitFieldDef>& fields);
 
+public:
     // One dictionary entry as read back through the kit.
     struct Entry {
         long entrynum;
@@ -40,6 +41,8 @@ protected:
         long width, decimals;
         bool operator==(const Entry&) const = default;
     };
+
+protected:
     // Every record of DBFDATA.DBF in record order (the table is opened and
     // every kit table closed afterwards).
     static std::vector<Entry> entries();
