@@ -287,6 +287,7 @@ class Terminal(KoralCase):
             data += chunk
         os.close(master)
         self.assertEqual(p.wait(timeout=60), 0)
+        p.stderr.close()
         text = data.decode("latin-1")
         self.assertTrue(text.startswith("\x1b[H\x1b[2J"), repr(text[:20]))
         # The terminal turns each line feed into CR LF.
