@@ -15,6 +15,8 @@
 
 namespace {
 
+// Longest line; a line of up to this many characters becomes the selected
+// path whole (paths are never cut, a cut path could name other files).
 constexpr size_t RESP_LINE_MAX = 120;
 
 std::string trimmed(const std::string& s) {
