@@ -36,10 +36,10 @@ class KoralCase(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def make_table(self, name, spec, rows=()):
+    def make_table(self, name, layout, rows=()):
         """A dBASE III table written by python3-dbf; returns its fields as
         python3-dbfread reads them back."""
-        t = dbf.Table(self.path(name), spec, dbf_type="db3")
+        t = dbf.Table(self.path(name), layout, dbf_type="db3")
         t.open(dbf.READ_WRITE)
         for r in rows:
             t.append(r)
