@@ -334,3 +334,27 @@ TEST_F(Import, TypeAndNameHelpers) {
     EXPECT_TRUE(reserved_table_name("sub/DbfNames.Dbf"));
     EXPECT_FALSE(reserved_table_name("DBFDATA2.DBF"));
 }
+
+TEST_F(Import, EntryNumbersGoPast32767) {
+    // A dictionary already holding 32,767 entries (blank records written
+    // straight into the file).
+    ASSERT_GE(create_dict_table(), 0);
+    kit_close_all();
+    std::string file = read_file("DBFDATA.DBF");
+    ASSERT_FALSE(file.empty());
+    if (file.back() == '\x1A') file.pop_back();
+    const uint32_t n = 32767;
+    for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    file += std::string(size_t(n) * DICT_DBF_RECORD_LENGTH, ' ');
+    file += '\x1A';
+    write_file("DBFDATA.DBF", file);
+    make_table("ALPHA", kTwo);
+    ASSERT_GE(open_dict_table(), 0);
+    import_one("ALPHA");
+    kit_close_all();
+    const auto e = entries();
+    ASSERT_EQ(e.size(), 32769u);
+    EXPECT_EQ(e[32767].entrynum, 32768);
+    EXPECT_EQ(e[32768].entrynum, 32769);
+    EXPECT_EQ(e[32768].fieldname, "QTY");
+}
