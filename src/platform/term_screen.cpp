@@ -292,7 +292,8 @@ bool term_open() {
     t.decoder = KeyDecoder();
     t.cursor = CURSOR_NORMAL;
     t.out.clear();
-    term_set_restore_bytes(leave_bytes(t) + MOUSE_OFF);
+    // A signal may come in the middle of a sequence: CAN ends it first.
+    term_set_restore_bytes("\030" + leave_bytes(t) + MOUSE_OFF);
     term_install_handlers();
     t.open = true;
     enter(t);
