@@ -111,7 +111,10 @@ int open_checked(Table& t, const std::string& path, bool& retry) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         t.read_only = true;
     }
-    if (fd < 0) return fail(errno == EMFILE || errno == ENFILE ? KIT_E_TOO_MANY : KIT_E_OPEN, "open " + path);
+    if (fd < 0) return fail(errno == EMFILE || errno == ENFILE ? KIT_E_TOO_MANY
+                              : errno == ENOENT                   ? KIT_E_NO_FILE
+                                                                  : KIT_E_OPEN,
+                            "open " + path);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

@@ -88,7 +88,7 @@ void screen_reset() {
     refresh_w();
     screen_clear();
     video().reset_cursor_state = cursor_shape(CUR_NORMAL);
-    set_cursor(0, 0);
+    set_cursor(1, 1);
     plat::screen_device().leave();
 }
 

@@ -67,7 +67,7 @@ int cursor_shape(int state);
 void cursor_lines(int start, int end);
 void set_cursor(int row, int col);     // 0-based screen position
 void screen_clear();
-// refresh_w, clear the screen, normal cursor at the top left, and leave
+// refresh_w, clear the screen, normal cursor at 0-based row 1, column 1, and leave
 // full-screen mode for plain output or another program; repaint_w returns.
 void screen_reset();
 

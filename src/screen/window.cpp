@@ -127,7 +127,7 @@ void end_w(int mode) {
     if (mode == 1) {
         screen_clear();
         cursor_shape(CUR_NORMAL);
-        set_cursor(0, 0);
+        set_cursor(1, 1);
     } else {
         cursor_shape(CUR_NORMAL);
     }

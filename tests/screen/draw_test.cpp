@@ -237,8 +237,8 @@ TEST_F(Drawing, TheScreenResetLeavesForPlainOutputAndRepaintComesBack) {
     const plat::MemScreenState& m = plat::mem_state();
     EXPECT_EQ(text(0, 0, 5), "     ") << "cleared";
     EXPECT_EQ(m.cursor, plat::CURSOR_NORMAL);
-    EXPECT_EQ(m.cur_row, 0);
-    EXPECT_EQ(m.cur_col, 0);
+    EXPECT_EQ(m.cur_row, 1) << "the BIOS cursor at row 1, column 1 (0-based)";
+    EXPECT_EQ(m.cur_col, 1);
     EXPECT_FALSE(m.full_screen);
     cursor_shape(CUR_HIDDEN);
     repaint_w();
