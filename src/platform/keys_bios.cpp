@@ -50,7 +50,9 @@ BiosKey read_key() {
 }
 
 void input_wait() {
-    if (!take(0)) take(-1);
+    const KeyQueueState& q = key_queue();
+    if (take(0) || !q.keys.empty() || !q.mouse.empty() || q.resized) return;
+    take(-1);
 }
 
 bool mouse_waiting() {

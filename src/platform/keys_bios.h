@@ -28,7 +28,8 @@ void input_collect();
 bool key_waiting();
 // The next key (INT 16h function 0); waits for one.
 BiosKey read_key();
-// Waits until more input has arrived (key, mouse report or size change).
+// Waits for input unless some is queued already (key, mouse report or size
+// change); returns once more has arrived.
 void input_wait();
 bool mouse_waiting();
 bool resize_pending();

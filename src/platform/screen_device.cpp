@@ -1,7 +1,7 @@
 // Which screen and input devices are in use.
 #include "screen_device.h"
 
-#include "term.h"
+#include "terminal.h"
 
 namespace plat {
 

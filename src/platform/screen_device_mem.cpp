@@ -77,8 +77,11 @@ void mem_collect(std::vector<InputEvent>& out, int timeout_ms) {
         }
         return;
     }
-    // One scripted event per call, as if typed one at a time: a key scripted
-    // after a click arrives after it.
+    // The next scripted event arrives once the program has taken everything
+    // before it (or waits for more), as from a user who acts only after the
+    // screen has answered: a key scripted after a click comes after it.
+    const KeyQueueState& q = key_queue();
+    if (timeout_ms >= 0 && (!q.keys.empty() || !q.mouse.empty() || q.resized)) return;
     out.push_back(m.script.front());
     m.script.erase(m.script.begin());
 }

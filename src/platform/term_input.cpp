@@ -1,7 +1,7 @@
 // Terminal input: raw bytes read with poll (never a busy wait), decoded into
 // key pairs and mouse reports; size changes noticed through the signal's
 // self-pipe; mouse reporting switched on and off.
-#include "term.h"
+#include "terminal.h"
 
 #include "term_state.h"
 
@@ -10,10 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <unistd.h>
 
 namespace plat {
@@ -32,7 +30,7 @@ void size_changed(TermState& t, std::vector<InputEvent>& out) {
     }
     struct winsize ws;
     if (t.open && ::ioctl(t.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resize_term(ws.ws_row, ws.ws_col);
+        term_resized(ws.ws_row, ws.ws_col);
     InputEvent e;
     e.kind = InputKind::Resize;
     out.push_back(e);
@@ -90,9 +88,8 @@ bool term_mouse_report(bool on) {
     }
     // Terminals that report mouse events say so in their description, or
     // are of the xterm family.
-    const char* k = tigetstr(const_cast<char*>("kmous"));
     const char* term = std::getenv("TERM");
-    const bool can = (k && k != reinterpret_cast<char*>(-1) && *k) ||
+    const bool can = !t.caps.kmous.empty() ||
                      (term && (std::strncmp(term, "xterm", 5) == 0 || std::strncmp(term, "screen", 6) == 0 ||
                                std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "rxvt", 4) == 0));
     if (!can) return false;

@@ -2,7 +2,7 @@
 // and on SIGINT, SIGTERM and SIGHUP, whose handlers write bytes prepared in
 // advance and reset the terminal modes with async-signal-safe calls only,
 // then end the program as the signal would have.
-#include "term.h"
+#include "terminal.h"
 
 #include "term_state.h"
 
@@ -28,7 +28,7 @@ bool atexit_done = false;
 
 void on_exit_signal(int sig) {
     TermState& t = term_state();
-    if (t.open) {
+    if (t.open && !t.left) {
         if (restore_len) (void)!::write(t.out_fd, restore_bytes, restore_len);
         if (t.saved_ok) ::tcsetattr(t.in_fd, TCSANOW, &t.saved);
     }
@@ -47,10 +47,9 @@ void at_exit() { term_restore(); }
 
 }  // namespace
 
-void term_set_restore_bytes(const char* bytes) {
-    restore_len = std::strlen(bytes);
-    if (restore_len >= sizeof restore_bytes) restore_len = sizeof restore_bytes - 1;
-    std::memcpy(restore_bytes, bytes, restore_len);
+void term_set_restore_bytes(const std::string& bytes) {
+    restore_len = bytes.size() < sizeof restore_bytes ? bytes.size() : sizeof restore_bytes;
+    std::memcpy(restore_bytes, bytes.data(), restore_len);
 }
 
 void term_install_handlers() {

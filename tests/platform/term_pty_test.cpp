@@ -2,7 +2,7 @@
 // comes back as keys, size changes, leaving full-screen mode, and restoring
 // the terminal when a signal ends the program.
 #include "screen_device.h"
-#include "term.h"
+#include "terminal.h"
 
 #include <gtest/gtest.h>
 
