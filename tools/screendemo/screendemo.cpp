@@ -1,11 +1,12 @@
 // screendemo: tries the screen layer on a real terminal. Opens overlapping
 // windows with shadows and a frame in each box style, moves one of them with
 // the arrow keys, and shows the name of every key pressed and every mouse
-// event. Esc or F10 ends it.
+// event (the last three). Esc ends it.
 #include "screen.h"
 #include "util/alloc.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -59,30 +60,31 @@ int main() {
     static const WinTag mover_tag;
     tag_w(&mover_tag);
 
-    framed(rows - 5, 2, 5, 76, BOX_DOUBLE_H, 9, "Last input");
+    framed(rows - 5, 2, 5, 76, BOX_DOUBLE_H, 9, "Last input (Esc ends)");
     static const WinTag log_tag;
     tag_w(&log_tag);
-    put_s(2, 3, 9, "Press keys, click, or press Esc or F10 to end.");
-    put_s(3, 3, 9, mouse_state().present ? "The mouse is on." : "No mouse reporting.");
+    std::string history[3] = {"Press keys or click.",
+                              mouse_state().present ? "The mouse is on." : "No mouse reporting.", ""};
 
     while (true) {
-        const KeyCode k = getkey();
-        if (k == Esc || k == F10) break;
-        if (k == Up || k == Down || k == Left || k == Right) {
-            if (raise_w(&mover_tag)) {
-                move_w(k == Up ? -1 : k == Down ? 1 : 0, k == Left ? -1 : k == Right ? 1 : 0);
-                tag_w(&mover_tag);
-            }
-        }
         select_w(&log_tag);
-        const MouseState& m = mouse_state();
-        if (k == M_Press || k == M_Release) {
-            printf_w(2, 3, 9, "%-10s at row %2d column %2d (0x%03X)%-20s", key_name(k), m.row, m.col, k, "");
-        } else if (k >= 32 && k <= 255) {
-            printf_w(2, 3, 9, "character '%c' (%3d)%-40s", k < 127 ? k : '?', k, "");
-        } else {
-            printf_w(2, 3, 9, "key %-10s (0x%03X)%-42s", key_name(k), k, "");
+        for (int i = 0; i < 3; ++i) put_sw(2 + i, 3, 9, 72, history[i].c_str());
+        const KeyCode k = getkey();
+        if (k == Esc) break;
+        if (k == Up || k == Down || k == Left || k == Right) {
+            if (raise_w(&mover_tag)) move_w(k == Up ? -1 : k == Down ? 1 : 0, k == Left ? -1 : k == Right ? 1 : 0);
         }
+        const MouseState& m = mouse_state();
+        char line[80];
+        if (k == M_Press || k == M_Release)
+            std::snprintf(line, sizeof line, "%s at row %d column %d (0x%03X)", key_name(k), m.row, m.col, k);
+        else if (k >= 32 && k <= 255)
+            std::snprintf(line, sizeof line, "character %d", k);
+        else
+            std::snprintf(line, sizeof line, "key %s (0x%03X)", key_name(k), k);
+        history[0] = history[1];
+        history[1] = history[2];
+        history[2] = line;
     }
     mouse_off();
     end_w(1);
