@@ -76,6 +76,8 @@ const std::vector<Case>& cases() {
          typed("1234") + std::initializer_list<KeyCode>{Enter}, "123", "123.00", Enter, 1},
         {"numeric refuses a letter", "999", FT_NUM, 3, 0, "", typed("1a") + std::initializer_list<KeyCode>{Enter},
          "1", "001", Enter, 1},
+        {"a picture beginning with a point starts at the end", ".99", FT_NUM, 3, 0, "0.25", typed("7"), ".27",
+         ".27", Enter, 0},
         {"an empty numeric field becomes 0", "zz9", FT_NUM, 3, 0, "", {Enter}, "0", "  0", Enter, 0},
         {"numeric value with leading blanks keeps its digits", "zz9", FT_NUM, 3, 0, " 42", {Enter}, "42",
          " 42", Enter, 0},

@@ -116,7 +116,9 @@ TEST_F(PickList, TheWindowWithItsTitle) {
     EXPECT_EQ(g_rows[7].substr(32, 15), "\xDAKey Selection\xBF");
     EXPECT_EQ(g_rows[8].substr(32, 15), "\xB3" "Entry #      \xB3");
     EXPECT_EQ(g_rows[10].substr(32, 15), "\xB3" "Fieldname    \xB3");
-    EXPECT_EQ(g_rows[11].substr(32, 15), "\xC0" + std::string(13, '\xC4') + "\xD9");
+    std::string bottom(1, '\xC0');
+    bottom.append(13, '\xC4').push_back('\xD9');
+    EXPECT_EQ(g_rows[11].substr(32, 15), bottom);
 }
 
 TEST_F(PickList, ChoosingReturnsTheIndexPlusOne) {
