@@ -425,6 +425,8 @@ KeyCode run_field(InputField* f, const KeyCode* exits) {
             if (f->buffer && f->width > 0) {
                 std::memset(f->buffer, 0, std::size_t(f->width));
                 std::memcpy(f->buffer, s.undo.data(), std::min(s.undo.size(), std::size_t(f->width)));
+                // The screen shows the value the field holds again.
+                if (f->editor) show_field(f, f->display_colour);
             }
             stop = true;
         } else if (key == Enter || key == M_Press || key == M_Release || is_exit(key)) {

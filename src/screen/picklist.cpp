@@ -36,7 +36,7 @@ PickLayout pick_layout(const char* const* list, int count, const char* title, in
     if (count >= 21) {
         for (std::string& t : s.shown)
             if (t.size() > 10) t.resize(10);
-        w = std::min(w, 10);
+        w = 10;
     }
     // Only the columns that fit the screen.
     const int fit = std::max(1, (screen_cols - 1) / (w + 1));

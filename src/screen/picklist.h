@@ -23,7 +23,8 @@ void reset_pick_state();
 // an item column, and the window's width and height. Strings longer than 10
 // characters are shown cut to 10 when there are 21 items or more (the
 // caller's strings are not changed). Only as many columns as fit a screen
-// of screen_cols columns are laid out.
+// of screen_cols columns are laid out. From 21 items on, columns are 10
+// wide.
 struct PickLayout {
     int count = 0;        // items laid out
     int columns = 0;
