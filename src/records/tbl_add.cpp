@@ -141,23 +141,25 @@ int tbl_add(TableCtx& t, RowNode** head, RowNode** cur, int form, int attr) {
         ++*t.row;
     }
 
+    int r = 0;
     if (*cur) {
-        const int r = refind(t, *cur);
-        if (r != 0) return r;
-        if (rec_changed(t, *cur) || (t.table_no != 1 && *t.row > 0)) {
+        r = refind(t, *cur);
+        if (r == 0 && (rec_changed(t, *cur) || (t.table_no != 1 && *t.row > 0))) {
+            // The page is read again from its top row.
             if (t.messages) tbl_message("Adjusting Current Record");
             load(t, *head);
             t.last_cmd = CMD_FIND;
             *t.direction = 1;
-            const int f = tbl_fill(t, head, cur);
-            if (f != 0) return f;
-            *cur = *head;
-            *t.row = 0;
+            r = tbl_fill(t, head, cur);
+            if (r == 0) {
+                *cur = *head;
+                *t.row = 0;
+            }
         }
         load(t, *cur);
     }
     tbl_show(t, head, cur, attr);
-    return 0;
+    return r;
 }
 
 int tbl_save_new(TableCtx& t, RowNode**, RowNode** cur) {

@@ -158,6 +158,50 @@ TEST_F(Shared, AChangeStartsFromTheRecordAsStoredNow) {
     test::expect_indexes_agree();
 }
 
+TEST_F(Shared, TheCurrentRecordChangedDuringAnAddAdjustsThePage) {
+    fill_table(5);
+    ASSERT_EQ(top(), 0);
+    ASSERT_EQ(next(), 0);
+    Peer peer(dir.path());
+    hooks().edit = [&](int) {
+        EXPECT_EQ(peer.ask("change 2 PEER"), "ok");
+        return 0;   // the add is left
+    };
+    ok();   // "Adjusting Current Record"
+    ASSERT_EQ(add(), 0);
+    EXPECT_EQ(shown(), Strings{"Adjusting Current Record"});
+    // Read again from the page's top row, which becomes current.
+    Page p = page();
+    EXPECT_EQ(p.entries, range(1, 5));
+    EXPECT_EQ(p.cur, 0);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(buf.entrynum, 1);
+    DictRec second;
+    std::memcpy(&second, head->next->rec(), sizeof second);
+    EXPECT_EQ(test::text(second.fieldname, 10), "PEER");
+    EXPECT_EQ(screen_row(1), row_text(false, 2, "T00", "PEER"));
+    EXPECT_EQ(screen_row(0), row_text(true, 1, "T00", "F1"));
+}
+
+TEST_F(Shared, AFailedSelectAdjustsWhenTheCurrentRecordChanged) {
+    fill_table(5);
+    ASSERT_EQ(top(), 0);
+    ASSERT_EQ(next(), 0);
+    Peer peer(dir.path());
+    hooks().key_entry = [&](int) {
+        EXPECT_EQ(peer.ask("change 2 PEER"), "ok");
+        buf = test::dict_rec(99, "", "", 0, 0, 0);
+    };
+    ok();   // "Key value ... not found"
+    ok();   // "Adjusting Current Record"
+    EXPECT_EQ(select(), 0);
+    EXPECT_EQ(shown(), Strings{"Adjusting Current Record"});
+    EXPECT_EQ(page().entries, range(1, 5));
+    EXPECT_EQ(page().cur, 0);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(screen_row(1), row_text(false, 2, "T00", "PEER"));
+}
+
 TEST_F(Shared, AddsOnBothSidesGetDifferentEntryNumbers) {
     fill_table(41);
     ASSERT_EQ(top(), 0);
