@@ -260,6 +260,24 @@ TEST_F(Browse, KeysThenTopBrowsesByTheNewIndex) {
     EXPECT_EQ(page().entries, (std::vector<int>{3, 1, 2}));
 }
 
+TEST_F(Browse, AOneRowPageReadsTheTableRecordByRecord) {
+    // As the report reads: one row, every record drawn once, one node held.
+    fill_table(30);
+    t.rows = 1;
+    t.messages = false;
+    ASSERT_EQ(top(), 0);
+    std::vector<int> seen{buf.entrynum};
+    int r;
+    while ((r = next()) == 0) {
+        seen.push_back(buf.entrynum);
+        ASSERT_EQ(page().entries, std::vector<int>{buf.entrynum});
+        ASSERT_EQ(row, 0);
+    }
+    EXPECT_EQ(r, DB_NO_MORE);
+    EXPECT_EQ(seen, range(1, 30));
+    EXPECT_EQ(screen_row(0), row_text(true, 30, "T03", "F30"));
+}
+
 TEST_F(Browse, ADetailTableHoldsAtMostTheDetailLimit) {
     t.table_no = 2;
     t.rows = 5;
