@@ -1,6 +1,5 @@
 // Field transfer for field inputs: their buffer, picture and width handed to
-// the conversions. (The field inputs' header and the record descriptions'
-// header are not included together: each has its own type codes.)
+// the conversions. Kept apart so that the record side needs no screen header.
 #include "field.h"
 #include "fieldxfer.h"
 

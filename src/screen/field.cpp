@@ -345,7 +345,7 @@ KeyCode edit_field(InputField* f) {
     if (s.parsed.stops.empty() || !f->buffer || f->width <= 0) return s.last_key;
 
     s.cells = pic_cells(own);
-    s.numeric = f->type == FT_NUM;
+    s.numeric = f->type == IT_NUM;
     s.negative = s.display_form = s.auto_exit = false;
     s.sign_toggle = s.parsed.sign_toggle;
     s.display_start = 0;
@@ -447,7 +447,7 @@ std::string field_text(const InputField* f) {
     Picture p = pic_parse(own, f->type);
     bool negative = false;
     std::string v(value_of(f));
-    if (f->type == FT_NUM) v = num_prepare(v, own, negative);
+    if (f->type == IT_NUM) v = num_prepare(v, own, negative);
     return pic_format(p, v, f->width, true, negative);
 }
 

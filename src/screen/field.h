@@ -30,7 +30,7 @@ struct InputField {
     const char* picture = nullptr;
     int help = -1;               // help number for F1 (negative: none)
     int width = 0;               // maximum length of the value
-    int type = FT_CHAR;          // FieldType
+    int type = IT_CHAR;          // InputType
     int edit_colour = 0;         // colour index while edited
     int display_colour = 0;      // colour index when the editor leaves
     unsigned options = 0;        // FO_* (0x02 and 0x40 are carried, not tested)

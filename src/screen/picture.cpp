@@ -54,7 +54,7 @@ std::string format_numeric(const Picture& p, std::string_view value, bool displa
             after_point = true;
             out += '.';
         } else if (c.position) {
-            char empty = pic_empty(c.ch, FT_NUM, display_form);
+            char empty = pic_empty(c.ch, IT_NUM, display_form);
             if (lead > 0) {
                 out += empty;
                 --lead;
@@ -90,9 +90,9 @@ Picture pic_parse(std::string_view pic, int type) {
         PicCell c;
         c.ch = ch;
         if (!literal) {
-            if (type == FT_CHAR) {
+            if (type == IT_CHAR) {
                 c.position = in(ch, kCharPositions);
-            } else if (type == FT_NUM) {
+            } else if (type == IT_NUM) {
                 if (in(ch, kNumDigits)) {
                     c.position = true;
                     if (ch == '8') has_eight = true;
@@ -112,8 +112,8 @@ Picture pic_parse(std::string_view pic, int type) {
             p.stops.push_back(int(p.cells.size()) - 1);
         }
     }
-    p.floating = type == FT_NUM && p.point < 0 && has_eight;
-    p.sign_toggle = type == FT_NUM && !pic.empty() &&
+    p.floating = type == IT_NUM && p.point < 0 && has_eight;
+    p.sign_toggle = type == IT_NUM && !pic.empty() &&
                     (pic.front() == '-' || pic.front() == '(' || pic.back() == '-');
     return p;
 }
@@ -124,7 +124,7 @@ int pic_cells(std::string_view pic) {
 
 std::string pic_extend(std::string_view pic, int width, int type) {
     std::string copy(pic);
-    if (type == FT_CHAR && !copy.empty() && int(copy.size()) < width)
+    if (type == IT_CHAR && !copy.empty() && int(copy.size()) < width)
         copy.append(std::size_t(width) - copy.size(), copy.back());
     return copy;
 }
@@ -132,13 +132,13 @@ std::string pic_extend(std::string_view pic, int width, int type) {
 int pic_accept(char pc, int type, int key, bool value_has_point) {
     if (key < 0 || key > 255) return -1;
     const bool printable = key >= 32 && key <= 126;
-    if (type == FT_NUM) {
+    if (type == IT_NUM) {
         if (pc == '.') return key == '.' ? key : -1;
         if (is_digit(key)) return key;
         if (pc == '8' && key == '.' && !value_has_point) return key;
         return -1;
     }
-    if (type != FT_CHAR) return is_digit(key) ? key : -1;
+    if (type != IT_CHAR) return is_digit(key) ? key : -1;
 
     const bool word = is_letter(key) || is_digit(key) || key == '_';
     switch (pc) {
@@ -162,12 +162,12 @@ int pic_accept(char pc, int type, int key, bool value_has_point) {
 }
 
 char pic_empty(char pc, int type, bool display_form) {
-    if (type == FT_CHAR || type == FT_NUM) {
+    if (type == IT_CHAR || type == IT_NUM) {
         if (pc == '9') return display_form ? '0' : ' ';
         if (pc == '$') return '$';
         return ' ';
     }
-    if (type == FT_DATE || type == FT_TIME) return pc;
+    if (type == IT_DATE || type == IT_TIME) return pc;
     return ' ';
 }
 
@@ -213,7 +213,7 @@ std::string num_round(std::string_view value, int decimals) {
 std::string pic_format(const Picture& p, std::string_view value, int width, bool display_form,
                        bool negative) {
     std::string_view v = text_of(value);
-    if (p.type == FT_NUM) return format_numeric(p, v, display_form, negative);
+    if (p.type == IT_NUM) return format_numeric(p, v, display_form, negative);
 
     std::string out;
     int vp = 0;
@@ -223,7 +223,7 @@ std::string pic_format(const Picture& p, std::string_view value, int width, bool
             continue;
         }
         if (vp >= width) break;  // no more value positions
-        if (vp < int(v.size())) out += (p.type == FT_CHAR && c.ch == '!') ? '*' : v[vp];
+        if (vp < int(v.size())) out += (p.type == IT_CHAR && c.ch == '!') ? '*' : v[vp];
         else out += pic_empty(c.ch, p.type, display_form);
         ++vp;
     }
@@ -233,7 +233,7 @@ std::string pic_format(const Picture& p, std::string_view value, int width, bool
 int pic_cursor_cell(const Picture& p, std::string_view value, int dc, bool snap) {
     const int n = int(p.stops.size());
     if (dc < 0) dc = 0;
-    if (p.type == FT_NUM && p.point >= 0) {
+    if (p.type == IT_NUM && p.point >= 0) {
         std::string_view v = text_of(value);
         const std::size_t dot = v.find('.');
         if (dot != std::string_view::npos) {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-enum FieldType : int { FT_CHAR = 0, FT_NUM = 1, FT_DATE = 3, FT_TIME = 4 };
+enum InputType : int { IT_CHAR = 0, IT_NUM = 1, IT_DATE = 3, IT_TIME = 4 };
 
 // One display cell of a picture.
 struct PicCell {
@@ -26,7 +26,7 @@ struct PicCell {
 
 // A picture taken apart for one field type.
 struct Picture {
-    int type = FT_CHAR;
+    int type = IT_CHAR;
     std::vector<PicCell> cells;  // one per display cell, "^" removed
     std::vector<int> stops;      // cells where the cursor rests: the positions, in order
     int point = -1;              // index into stops of the decimal point, -1 none

@@ -54,76 +54,76 @@ std::vector<KeyCode> operator+(std::vector<KeyCode> a, std::initializer_list<Key
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> c = {
-        {"hidden entry shows asterisks, refuses a space", "!!!!!!!!", FT_CHAR, 8, 0, "",
+        {"hidden entry shows asterisks, refuses a space", "!!!!!!!!", IT_CHAR, 8, 0, "",
          typed("ab c") + std::initializer_list<KeyCode>{Enter}, "abc", "***     ", Enter, 1},
-        {"A converts q to Q and leaves at once", "A", FT_CHAR, 1, 0, "", typed("q"), "Q", "Q", Enter, 0},
-        {"A refuses a digit", "A", FT_CHAR, 1, 0, "", typed("5") + std::initializer_list<KeyCode>{Esc},
+        {"A converts q to Q and leaves at once", "A", IT_CHAR, 1, 0, "", typed("q"), "Q", "Q", Enter, 0},
+        {"A refuses a digit", "A", IT_CHAR, 1, 0, "", typed("5") + std::initializer_list<KeyCode>{Esc},
          "", " ", Esc, 1},
-        {"zz,zz9 with 1234", "zz,zz9", FT_NUM, 6, 0, "", typed("1234") + std::initializer_list<KeyCode>{Enter},
+        {"zz,zz9 with 1234", "zz,zz9", IT_NUM, 6, 0, "", typed("1234") + std::initializer_list<KeyCode>{Enter},
          "1234", " 1,234", Enter, 0},
-        {"zz,zz9 with 12", "zz,zz9", FT_NUM, 6, 0, "", typed("12") + std::initializer_list<KeyCode>{Enter},
+        {"zz,zz9 with 12", "zz,zz9", IT_NUM, 6, 0, "", typed("12") + std::initializer_list<KeyCode>{Enter},
          "12", "    12", Enter, 0},
-        {"999.99 with 12.5", "999.99", FT_NUM, 6, 0, "", typed("12.5") + std::initializer_list<KeyCode>{Enter},
+        {"999.99 with 12.5", "999.99", IT_NUM, 6, 0, "", typed("12.5") + std::initializer_list<KeyCode>{Enter},
          "12.5", "012.50", Enter, 0},
-        {"999.99 with the point typed early", "999.99", FT_NUM, 6, 0, "",
+        {"999.99 with the point typed early", "999.99", IT_NUM, 6, 0, "",
          typed("1.5") + std::initializer_list<KeyCode>{Enter}, "1.5", "001.50", Enter, 0},
-        {"999.99 retyped over 12.5", "999.99", FT_NUM, 6, 0, "12.5", typed("123.45"), "123.45", "123.45",
+        {"999.99 retyped over 12.5", "999.99", IT_NUM, 6, 0, "12.5", typed("123.45"), "123.45", "123.45",
          Enter, 0},
-        {"a digit in front of the point is inserted", "999.99", FT_NUM, 6, 0, "12.5",
+        {"a digit in front of the point is inserted", "999.99", IT_NUM, 6, 0, "12.5",
          std::vector<KeyCode>{Right, Del} + std::initializer_list<KeyCode>{'7', Enter}, "17.5", "017.50",
          Enter, 0},
-        {"999.99 refuses a fourth integer digit", "999.99", FT_NUM, 6, 0, "",
+        {"999.99 refuses a fourth integer digit", "999.99", IT_NUM, 6, 0, "",
          typed("1234") + std::initializer_list<KeyCode>{Enter}, "123", "123.00", Enter, 1},
-        {"numeric refuses a letter", "999", FT_NUM, 3, 0, "", typed("1a") + std::initializer_list<KeyCode>{Enter},
+        {"numeric refuses a letter", "999", IT_NUM, 3, 0, "", typed("1a") + std::initializer_list<KeyCode>{Enter},
          "1", "001", Enter, 1},
-        {"a picture beginning with a point starts at the end", ".99", FT_NUM, 3, 0, "0.25", typed("7"), ".27",
+        {"a picture beginning with a point starts at the end", ".99", IT_NUM, 3, 0, "0.25", typed("7"), ".27",
          ".27", Enter, 0},
-        {"an empty numeric field becomes 0", "zz9", FT_NUM, 3, 0, "", {Enter}, "0", "  0", Enter, 0},
-        {"numeric value with leading blanks keeps its digits", "zz9", FT_NUM, 3, 0, " 42", {Enter}, "42",
+        {"an empty numeric field becomes 0", "zz9", IT_NUM, 3, 0, "", {Enter}, "0", "  0", Enter, 0},
+        {"numeric value with leading blanks keeps its digits", "zz9", IT_NUM, 3, 0, " 42", {Enter}, "42",
          " 42", Enter, 0},
-        {"width 13 under one X", "X", FT_CHAR, 13, 0, "", typed("abcdefghijklm"), "ABCDEFGHIJKLM", "A", Enter,
+        {"width 13 under one X", "X", IT_CHAR, 13, 0, "", typed("abcdefghijklm"), "ABCDEFGHIJKLM", "A", Enter,
          0},
-        {"Bs at the first character", "XXXX", FT_CHAR, 4, 0, "AB", {Bs}, "AB", "AB  ", Bs, 0},
-        {"Bs deletes to the left", "XXXX", FT_CHAR, 4, 0, "ABC", {End, Bs, Enter}, "AB", "AB  ", Enter, 0},
-        {"Left at the first character", "XXXX", FT_CHAR, 4, 0, "AB", {Left}, "AB", "AB  ", Left, 0},
-        {"Right after the last character", "XXXX", FT_CHAR, 4, 0, "AB", {Right, Right, Right}, "AB", "AB  ",
+        {"Bs at the first character", "XXXX", IT_CHAR, 4, 0, "AB", {Bs}, "AB", "AB  ", Bs, 0},
+        {"Bs deletes to the left", "XXXX", IT_CHAR, 4, 0, "ABC", {End, Bs, Enter}, "AB", "AB  ", Enter, 0},
+        {"Left at the first character", "XXXX", IT_CHAR, 4, 0, "AB", {Left}, "AB", "AB  ", Left, 0},
+        {"Right after the last character", "XXXX", IT_CHAR, 4, 0, "AB", {Right, Right, Right}, "AB", "AB  ",
          Right, 0},
-        {"Right at the last character of the buffer", "XXXX", FT_CHAR, 4, 0, "ABCD", {End, Right}, "ABCD",
+        {"Right at the last character of the buffer", "XXXX", IT_CHAR, 4, 0, "ABCD", {End, Right}, "ABCD",
          "ABCD", Right, 0},
-        {"Home in a numeric field", "999", FT_NUM, 3, 0, "12", {Home}, "12", "012", Home, 0},
-        {"End in a numeric field", "999", FT_NUM, 3, 0, "12", {End}, "12", "012", End, 0},
-        {"Home and End leave with option 0x20", "XXXX", FT_CHAR, 4, FO_HOME_END, "AB", {End}, "AB", "AB  ",
+        {"Home in a numeric field", "999", IT_NUM, 3, 0, "12", {Home}, "12", "012", Home, 0},
+        {"End in a numeric field", "999", IT_NUM, 3, 0, "12", {End}, "12", "012", End, 0},
+        {"Home and End leave with option 0x20", "XXXX", IT_CHAR, 4, FO_HOME_END, "AB", {End}, "AB", "AB  ",
          End, 0},
-        {"Home moves in a character field", "XXXX", FT_CHAR, 4, 0, "ABC", {End, Home, 'z', Enter}, "ZBC",
+        {"Home moves in a character field", "XXXX", IT_CHAR, 4, 0, "ABC", {End, Home, 'z', Enter}, "ZBC",
          "ZBC ", Enter, 0},
-        {"Del closes the gap", "XXXX", FT_CHAR, 4, 0, "ABCD", {Right, Del, Enter}, "ACD", "ACD ", Enter, 0},
-        {"insert mode", "XXXXX", FT_CHAR, 5, 0, "ABD", {Right, Right, Ins, 'c', Enter}, "ABCD", "ABCD ", Enter,
+        {"Del closes the gap", "XXXX", IT_CHAR, 4, 0, "ABCD", {Right, Del, Enter}, "ACD", "ACD ", Enter, 0},
+        {"insert mode", "XXXXX", IT_CHAR, 5, 0, "ABD", {Right, Right, Ins, 'c', Enter}, "ABCD", "ABCD ", Enter,
          0},
-        {"insert into a full value overwrites", "XXX", FT_CHAR, 3, FO_STAY_END, "ABC", {Ins, 'z', Enter}, "ZBC",
+        {"insert into a full value overwrites", "XXX", IT_CHAR, 3, FO_STAY_END, "ABC", {Ins, 'z', Enter}, "ZBC",
          "ZBC", Enter, 0},
-        {"sign toggle", "-999", FT_NUM, 4, 0, "", typed("-12") + std::initializer_list<KeyCode>{Enter}, "-12",
+        {"sign toggle", "-999", IT_NUM, 4, 0, "", typed("-12") + std::initializer_list<KeyCode>{Enter}, "-12",
          "-012", Enter, 0},
-        {"sign toggled twice", "-999", FT_NUM, 4, 0, "", typed("-1-2") + std::initializer_list<KeyCode>{Enter},
+        {"sign toggled twice", "-999", IT_NUM, 4, 0, "", typed("-1-2") + std::initializer_list<KeyCode>{Enter},
          "12", " 012", Enter, 0},
-        {"a negative value shows its sign marks", "(999)", FT_NUM, 4, 0, "-5", {Enter}, "-5", "(005)", Enter,
+        {"a negative value shows its sign marks", "(999)", IT_NUM, 4, 0, "-5", {Enter}, "-5", "(005)", Enter,
          0},
-        {"no sign toggling: a minus is refused", "999", FT_NUM, 3, 0, "", typed("-1") + std::initializer_list<KeyCode>{Enter},
+        {"no sign toggling: a minus is refused", "999", IT_NUM, 3, 0, "", typed("-1") + std::initializer_list<KeyCode>{Enter},
          "1", "001", Enter, 1},
-        {"literals are skipped", "(999) 999", FT_CHAR, 6, 0, "", typed("123456"), "123456", "(123) 456", Enter,
+        {"literals are skipped", "(999) 999", IT_CHAR, 6, 0, "", typed("123456"), "123456", "(123) 456", Enter,
          0},
-        {"caret literals", "X^-^X", FT_CHAR, 2, 0, "", typed("ab"), "AB", "A-B", Enter, 0},
-        {"a date under its picture", "MM/DD/YY", FT_DATE, 6, 0, "", typed("021992"), "021992", "02/19/92",
+        {"caret literals", "X^-^X", IT_CHAR, 2, 0, "", typed("ab"), "AB", "A-B", Enter, 0},
+        {"a date under its picture", "MM/DD/YY", IT_DATE, 6, 0, "", typed("021992"), "021992", "02/19/92",
          Enter, 0},
-        {"an empty date shows its picture", "MM/DD/YY", FT_DATE, 6, 0, "", {Enter}, "", "MM/DD/YY", Enter, 0},
-        {"a time refuses a letter", "HH:NN", FT_TIME, 4, 0, "", typed("12x30"), "1230", "12:30", Enter, 1},
-        {"stay at end replaces the last character", "XX", FT_CHAR, 2, FO_STAY_END, "",
+        {"an empty date shows its picture", "MM/DD/YY", IT_DATE, 6, 0, "", {Enter}, "", "MM/DD/YY", Enter, 0},
+        {"a time refuses a letter", "HH:NN", IT_TIME, 4, 0, "", typed("12x30"), "1230", "12:30", Enter, 1},
+        {"stay at end replaces the last character", "XX", IT_CHAR, 2, FO_STAY_END, "",
          typed("abc") + std::initializer_list<KeyCode>{Enter}, "AC", "AC", Enter, 0},
-        {"past the picture with option 0x01", "99", FT_NUM, 4, FO_STAY_END, "",
+        {"past the picture with option 0x01", "99", IT_NUM, 4, FO_STAY_END, "",
          typed("123") + std::initializer_list<KeyCode>{Enter}, "13", "13", Enter, 0},
-        {"past the picture without options", "99", FT_NUM, 4, 0, "", typed("12"), "12", "12", Enter, 0},
-        {"a key above 256 ends the field", "XXXX", FT_CHAR, 4, 0, "AB", {F2}, "AB", "AB  ", F2, 0},
-        {"Esc restores the value", "XXXX", FT_CHAR, 4, 0, "AB", {'z', 'z', Esc}, "AB", "AB  ", Esc, 0},
-        {"Esc restores an empty value", "XXXX", FT_CHAR, 4, 0, "", {'z', 'z', Esc}, "", "    ", Esc, 0},
+        {"past the picture without options", "99", IT_NUM, 4, 0, "", typed("12"), "12", "12", Enter, 0},
+        {"a key above 256 ends the field", "XXXX", IT_CHAR, 4, 0, "AB", {F2}, "AB", "AB  ", F2, 0},
+        {"Esc restores the value", "XXXX", IT_CHAR, 4, 0, "AB", {'z', 'z', Esc}, "AB", "AB  ", Esc, 0},
+        {"Esc restores an empty value", "XXXX", IT_CHAR, 4, 0, "", {'z', 'z', Esc}, "", "    ", Esc, 0},
     };
     return c;
 }
@@ -147,7 +147,7 @@ TEST_F(Fields, PictureCases) {
 }
 
 TEST_F(Fields, TheEditColourWhileEditingAndTheDisplayColourAfter) {
-    Field fld("XXXX", FT_CHAR, 4, "AB");
+    Field fld("XXXX", IT_CHAR, 4, "AB");
     fld.f.help = 1;
     static bool edit_coloured = false;
     set_help_hook([](int) {
@@ -173,7 +173,7 @@ void snapshot(int help) {
 TEST_F(Fields, AWideValueScrollsWithinOneCell) {
     g_snaps.clear();
     set_help_hook(snapshot);
-    Field fld("X", FT_CHAR, 13, "", FO_STAY_END);
+    Field fld("X", IT_CHAR, 13, "", FO_STAY_END);
     fld.f.help = 42;
     type("abc");
     keys({F1, Left, F1});
@@ -193,7 +193,7 @@ TEST_F(Fields, AWideValueScrollsWithinOneCell) {
 TEST_F(Fields, ScrollingKeepsOneCharacterLeftOfTheCursor) {
     g_snaps.clear();
     set_help_hook(snapshot);
-    Field fld("XXX", FT_CHAR, 8, "ABCDEFGH", FO_STAY_END);
+    Field fld("XXX", IT_CHAR, 8, "ABCDEFGH", FO_STAY_END);
     fld.f.help = 1;
     keys({End, F1, Left, F1, Left, F1, Left, Left, Left, Left, F1, Enter});
     run_field(&fld.f, kExits);
@@ -205,7 +205,7 @@ TEST_F(Fields, ScrollingKeepsOneCharacterLeftOfTheCursor) {
 }
 
 TEST_F(Fields, TheCursorSitsOnTheDataPosition) {
-    Field fld("(999) 999", FT_CHAR, 6, "123456");
+    Field fld("(999) 999", IT_CHAR, 6, "123456");
     fld.f.help = 1;
     static int cursor_col = -1;
     set_help_hook([](int) {
@@ -219,11 +219,11 @@ TEST_F(Fields, TheCursorSitsOnTheDataPosition) {
 }
 
 TEST_F(Fields, InsertModeIsKeptFromFieldToField) {
-    Field a("XXXX", FT_CHAR, 4, "AC");
+    Field a("XXXX", IT_CHAR, 4, "AC");
     keys({Ins, Right, 'b', Enter});
     run_field(&a.f, kExits);
     EXPECT_EQ(a.value(), "ABC");
-    Field b("XXXX", FT_CHAR, 4, "YZ");
+    Field b("XXXX", IT_CHAR, 4, "YZ");
     keys({'x', Enter});
     run_field(&b.f, kExits);
     EXPECT_EQ(b.value(), "XYZ");
@@ -242,7 +242,7 @@ int accept_yes(InputField* f) {
 
 TEST_F(Fields, EscRestoresTheEntryValueAfterValidatorRejections) {
     g_validated = 0;
-    Field fld("xxxx", FT_CHAR, 4, "ok");
+    Field fld("xxxx", IT_CHAR, 4, "ok");
     fld.f.validator = reject_all;
     type("bad");
     keys({Enter, Enter, Down});
@@ -257,7 +257,7 @@ TEST_F(Fields, EscRestoresTheEntryValueAfterValidatorRejections) {
 
 TEST_F(Fields, AnExitKeyRefusedByTheValidatorKeepsTheUserInTheField) {
     g_validated = 0;
-    Field fld("xxxx", FT_CHAR, 4, "no");
+    Field fld("xxxx", IT_CHAR, 4, "no");
     fld.f.validator = accept_yes;
     keys({Down});
     type("yes");
@@ -268,7 +268,7 @@ TEST_F(Fields, AnExitKeyRefusedByTheValidatorKeepsTheUserInTheField) {
 }
 
 TEST_F(Fields, AKeyNotInTheExitListRunsTheEditorAgain) {
-    Field fld("XXXX", FT_CHAR, 4, "AB");
+    Field fld("XXXX", IT_CHAR, 4, "AB");
     keys({PgDn, 'z', Enter});
     const KeyCode exits[] = {Up, 0};
     EXPECT_EQ(run_field(&fld.f, exits), Enter);
@@ -278,7 +278,7 @@ TEST_F(Fields, AKeyNotInTheExitListRunsTheEditorAgain) {
 int g_pre = 0, g_post = 0;
 TEST_F(Fields, PreAndPostHooks) {
     g_pre = g_post = 0;
-    Field fld("XXXX", FT_CHAR, 4, "AB");
+    Field fld("XXXX", IT_CHAR, 4, "AB");
     fld.f.pre = [](InputField*) { return ++g_pre, 0; };
     fld.f.post = [](InputField*) { ++g_post; };
     EXPECT_EQ(run_field(&fld.f, kExits), Esc) << "a refusing pre hook skips the field";
@@ -295,7 +295,7 @@ TEST_F(Fields, PreAndPostHooks) {
 }
 
 TEST_F(Fields, WithoutAnEditorTheFieldEndsAtOnce) {
-    Field fld("XXXX", FT_CHAR, 4, "AB");
+    Field fld("XXXX", IT_CHAR, 4, "AB");
     fld.f.editor = nullptr;
     set_last_key(PgDn);   // not an exit key: without an editor it still ends
     EXPECT_EQ(run_field(&fld.f, kExits), PgDn);
@@ -303,14 +303,14 @@ TEST_F(Fields, WithoutAnEditorTheFieldEndsAtOnce) {
 }
 
 TEST_F(Fields, APictureWithoutPositionsReturnsTheLastKey) {
-    Field fld("---", FT_CHAR, 3, "AB");
+    Field fld("---", IT_CHAR, 3, "AB");
     set_last_key(Tab);
     EXPECT_EQ(edit_field(&fld.f), Tab);
     EXPECT_EQ(fld.value(), "AB");
 }
 
 TEST_F(Fields, RunFieldPadsTheBufferWithNuls) {
-    Field fld("XXXX", FT_CHAR, 4, "");
+    Field fld("XXXX", IT_CHAR, 4, "");
     std::memcpy(fld.buf.data(), "A\0QQ", 4);
     keys({End, 'b', Enter});
     run_field(&fld.f, kExits);
@@ -319,7 +319,7 @@ TEST_F(Fields, RunFieldPadsTheBufferWithNuls) {
 
 TEST_F(Fields, ANegativeFullValueRefusesTheSignAndNeverOverflows) {
     // Width 3 holds "123"; a "-" would need a fourth character.
-    Field fld("-999", FT_NUM, 3, "123");
+    Field fld("-999", IT_NUM, 3, "123");
     keys({'-'});
     type("456");   // fills the field: it leaves by itself
     const int rung = bells([&] { run_field(&fld.f, kExits); });
@@ -328,7 +328,7 @@ TEST_F(Fields, ANegativeFullValueRefusesTheSignAndNeverOverflows) {
     EXPECT_EQ(fld.buf[3], '\0');
 
     // With room for it, a negative value keeps one character for the sign.
-    Field neg("-999", FT_NUM, 3, "");
+    Field neg("-999", IT_NUM, 3, "");
     keys({'-'});
     type("12");
     const int rung2 = bells([&] { run_field(&neg.f, kExits); });
@@ -338,7 +338,7 @@ TEST_F(Fields, ANegativeFullValueRefusesTheSignAndNeverOverflows) {
 }
 
 TEST_F(Fields, AStayAtEndNumericRefusalShowsTheMessageBox) {
-    Field fld("99", FT_NUM, 4, "", FO_STAY_END);
+    Field fld("99", IT_NUM, 4, "", FO_STAY_END);
     type("12x");
     type("o");     // closes the message box
     keys({Enter});
@@ -349,13 +349,13 @@ TEST_F(Fields, AStayAtEndNumericRefusalShowsTheMessageBox) {
 }
 
 TEST_F(Fields, ShowFieldDisplaysWithoutChangingTheBuffer) {
-    Field fld("zz,zz9.99", FT_NUM, 9, "-1234.5");
+    Field fld("zz,zz9.99", IT_NUM, 9, "-1234.5");
     show_field(&fld.f, 5);
     EXPECT_EQ(shown(kRow - 1, kCol - 1, 9), " 1,234.50");
     EXPECT_TRUE(cell_colour(kRow - 1, kCol, 5));
     EXPECT_EQ(fld.value(), "-1234.5");
     EXPECT_EQ(field_text(&fld.f), " 1,234.50");
-    Field date("DD.MM.YY", FT_DATE, 6, "");
+    Field date("DD.MM.YY", IT_DATE, 6, "");
     EXPECT_EQ(field_text(&date.f), "DD.MM.YY");
 }
 
@@ -363,13 +363,13 @@ TEST_F(Fields, DateValidatorUsesThePictureAsPattern) {
     static std::vector<std::string> messages;
     messages.clear();
     datetime_state().message_hook = [](const char* t) { messages.push_back(t); };
-    Field fld("MM/DD/YY", FT_DATE, 6, "021992");
+    Field fld("MM/DD/YY", IT_DATE, 6, "021992");
     EXPECT_EQ(date_field_valid(&fld.f), 1);
     std::strcpy(fld.buf.data(), "023092");
     EXPECT_EQ(date_field_valid(&fld.f), 0);
     std::strcpy(fld.buf.data(), "");
     EXPECT_EQ(date_field_valid(&fld.f), 1);
-    Field time("HH:NN", FT_TIME, 4, "2530");
+    Field time("HH:NN", IT_TIME, 4, "2530");
     EXPECT_EQ(date_field_valid(&time.f), 0) << "an hour out of range is refused";
     EXPECT_EQ(messages, (std::vector<std::string>{"Invalid Days", "Invalid Hours"}));
     EXPECT_NE(datetime_state().message_hook, nullptr) << "the hook is put back";
@@ -379,7 +379,7 @@ TEST_F(Fields, DateValidatorUsesThePictureAsPattern) {
 // a click elsewhere with no hot spot ends the field with the mouse key.
 TEST_F(Fields, APressInsideTheFieldMovesTheCursor) {
     mouse_init();
-    Field fld("XXXXXX", FT_CHAR, 6, "ABCD");
+    Field fld("XXXXXX", IT_CHAR, 6, "ABCD");
     press(kCol + 2, kRow);     // the third cell: over "C"
     release(kCol + 2, kRow);
     keys({'z', Enter});
@@ -389,7 +389,7 @@ TEST_F(Fields, APressInsideTheFieldMovesTheCursor) {
 
 TEST_F(Fields, APressBeyondTheValueStopsAtItsEnd) {
     mouse_init();
-    Field fld("XXXXXX", FT_CHAR, 6, "AB");
+    Field fld("XXXXXX", IT_CHAR, 6, "AB");
     click(kCol + 5, kRow);
     keys({'z', Enter});
     run_field(&fld.f, kExits);
@@ -398,7 +398,7 @@ TEST_F(Fields, APressBeyondTheValueStopsAtItsEnd) {
 
 TEST_F(Fields, AClickOutsideEndsTheFieldWithTheMouseKey) {
     mouse_init();
-    Field fld("XXXX", FT_CHAR, 4, "AB");
+    Field fld("XXXX", IT_CHAR, 4, "AB");
     press(40, 10);
     EXPECT_EQ(run_field(&fld.f, kExits), M_Press);
     EXPECT_EQ(mouse_state().spots.size(), 0u) << "the INPUT spot is removed";
@@ -409,7 +409,7 @@ TEST_F(Fields, AClickOutsideEndsTheFieldWithTheMouseKey) {
 TEST_F(Fields, APressOutsideTheCurrentWindowIsIgnored) {
     mouse_init();
     creat_w(2, 2, 5, 30);
-    Field fld("XXXX", FT_CHAR, 4, "AB");
+    Field fld("XXXX", IT_CHAR, 4, "AB");
     fld.f.row = 2;
     fld.f.col = 3;
     press(60, 20);

@@ -7,7 +7,7 @@
 namespace {
 
 TEST(PictureParse, CellsStopsAndPoint) {
-    Picture p = pic_parse("(999,999.99)", FT_NUM);
+    Picture p = pic_parse("(999,999.99)", IT_NUM);
     ASSERT_EQ(p.cells.size(), 12u);
     EXPECT_TRUE(p.cells[0].sign);
     EXPECT_FALSE(p.cells[4].position);  // the ","
@@ -21,7 +21,7 @@ TEST(PictureParse, CellsStopsAndPoint) {
 }
 
 TEST(PictureParse, CaretLiteralModeTakesNoCell) {
-    Picture p = pic_parse("X^XA9^X", FT_CHAR);
+    Picture p = pic_parse("X^XA9^X", IT_CHAR);
     ASSERT_EQ(p.cells.size(), 5u);
     EXPECT_EQ(p.stops, (std::vector<int>{0, 4}));
     EXPECT_EQ(pic_cells("X^XA9^X"), 5);
@@ -31,28 +31,28 @@ TEST(PictureParse, CaretLiteralModeTakesNoCell) {
 TEST(PictureParse, PositionsByType) {
     // Date letters are positions only in date and time fields; the numeric
     // digits only where numbers are.
-    EXPECT_EQ(pic_parse("MM/DD/YY", FT_DATE).stops.size(), 6u);
-    EXPECT_EQ(pic_parse("MM/DD/YY", FT_CHAR).stops.size(), 0u);
-    EXPECT_EQ(pic_parse("HH:NN", FT_TIME).stops.size(), 4u);
+    EXPECT_EQ(pic_parse("MM/DD/YY", IT_DATE).stops.size(), 6u);
+    EXPECT_EQ(pic_parse("MM/DD/YY", IT_CHAR).stops.size(), 0u);
+    EXPECT_EQ(pic_parse("HH:NN", IT_TIME).stops.size(), 4u);
     EXPECT_EQ(pic_parse("HH:NN", 2).stops.size(), 4u);
-    EXPECT_EQ(pic_parse("AXw!", FT_NUM).stops.size(), 0u);
-    EXPECT_EQ(pic_parse("AXw!", FT_CHAR).stops.size(), 3u);
+    EXPECT_EQ(pic_parse("AXw!", IT_NUM).stops.size(), 0u);
+    EXPECT_EQ(pic_parse("AXw!", IT_CHAR).stops.size(), 3u);
 }
 
 TEST(PictureParse, SignToggle) {
-    EXPECT_TRUE(pic_parse("-999", FT_NUM).sign_toggle);
-    EXPECT_TRUE(pic_parse("999-", FT_NUM).sign_toggle);
-    EXPECT_TRUE(pic_parse("(999)", FT_NUM).sign_toggle);
-    EXPECT_FALSE(pic_parse("99-9", FT_NUM).sign_toggle);
-    EXPECT_FALSE(pic_parse("999", FT_NUM).sign_toggle);
+    EXPECT_TRUE(pic_parse("-999", IT_NUM).sign_toggle);
+    EXPECT_TRUE(pic_parse("999-", IT_NUM).sign_toggle);
+    EXPECT_TRUE(pic_parse("(999)", IT_NUM).sign_toggle);
+    EXPECT_FALSE(pic_parse("99-9", IT_NUM).sign_toggle);
+    EXPECT_FALSE(pic_parse("999", IT_NUM).sign_toggle);
 }
 
 TEST(PictureExtend, CharacterFieldsOnly) {
-    EXPECT_EQ(pic_extend("X", 5, FT_CHAR), "XXXXX");
-    EXPECT_EQ(pic_extend("!A", 4, FT_CHAR), "!AAA");
-    EXPECT_EQ(pic_extend("XXXXXX", 4, FT_CHAR), "XXXXXX");
-    EXPECT_EQ(pic_extend("999", 6, FT_NUM), "999");
-    EXPECT_EQ(pic_extend("", 6, FT_CHAR), "");
+    EXPECT_EQ(pic_extend("X", 5, IT_CHAR), "XXXXX");
+    EXPECT_EQ(pic_extend("!A", 4, IT_CHAR), "!AAA");
+    EXPECT_EQ(pic_extend("XXXXXX", 4, IT_CHAR), "XXXXXX");
+    EXPECT_EQ(pic_extend("999", 6, IT_NUM), "999");
+    EXPECT_EQ(pic_extend("", 6, IT_CHAR), "");
 }
 
 struct AcceptCase {
@@ -64,25 +64,25 @@ struct AcceptCase {
 
 TEST(PictureAccept, EveryPictureCharacter) {
     const AcceptCase cases[] = {
-        {'A', FT_CHAR, 'q', 'Q'}, {'A', FT_CHAR, ' ', ' '}, {'A', FT_CHAR, '5', -1},
-        {'a', FT_CHAR, 'q', 'q'}, {'a', FT_CHAR, '_', -1},
-        {'B', FT_CHAR, 'Q', 'q'}, {'B', FT_CHAR, ' ', ' '},
-        {'C', FT_CHAR, 'Q', 'q'}, {'C', FT_CHAR, ' ', -1},
-        {'P', FT_CHAR, 'q', 'Q'}, {'P', FT_CHAR, '_', '_'}, {'P', FT_CHAR, '7', '7'},
-        {'P', FT_CHAR, ' ', ' '}, {'P', FT_CHAR, '-', -1},
-        {'p', FT_CHAR, 'q', 'q'}, {'Q', FT_CHAR, 'Q', 'q'}, {'Q', FT_CHAR, ' ', ' '},
-        {'c', FT_CHAR, 'Q', 'q'}, {'c', FT_CHAR, ' ', -1}, {'c', FT_CHAR, '_', '_'},
-        {'X', FT_CHAR, 'q', 'Q'}, {'X', FT_CHAR, '~', '~'}, {'X', FT_CHAR, 130, -1},
-        {'X', FT_CHAR, 31, -1},
-        {'x', FT_CHAR, 'q', 'q'}, {'V', FT_CHAR, 'Q', 'q'}, {'V', FT_CHAR, '#', '#'},
-        {'I', FT_CHAR, 130, 130}, {'I', FT_CHAR, 'q', 'q'}, {'I', FT_CHAR, 10, -1},
-        {'9', FT_CHAR, '4', '4'}, {'9', FT_CHAR, 'a', -1}, {'Z', FT_CHAR, '.', -1},
-        {'$', FT_CHAR, '0', '0'},
-        {'!', FT_CHAR, 'k', 'k'}, {'!', FT_CHAR, ' ', -1},
-        {'9', FT_NUM, '3', '3'}, {'9', FT_NUM, '.', -1}, {'9', FT_NUM, '-', -1},
-        {'z', FT_NUM, '3', '3'}, {'.', FT_NUM, '.', '.'}, {'.', FT_NUM, '3', -1},
-        {'D', FT_DATE, '3', '3'}, {'D', FT_DATE, 'x', -1}, {'H', FT_TIME, '1', '1'},
-        {'X', FT_CHAR, 0x101, -1},
+        {'A', IT_CHAR, 'q', 'Q'}, {'A', IT_CHAR, ' ', ' '}, {'A', IT_CHAR, '5', -1},
+        {'a', IT_CHAR, 'q', 'q'}, {'a', IT_CHAR, '_', -1},
+        {'B', IT_CHAR, 'Q', 'q'}, {'B', IT_CHAR, ' ', ' '},
+        {'C', IT_CHAR, 'Q', 'q'}, {'C', IT_CHAR, ' ', -1},
+        {'P', IT_CHAR, 'q', 'Q'}, {'P', IT_CHAR, '_', '_'}, {'P', IT_CHAR, '7', '7'},
+        {'P', IT_CHAR, ' ', ' '}, {'P', IT_CHAR, '-', -1},
+        {'p', IT_CHAR, 'q', 'q'}, {'Q', IT_CHAR, 'Q', 'q'}, {'Q', IT_CHAR, ' ', ' '},
+        {'c', IT_CHAR, 'Q', 'q'}, {'c', IT_CHAR, ' ', -1}, {'c', IT_CHAR, '_', '_'},
+        {'X', IT_CHAR, 'q', 'Q'}, {'X', IT_CHAR, '~', '~'}, {'X', IT_CHAR, 130, -1},
+        {'X', IT_CHAR, 31, -1},
+        {'x', IT_CHAR, 'q', 'q'}, {'V', IT_CHAR, 'Q', 'q'}, {'V', IT_CHAR, '#', '#'},
+        {'I', IT_CHAR, 130, 130}, {'I', IT_CHAR, 'q', 'q'}, {'I', IT_CHAR, 10, -1},
+        {'9', IT_CHAR, '4', '4'}, {'9', IT_CHAR, 'a', -1}, {'Z', IT_CHAR, '.', -1},
+        {'$', IT_CHAR, '0', '0'},
+        {'!', IT_CHAR, 'k', 'k'}, {'!', IT_CHAR, ' ', -1},
+        {'9', IT_NUM, '3', '3'}, {'9', IT_NUM, '.', -1}, {'9', IT_NUM, '-', -1},
+        {'z', IT_NUM, '3', '3'}, {'.', IT_NUM, '.', '.'}, {'.', IT_NUM, '3', -1},
+        {'D', IT_DATE, '3', '3'}, {'D', IT_DATE, 'x', -1}, {'H', IT_TIME, '1', '1'},
+        {'X', IT_CHAR, 0x101, -1},
     };
     for (const AcceptCase& c : cases)
         EXPECT_EQ(pic_accept(c.pc, c.type, c.key, false), c.expect)
@@ -90,23 +90,23 @@ TEST(PictureAccept, EveryPictureCharacter) {
 }
 
 TEST(PictureAccept, EightTakesOnePoint) {
-    EXPECT_EQ(pic_accept('8', FT_NUM, '.', false), '.');
-    EXPECT_EQ(pic_accept('8', FT_NUM, '.', true), -1);
-    EXPECT_EQ(pic_accept('8', FT_CHAR, '.', false), '.');
-    EXPECT_EQ(pic_accept('8', FT_CHAR, '.', true), -1);
-    EXPECT_EQ(pic_accept('8', FT_NUM, '5', true), '5');
+    EXPECT_EQ(pic_accept('8', IT_NUM, '.', false), '.');
+    EXPECT_EQ(pic_accept('8', IT_NUM, '.', true), -1);
+    EXPECT_EQ(pic_accept('8', IT_CHAR, '.', false), '.');
+    EXPECT_EQ(pic_accept('8', IT_CHAR, '.', true), -1);
+    EXPECT_EQ(pic_accept('8', IT_NUM, '5', true), '5');
 }
 
 TEST(PictureEmpty, FillCharacters) {
-    EXPECT_EQ(pic_empty('9', FT_NUM, true), '0');
-    EXPECT_EQ(pic_empty('9', FT_NUM, false), ' ');
-    EXPECT_EQ(pic_empty('Z', FT_NUM, true), ' ');
-    EXPECT_EQ(pic_empty('8', FT_NUM, true), ' ');
-    EXPECT_EQ(pic_empty('$', FT_NUM, false), '$');
-    EXPECT_EQ(pic_empty('Y', FT_DATE, false), 'Y');
-    EXPECT_EQ(pic_empty('N', FT_TIME, true), 'N');
+    EXPECT_EQ(pic_empty('9', IT_NUM, true), '0');
+    EXPECT_EQ(pic_empty('9', IT_NUM, false), ' ');
+    EXPECT_EQ(pic_empty('Z', IT_NUM, true), ' ');
+    EXPECT_EQ(pic_empty('8', IT_NUM, true), ' ');
+    EXPECT_EQ(pic_empty('$', IT_NUM, false), '$');
+    EXPECT_EQ(pic_empty('Y', IT_DATE, false), 'Y');
+    EXPECT_EQ(pic_empty('N', IT_TIME, true), 'N');
     EXPECT_EQ(pic_empty('Y', 2, true), ' ');
-    EXPECT_EQ(pic_empty('X', FT_CHAR, true), ' ');
+    EXPECT_EQ(pic_empty('X', IT_CHAR, true), ' ');
 }
 
 struct PrepareCase {
@@ -160,43 +160,43 @@ struct FormatCase {
 TEST(PictureFormat, Table) {
     const FormatCase cases[] = {
         // Right alignment and the "," after blanks.
-        {"zz,zz9", FT_NUM, "1234", true, false, " 1,234"},
-        {"zz,zz9", FT_NUM, "12", true, false, "    12"},
-        {"zz,zz9", FT_NUM, "", true, false, "     0"},
-        {"999.99", FT_NUM, "12.5", true, false, "012.50"},
-        {"999.99", FT_NUM, "", true, false, "000.00"},
+        {"zz,zz9", IT_NUM, "1234", true, false, " 1,234"},
+        {"zz,zz9", IT_NUM, "12", true, false, "    12"},
+        {"zz,zz9", IT_NUM, "", true, false, "     0"},
+        {"999.99", IT_NUM, "12.5", true, false, "012.50"},
+        {"999.99", IT_NUM, "", true, false, "000.00"},
         // Editing form: digits where typed, decimals under the picture's.
-        {"999.99", FT_NUM, "12.5", false, false, "12 .5 "},
-        {"999.99", FT_NUM, "12", false, false, "12 .  "},
-        {"999.99", FT_NUM, "", false, false, "   .  "},
+        {"999.99", IT_NUM, "12.5", false, false, "12 .5 "},
+        {"999.99", IT_NUM, "12", false, false, "12 .  "},
+        {"999.99", IT_NUM, "", false, false, "   .  "},
         // Too many integer digits.
-        {"999.99", FT_NUM, "1234.5", true, false, "?23.50"},
-        {"999.99", FT_NUM, "1234", false, false, "?23.  "},
-        {"999", FT_NUM, "1234", true, false, "?23"},
+        {"999.99", IT_NUM, "1234.5", true, false, "?23.50"},
+        {"999.99", IT_NUM, "1234", false, false, "?23.  "},
+        {"999", IT_NUM, "1234", true, false, "?23"},
         // Hidden decimals rounded, carrying across the point.
-        {"999.99", FT_NUM, "12.345", true, false, "012.35"},
-        {"99.9", FT_NUM, "19.96", true, false, "20.0"},
-        {"999", FT_NUM, "12.5", true, false, "013"},
-        {"9.9", FT_NUM, "9.96", true, false, "?.0"},
+        {"999.99", IT_NUM, "12.345", true, false, "012.35"},
+        {"99.9", IT_NUM, "19.96", true, false, "20.0"},
+        {"999", IT_NUM, "12.5", true, false, "013"},
+        {"9.9", IT_NUM, "9.96", true, false, "?.0"},
         // The dollar fill, also before a ",".
-        {"$$$,$$9.99", FT_NUM, "12.5", true, false, "$$$$$12.50"},
+        {"$$$,$$9.99", IT_NUM, "12.5", true, false, "$$$$$12.50"},
         // Sign marks.
-        {"(999)", FT_NUM, "12", true, true, "(012)"},
-        {"(999)", FT_NUM, "12", true, false, " 012 "},
-        {"-zz9", FT_NUM, "5", true, true, "-  5"},
-        {"zz9-", FT_NUM, "5", true, false, "  5 "},
+        {"(999)", IT_NUM, "12", true, true, "(012)"},
+        {"(999)", IT_NUM, "12", true, false, " 012 "},
+        {"-zz9", IT_NUM, "5", true, true, "-  5"},
+        {"zz9-", IT_NUM, "5", true, false, "  5 "},
         // A floating point under 8s.
-        {"8888", FT_NUM, "1.5", true, false, " 1.5"},
-        {"8888", FT_NUM, "1.5", false, false, "1.5 "},
+        {"8888", IT_NUM, "1.5", true, false, " 1.5"},
+        {"8888", IT_NUM, "1.5", false, false, "1.5 "},
         // Character pictures.
-        {"!!!!!!!!", FT_CHAR, "abc", false, false, "***     "},
-        {"AAAA", FT_CHAR, "AB", false, false, "AB  "},
-        {"(999) 999", FT_CHAR, "12345", false, false, "(123) 45 "},
-        {"999", FT_CHAR, "1", true, false, "100"},
-        {"XXXXXXXX", FT_CHAR, "ABCDEFGH", false, false, "ABCD"},  // width 4 stops the walk
+        {"!!!!!!!!", IT_CHAR, "abc", false, false, "***     "},
+        {"AAAA", IT_CHAR, "AB", false, false, "AB  "},
+        {"(999) 999", IT_CHAR, "12345", false, false, "(123) 45 "},
+        {"999", IT_CHAR, "1", true, false, "100"},
+        {"XXXXXXXX", IT_CHAR, "ABCDEFGH", false, false, "ABCD"},  // width 4 stops the walk
         // Dates and times show their letters when empty.
-        {"MM/DD/YY", FT_DATE, "0219", false, false, "02/19/YY"},
-        {"HH:NN", FT_TIME, "", true, false, "HH:NN"},
+        {"MM/DD/YY", IT_DATE, "0219", false, false, "02/19/YY"},
+        {"HH:NN", IT_TIME, "", true, false, "HH:NN"},
         {"HH:NN", 2, "1", false, false, "1 :  "},
     };
     for (const FormatCase& c : cases) {
@@ -208,20 +208,20 @@ TEST(PictureFormat, Table) {
 }
 
 TEST(PictureFormat, ValueEndsAtItsFirstNul) {
-    Picture p = pic_parse("XXXX", FT_CHAR);
+    Picture p = pic_parse("XXXX", IT_CHAR);
     std::string padded("AB\0\0", 4);
     EXPECT_EQ(pic_format(p, padded, 4, false, false), "AB  ");
 }
 
 TEST(PictureCursor, CharacterStops) {
-    Picture p = pic_parse("(999) 999", FT_CHAR);
+    Picture p = pic_parse("(999) 999", IT_CHAR);
     EXPECT_EQ(pic_cursor_cell(p, "12", 0, false), 1);
     EXPECT_EQ(pic_cursor_cell(p, "12", 3, false), 6);
     EXPECT_EQ(pic_cursor_cell(p, "12", 6, false), -1);
 }
 
 TEST(PictureCursor, NumericPointAndFreeIntegerPosition) {
-    Picture p = pic_parse("999.99", FT_NUM);
+    Picture p = pic_parse("999.99", IT_NUM);
     // "12.5": the "." at data position 2 sits on the picture's point when
     // snapped, else on the free third integer position.
     EXPECT_EQ(pic_cursor_cell(p, "12.5", 1, false), 1);

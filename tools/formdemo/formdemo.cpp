@@ -31,11 +31,11 @@ KeyCode field_handler(int item, int mode, int row);
 InputField g_fields[] = {
     {},
     {.row = 5, .col = 20, .buffer = g_name, .picture = "Xxxxxxxxxx", .help = 11, .width = 20,
-     .type = FT_CHAR, .edit_colour = 3, .display_colour = 2, .options = 0x41, .editor = edit_field},
+     .type = IT_CHAR, .edit_colour = 3, .display_colour = 2, .options = 0x41, .editor = edit_field},
     {.row = 7, .col = 20, .buffer = g_amount, .picture = "zz,zz9.99", .help = 12, .width = 8,
-     .type = FT_NUM, .edit_colour = 3, .display_colour = 2, .options = 0x41, .editor = edit_field},
+     .type = IT_NUM, .edit_colour = 3, .display_colour = 2, .options = 0x41, .editor = edit_field},
     {.row = 9, .col = 20, .buffer = g_date, .picture = "MM/DD/YY", .help = 13, .width = 6,
-     .type = FT_DATE, .edit_colour = 3, .display_colour = 2, .options = 0x41, .editor = edit_field,
+     .type = IT_DATE, .edit_colour = 3, .display_colour = 2, .options = 0x41, .editor = edit_field,
      .validator = date_field_valid},
 };
 
