@@ -17,10 +17,17 @@ std::string dos_path(const std::string& name);
 // The existing file the name stands for: the exact name when it exists,
 // otherwise a match of its last component without regard to case within its
 // directory (several: the all-upper-case one, else the first in name order).
-// The directory part is resolved the same way, component by component.
-// Returns the name unchanged (after dos_path) when nothing matches, so that a
-// new file is created with the program's spelling.
+// The directory part is resolved the same way, component by component (only
+// directories match there). From the first component that matches nothing
+// on, the rest of the name is kept as given (after dos_path), so that a new
+// file is created with the program's spelling in its resolved directory.
 std::string resolve(const std::string& name);
+
+// File names equal without regard to (ASCII) case.
+bool same_name(const std::string& a, const std::string& b);
+// "*" (any run of characters) and "?" (any one character) matched against a
+// whole name without regard to case; no special meaning of ".".
+bool wild_match(const std::string& pattern, const std::string& name);
 
 bool exists(const std::string& name);          // resolved; files and directories
 bool readable(const std::string& name);        // access(R_OK) on the resolved name
@@ -28,11 +35,16 @@ bool writable(const std::string& name);        // access(R_OK|W_OK)
 bool is_dir(const std::string& name);
 
 // Wildcard search: "*" and "?" match without regard to case in the last path
-// component. Returns the matching file names (no directory part) in name
-// order; hidden files and directories never match.
+// component (the directory part is resolved like a name). Returns the
+// matching file names (no directory part) in name order; hidden files
+// (leading ".") and directories never match. A pattern without wildcards
+// finds its file in any case.
 std::vector<std::string> find_files(const std::string& pattern);
 bool has_wildcard(const std::string& name);
 
+// Both names are resolved. An existing target is replaced (atomically);
+// callers that must keep it check first. A rename that changes only the case
+// of a name gives the file the new spelling.
 int rename_file(const std::string& from, const std::string& to);   // 0 or -1 (errno set)
 int remove_file(const std::string& name);                          // 0 or -1; resolved
 
@@ -44,8 +56,9 @@ bool operator<(const FileTime& a, const FileTime& b);
 bool operator==(const FileTime& a, const FileTime& b);
 bool mtime(const std::string& name, FileTime& out);   // false when the file is missing
 
-// Splitting a DOS-style path: directory (with its trailing "/", may be
-// empty), base name without extension, extension with its ".".
+// Splitting a DOS-style path (after dos_path): directory (with its trailing
+// "/", may be empty), base name without extension, extension with its "."
+// (from the last "." of the last component; a leading "." is not one).
 struct PathParts {
     std::string dir, base, ext;
 };
@@ -59,12 +72,14 @@ public:
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
-    // mode "r", "w" or "a"; the name is resolved for "r" and "a".
+    // mode "r", "w" or "a"; the name is resolved (so "w" overwrites an
+    // existing file spelt in another case rather than making a second one).
+    // Another mode fails.
     bool open(const std::string& name, const char* mode);
     void close();
     bool is_open() const { return f_ != nullptr; }
-    int getc();                          // next character or EOF
-    bool get_line(std::string& line);    // false at the end of the file
+    int getc();                          // next character or EOF (also at a Ctrl-Z)
+    bool get_line(std::string& line);    // without its "\n"; a last line without one counts; false at the end
     bool put(const std::string& text);   // "\n" written as CR LF
     std::FILE* raw() { return f_; }
 private:
@@ -72,11 +87,34 @@ private:
     bool eof_ = false;
 };
 
+// Temporary files in a shared directory (dir "" = the current one): the
+// file is created exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600), so an
+// existing file or a planted symbolic link is never opened; when the name is
+// taken another one is tried (the first four characters of the base, four
+// random hexadecimal digits, the same extension). Returns a read-write file
+// descriptor and the path used, or -1 (errno set) when the directory cannot
+// take the file.
+int create_temp(const std::string& dir, const std::string& name, std::string& path);
+
 // Processes and environment.
 std::string env(const char* name);                       // "" when unset
-std::string exe_path();                                  // /proc/self/exe, else argv[0] given to set_argv0
+// The running executable: /proc/self/exe, else the argv[0] given to
+// set_argv0 (made absolute there when it holds a "/" and exists; searched
+// along PATH when it has no "/"); "" when unknown.
+std::string exe_path();
 void set_argv0(const char* argv0);
-std::string path_search(const std::string& name);        // along PATH (":"), "" when not found
-std::string find_program(const std::string& name);       // current dir, beside the executable, PATH; any case
+// Process state, reset by tests: the argv[0] of set_argv0 and the link read
+// for the executable's path ("" = none, so that argv[0] is used).
+struct ProcState {
+    std::string argv0;
+    std::string self_link = "/proc/self/exe";
+};
+ProcState& proc_state();
+// Names may be spelt in any case in the directories searched. A name with a
+// directory part is only resolved, not searched. An empty PATH entry is the
+// current directory. Results in the current directory start with "./".
+std::string path_search(const std::string& name);        // a file along PATH (":"), "" when not found
+std::string find_support_file(const std::string& name);  // PATH, then beside the executable, then the current dir
+std::string find_program(const std::string& name);       // executable file: current dir, beside the executable, PATH
 
 }  // namespace plat

@@ -1,0 +1,13 @@
+// Environment variables.
+#include "files.h"
+
+#include <cstdlib>
+
+namespace plat {
+
+std::string env(const char* name) {
+    const char* v = name ? std::getenv(name) : nullptr;
+    return v ? v : "";
+}
+
+}  // namespace plat
