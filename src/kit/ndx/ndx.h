@@ -2,108 +2,182 @@
 // B-tree of one index file (create/rebuild, open, seek, walk, insert, delete),
 // shared safely between processes through the index lock byte. Knows nothing
 // of tables: the table side hands over records and record numbers.
+//
+// Sharing: every operation that reads the tree takes a read lock on the
+// index's lock byte for its own length, every change takes the write lock,
+// and the root is re-read from the header each time. No lock is ever held
+// when a function returns. A walk remembers the (key, record) pair it stands
+// on, so next/prev stay correct while other processes insert, split and
+// delete between the calls.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ndx {
 
 // A field of the table, as the expression compiler sees it.
 struct FieldInfo {
-    std::string name;   // upper case
+    std::string name;   // upper case (matched without regard to case)
     char type;          // C N F D L M
     int offset;         // in the record, the deletion byte being offset 0
     int width;
     int decimals;
 };
 
+// One step of a compiled key expression (a small stack program; see expr.cpp).
+struct Op {
+    enum Code : uint8_t { Field, Literal, Concat, Upper, Substr, Str, Dtos } code = Field;
+    char type = 'C';    // Field: the field's type (C, N or D)
+    int a = 0;          // Field: offset; Substr: start (0-based); Str: width
+    int b = 0;          // Field: width; Substr: length; Str: decimals
+    std::string text;   // Literal: the characters
+};
+
 // A compiled key expression: field names, "+" joining character values,
-// UPPER(), SUBSTR(c,start[,len]), STR(n[,w[,d]]), DTOS(d). Names in any case.
+// character literals in quotes, UPPER(), SUBSTR(c,start[,len]),
+// STR(n[,w[,d]]), DTOS(d). Names in any case. Plain values; copyable.
 struct Expr {
     std::string text;   // the expression as given
     int key_type = 0;   // 0 character, 1 numeric or date (8-byte double)
     int key_len = 0;    // K: bytes of a key (8 for type 1)
-    struct Node;        // the compiled form (private to the compiler)
-    std::vector<Node*> nodes;  // owned; freed by the destructor
-    Expr() = default;
-    ~Expr();
-    Expr(const Expr&) = delete;
-    Expr& operator=(const Expr&) = delete;
-    Expr(Expr&&) noexcept;
-    Expr& operator=(Expr&&) noexcept;
+    char result = 'C';  // what the expression yields: C, N or D
+    // A date expression whose index holds "YYYYMMDD" character keys (written
+    // by some other tools); set by fit().
+    bool date_as_text = false;
+    std::vector<Op> code;   // the compiled form, run by eval()
 };
 
 // Compiles the text against the fields; false (with a message in err) when
-// it names an unknown field, a wrong type, or is malformed.
+// it names an unknown field, a wrong type, or is malformed. Character keys
+// may be 1 to 100 bytes long; the text at most 100 characters.
 bool compile(const std::string& text, const std::vector<FieldInfo>& fields, Expr& out, std::string& err);
 // The key of the record (RL bytes): K bytes; a character key padded with
 // blanks, a numeric/date key as the 8 bytes of a little-endian double
-// (a date as its Julian day number, an empty date 0).
+// (a date as its Julian day number, 1970-01-01 = 2440588; an empty or
+// invalid date 0; an empty or unreadable number 0; -0 stored as +0).
 std::string eval(const Expr& e, const char* record);
 // The key a seek text or number stands for, in the index's key form.
-std::string key_of_text(const Expr& e, const std::string& text);  // character: not padded (partial seek)
+// Character: the text as given, cut to K, not padded (partial seek).
+// Numeric: the text read as a number; date: the text read as "YYYYMMDD".
+std::string key_of_text(const Expr& e, const std::string& text);
 std::string key_of_number(double value);
+// Julian day number of a "YYYYMMDD" text; 0 when empty or not a valid date.
+long julian_day(const char* yyyymmdd);
 
 // Compares two keys of the index's type: character keys as unsigned bytes
-// over the length of a (a partial key compares as a prefix), numeric keys as
-// numbers. <0, 0, >0.
+// over the length of a (a partial key compares as a prefix; a shorter b
+// counts as blank padded), numeric keys as numbers. <0, 0, >0.
 int compare(int key_type, const std::string& a, const std::string& b);
 
-// One open index file.
+// Settings and state of the module (one struct; tests reset it).
+struct Settings {
+    // Index locks are tried without blocking; a busy lock is retried this
+    // many times with a back-off growing from wait_first_us to wait_max_us
+    // (about four seconds in all by default), then NDX_E_LOCKED.
+    int lock_attempts = 200;
+    int wait_first_us = 1000;
+    int wait_max_us = 20000;
+    // The lock byte of every index file.
+    int64_t lock_offset = 1000000000;
+    // Set once the kernel refused open-file-description locks; classic
+    // process locks are used from then on.
+    bool classic_locks = false;
+};
+Settings& settings();
+void reset_settings();
+
+// One open index file. The fields up to `unique` describe the file (from its
+// header); the rest is the walk position, private to the walk functions.
 struct File {
     int fd = -1;
+    bool read_only = false;     // opened without write access: no changes
     std::string path;
     std::string expr_text;
     int key_type = 0;
     int key_len = 0;
+    int group_len = 0;          // G: stride of the entries in a node
+    int max_keys = 0;           // M: keys a node holds at most
     bool unique = false;
-    // Walk position: the path from the root (block, entry) and the entry.
-    struct Step { uint32_t block; int entry; };
+
+    // Walk position. where: 0 on the entry (cur_key, cur_rec), which another
+    // process may have removed meanwhile; 1 before the first entry; 2 between
+    // entries, just before the place of (cur_key, cur_rec); 3 past the last.
+    int where = 1;
+    std::string cur_key;
+    uint32_t cur_rec = 0;
+    // The path from the root to the current entry as last read: block
+    // number, index in the node, and the block's bytes, used to tell cheaply
+    // whether the tree changed since (then the pair is looked up again).
+    struct Step { uint32_t block; int entry; std::string bytes; };
     std::vector<Step> path_stack;
     uint32_t root = 0;
-    bool positioned = false;
+
     File() = default;
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    File(File&& o) noexcept;
+    File& operator=(File&& o) noexcept;
 };
 
-// Result codes: 0 success, negative failure (see kit error numbers; the
-// caller records them). Every function leaves the index unlocked on return.
-constexpr int NDX_E_IO = -1;
-constexpr int NDX_E_CORRUPT = -2;
-constexpr int NDX_E_LOCKED = -3;
+// Result codes: 0 success, negative failure (the caller turns them into kit
+// error numbers). Every function leaves the index unlocked on return.
+constexpr int NDX_E_IO = -1;        // a read or write failed (errno kept)
+constexpr int NDX_E_CORRUPT = -2;   // not an index file, or a damaged tree
+constexpr int NDX_E_LOCKED = -3;    // the index lock stayed busy
+constexpr int NDX_E_ARG = -4;       // a key of the wrong length, record 0, no file
+constexpr int NDX_E_READ_ONLY = -5; // a change asked of a file opened read-only
 
 // Writes a fresh index file holding the given (key, record number) pairs
 // (any order; they are sorted, duplicates by record number; a unique index
-// keeps only the first record of each key). The file is replaced.
+// keeps only the lowest record of each key). Keys shorter than K are blank
+// padded (character) ; a numeric key must be 8 bytes. An existing file is
+// rewritten in place under its write lock, so that other processes that
+// have it open see the new tree; it is created when missing.
 int create(const std::string& path, const Expr& e, bool unique,
            std::vector<std::pair<std::string, uint32_t>> entries);
+// Opens an existing index (read-write, or read-only when that is all the
+// file allows) and reads its header. NDX_E_CORRUPT for a header that is not
+// a consistent index header.
 int open(File& f, const std::string& path);
 void close(File& f);
+// Checks that a compiled expression builds the keys the open file holds
+// (key type and length). A date expression on a file of 8-byte character
+// keys is switched to "YYYYMMDD" keys. false with a message otherwise.
+bool fit(Expr& e, const File& f, std::string& err);
 
 // Positioning. Each returns the record number of the entry now current, 0
 // when the walk left the index (before the first or past the last entry),
 // or a negative code. found is set by seek: true when the entry's key equals
-// the target over the target's length.
+// the target over the target's length. A seek past the last key leaves the
+// walk past the end (prev then gives the last entry); next before the first
+// entry (also after open) gives the first entry.
 long seek(File& f, const std::string& key, bool& found);
 long first(File& f);
 long last(File& f);
 long next(File& f);
 long prev(File& f);
 // Moves onto the exact (key, record) entry, so that next/prev continue from
-// there; 0 when it is absent.
+// there; 0 when it is absent (next/prev then continue from where it would be).
 long locate(File& f, const std::string& key, uint32_t rec);
 
 // Maintenance, each under the index's write lock. insert refuses a key that a
-// unique index already holds with 1 (nothing changed); has_key tells it first.
+// unique index already holds for another record with 1 (nothing changed);
+// inserting a pair that is already there changes nothing and gives 0.
+// remove gives 1 when the pair is not in the index. has_key tells first.
 int insert(File& f, const std::string& key, uint32_t rec);
 int remove(File& f, const std::string& key, uint32_t rec);
 int has_key(File& f, const std::string& key);   // 1 held, 0 not, negative error
 
 // The whole index in key order, for checks.
 int entries(File& f, std::vector<std::pair<std::string, uint32_t>>& out);
+// Checks the structure of the file under its read lock: header against the
+// file size, every node's count within M, leaves at one depth, separators
+// bounding their subtrees, keys in (key, record) order, every block used
+// once. 0 when sound, NDX_E_CORRUPT with a description in problem.
+int check(File& f, std::string& problem);
 
 }  // namespace ndx

@@ -1,0 +1,164 @@
+// Blocks of an index file: the header block and the node blocks, their
+// decoding (tolerant of what other writers produce) and their encoding (in
+// the exact layout strict readers expect), and whole-block I/O.
+#include "keyform.h"
+#include "tree.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace ndx::detail {
+
+uint32_t get32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void put32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+static int get16(const unsigned char* p) { return p[0] | p[1] << 8; }
+
+static void put16(unsigned char* p, int v) {
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+}
+
+int group_length(int key_len) { return (8 + key_len + 3) / 4 * 4; }
+int max_keys_of(int group_len) { return (kBlock - 8) / group_len; }
+
+int parse_header(const std::string& block, Header& h) {
+    if (block.size() != static_cast<size_t>(kBlock)) return NDX_E_CORRUPT;
+    const auto* b = reinterpret_cast<const unsigned char*>(block.data());
+    h.root = get32(b);
+    h.count = get32(b + 4);
+    h.key_len = get16(b + 12);
+    h.max_keys = get16(b + 14);
+    h.key_type = get16(b + 16);
+    h.group_len = get16(b + 18);
+    h.unique = b[23] != 0;
+    size_t end = 24;
+    while (end < static_cast<size_t>(kBlock) && b[end] != 0) ++end;
+    h.expr.assign(block, 24, end - 24);
+    while (!h.expr.empty() && h.expr.back() == ' ') h.expr.pop_back();
+
+    if (h.count < 2 || h.root < 1 || h.root >= h.count) return NDX_E_CORRUPT;
+    if (h.key_type != 0 && h.key_type != 1) return NDX_E_CORRUPT;
+    if (h.key_len < 1 || (h.key_type == 1 && h.key_len != 8)) return NDX_E_CORRUPT;
+    // Entries sit G bytes apart, whatever K is; G must hold an entry and
+    // leave room for at least one entry and the trailing pointer.
+    if (h.group_len < 8 + h.key_len || max_keys_of(h.group_len) < 1) return NDX_E_CORRUPT;
+    // M beyond what a block holds cannot be obeyed; 0 means "not given".
+    int room = max_keys_of(h.group_len);
+    if (h.max_keys < 1 || h.max_keys > room) h.max_keys = room;
+    return 0;
+}
+
+std::string build_header(const Header& h) {
+    std::string block(kBlock, '\0');
+    auto* b = reinterpret_cast<unsigned char*>(block.data());
+    put32(b, h.root);
+    put32(b + 4, h.count);
+    put16(b + 12, h.key_len);
+    put16(b + 14, h.max_keys);
+    put16(b + 16, h.key_type);
+    put16(b + 18, h.group_len);
+    b[23] = h.unique ? 1 : 0;
+    std::memcpy(b + 24, h.expr.data(), h.expr.size());
+    return block;
+}
+
+int read_block(int fd, uint32_t no, std::string& out) {
+    out.resize(kBlock);
+    size_t got = 0;
+    off_t at = static_cast<off_t>(no) * kBlock;
+    while (got < static_cast<size_t>(kBlock)) {
+        ssize_t r = ::pread(fd, out.data() + got, kBlock - got, at + static_cast<off_t>(got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return NDX_E_IO;
+        }
+        if (r == 0) return NDX_E_CORRUPT;
+        got += static_cast<size_t>(r);
+    }
+    return 0;
+}
+
+int write_all(int fd, off_t offset, const char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t r = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return NDX_E_IO;
+        }
+        done += static_cast<size_t>(r);
+    }
+    return 0;
+}
+
+int decode(const File& f, uint32_t count, uint32_t block, const std::string& raw, Node& out) {
+    const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
+    const int G = f.group_len, K = f.key_len;
+    int n = static_cast<int>(get32(b) & 0xFFFF);
+    out.block = block;
+    out.keys.clear();
+    out.recs.clear();
+    out.kids.clear();
+    out.leaf = get32(b + 4) == 0;
+    if (4 + n * G > kBlock) return NDX_E_CORRUPT;
+    if (!out.leaf && 4 + n * G + 4 > kBlock) return NDX_E_CORRUPT;
+    out.keys.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const unsigned char* e = b + 4 + i * G;
+        out.keys.emplace_back(reinterpret_cast<const char*>(e + 8), K);
+        if (out.leaf) {
+            uint32_t rec = get32(e + 4);
+            if (rec == 0) return NDX_E_CORRUPT;
+            out.recs.push_back(rec);
+        } else {
+            out.kids.push_back(get32(e));
+        }
+    }
+    if (!out.leaf) out.kids.push_back(get32(b + 4 + n * G));
+    for (uint32_t k : out.kids)
+        if (k < 1 || k >= count) return NDX_E_CORRUPT;
+    return 0;
+}
+
+std::string encode(const File& f, const Node& n) {
+    std::string raw(kBlock, '\0');
+    auto* b = reinterpret_cast<unsigned char*>(raw.data());
+    const int G = f.group_len, K = f.key_len;
+    put32(b, static_cast<uint32_t>(n.n()));
+    for (int i = 0; i < n.n(); ++i) {
+        unsigned char* e = b + 4 + i * G;
+        put32(e, n.leaf ? 0 : n.kids[i]);
+        put32(e + 4, n.leaf ? n.recs[i] : 0);
+        std::memcpy(e + 8, n.keys[i].data(), std::min<size_t>(K, n.keys[i].size()));
+    }
+    if (!n.leaf) put32(b + 4 + n.n() * G, n.kids[n.n()]);
+    return raw;
+}
+
+int compare_pair(int key_type, const std::string& k1, uint32_t r1, const std::string& k2, uint32_t r2) {
+    int c = compare(key_type, k1, k2);
+    if (c != 0) return c;
+    return r1 < r2 ? -1 : (r1 > r2 ? 1 : 0);
+}
+
+bool full_key(const File& f, const std::string& key, std::string& out) {
+    if (f.key_type == 1) {
+        if (key.size() != 8) return false;
+        out = double_key(key_double(key));
+        return true;
+    }
+    if (key.size() > static_cast<size_t>(f.key_len)) return false;
+    out = key;
+    out.resize(f.key_len, ' ');
+    return true;
+}
+
+}  // namespace ndx::detail

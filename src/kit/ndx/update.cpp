@@ -1,0 +1,176 @@
+// Changing an index: inserting a (key, record) pair with node splits up to
+// a new root, and removing a pair. One session under the write lock each.
+// Blocks are written so that a change cut short loses no entry: new blocks
+// first, then the header, then the changed blocks from the top down (an
+// entry may then be listed twice, never lost; a rebuild cleans up).
+#include "tree.h"
+
+#include <algorithm>
+
+namespace ndx {
+
+using namespace detail;
+
+namespace {
+
+struct Write {
+    uint32_t block;
+    std::string bytes;
+};
+
+// Where (key, rec) goes in a non-unique index: after every equal key with a
+// lower record number. Starts from the cursor descend() left at the first
+// entry >= key; may move on through the leaves of a run of duplicates.
+// Returns 1 with `at` at the insertion place, 0 when the pair is there
+// already, negative on error.
+int place_duplicate(Session& s, Cursor& c, const std::string& key, uint32_t rec, Cursor& at) {
+    const int type = s.f.key_type;
+    for (;;) {
+        Level& leaf = c.back();
+        int n = leaf.node.n(), j = leaf.idx;
+        for (; j < n; ++j) {
+            int cmp = compare_pair(type, leaf.node.keys[j], leaf.node.recs[j], key, rec);
+            if (cmp == 0) return 0;
+            if (cmp > 0) break;
+        }
+        leaf.idx = j;
+        at = c;
+        if (j < n) return 1;
+        // Everything here sorts before the pair: it goes at the end of this
+        // leaf unless the next entry still does (the run goes on).
+        Cursor peek = c;
+        int r = settle_forward(s, peek);
+        if (r < 0) return r;
+        if (r == 0) return 1;
+        int cmp = compare_pair(type, key_at(peek), rec_at(peek), key, rec);
+        if (cmp == 0) return 0;
+        if (cmp > 0) return 1;
+        c = std::move(peek);
+    }
+}
+
+// Inserts into the leaf at the cursor and splits what overflows, level by
+// level. Fills `fresh` (new blocks) and `changed` (existing blocks, bottom
+// up); may give the tree a new root.
+void add_and_split(Session& s, Cursor& at, const std::string& key, uint32_t rec, std::vector<Write>& fresh,
+                   std::vector<Write>& changed) {
+    const File& f = s.f;
+    const int M = f.max_keys;
+    // Appending at the very end of the tree (the usual case for running
+    // numbers): split unevenly so that the left nodes stay full.
+    bool rightmost = true;
+    for (size_t l = 0; l + 1 < at.size(); ++l)
+        if (at[l].idx != at[l].node.n()) rightmost = false;
+    Level& leaf = at.back();
+    if (leaf.idx != leaf.node.n()) rightmost = false;
+    leaf.node.keys.insert(leaf.node.keys.begin() + leaf.idx, key);
+    leaf.node.recs.insert(leaf.node.recs.begin() + leaf.idx, rec);
+
+    for (size_t l = at.size(); l-- > 0;) {
+        Node& node = at[l].node;
+        if (node.n() <= M) {
+            changed.push_back(Write{node.block, encode(f, node)});
+            return;
+        }
+        Node right;
+        right.leaf = node.leaf;
+        right.block = s.count++;
+        std::string left_max;
+        if (node.leaf) {
+            int keep = rightmost ? M : (node.n() + 1) / 2;
+            right.keys.assign(node.keys.begin() + keep, node.keys.end());
+            right.recs.assign(node.recs.begin() + keep, node.recs.end());
+            node.keys.resize(keep);
+            node.recs.resize(keep);
+            left_max = node.keys.back();
+        } else {
+            // Keys 0..h-1 and children 0..h stay; key h bounds the left half.
+            int h = rightmost ? M - 1 : node.n() / 2;
+            left_max = node.keys[h];
+            right.keys.assign(node.keys.begin() + h + 1, node.keys.end());
+            right.kids.assign(node.kids.begin() + h + 1, node.kids.end());
+            node.keys.resize(h);
+            node.kids.resize(h + 1);
+        }
+        fresh.push_back(Write{right.block, encode(f, right)});
+        changed.push_back(Write{node.block, encode(f, node)});
+        if (l == 0) {
+            Node top;
+            top.leaf = false;
+            top.block = s.count++;
+            top.keys.push_back(left_max);
+            top.kids = {node.block, right.block};
+            fresh.push_back(Write{top.block, encode(f, top)});
+            s.root = top.block;
+            return;
+        }
+        // In the parent the child becomes (left, its largest key) followed
+        // by (right, the old separator); for the trailing child the right
+        // half becomes the trailing child.
+        Level& parent = at[l - 1];
+        parent.node.keys.insert(parent.node.keys.begin() + parent.idx, left_max);
+        parent.node.kids.insert(parent.node.kids.begin() + parent.idx + 1, right.block);
+    }
+}
+
+int write_changes(Session& s, uint32_t old_root, uint32_t old_count, const std::vector<Write>& fresh,
+                  const std::vector<Write>& changed) {
+    const int fd = s.f.fd;
+    int r = 0;
+    for (const Write& w : fresh)
+        if ((r = write_all(fd, static_cast<off_t>(w.block) * kBlock, w.bytes.data(), w.bytes.size())) != 0) return r;
+    if (s.root != old_root || s.count != old_count) {
+        unsigned char head[8];
+        put32(head, s.root);
+        put32(head + 4, s.count);
+        if ((r = write_all(fd, 0, reinterpret_cast<const char*>(head), sizeof head)) != 0) return r;
+    }
+    for (auto w = changed.rbegin(); w != changed.rend(); ++w)
+        if ((r = write_all(fd, static_cast<off_t>(w->block) * kBlock, w->bytes.data(), w->bytes.size())) != 0) return r;
+    return 0;
+}
+
+}  // namespace
+
+int insert(File& f, const std::string& key, uint32_t rec) {
+    std::string k;
+    if (rec == 0 || !full_key(f, key, k)) return NDX_E_ARG;
+    Session s(f);
+    int r = begin(s, true);
+    if (r != 0) return r;
+    Cursor c, at;
+    if ((r = descend(s, c, k)) != 0) return r;
+    if (f.unique) {
+        Cursor peek = c;
+        if ((r = settle_forward(s, peek)) < 0) return r;
+        if (r == 1 && compare(f.key_type, k, key_at(peek)) == 0) return rec_at(peek) == rec ? 0 : 1;
+        at = std::move(c);
+    } else {
+        if ((r = place_duplicate(s, c, k, rec, at)) <= 0) return r;
+    }
+    const uint32_t old_root = s.root, old_count = s.count;
+    std::vector<Write> fresh, changed;
+    add_and_split(s, at, k, rec, fresh, changed);
+    return write_changes(s, old_root, old_count, fresh, changed);
+}
+
+int remove(File& f, const std::string& key, uint32_t rec) {
+    std::string k;
+    if (rec == 0 || !full_key(f, key, k)) return NDX_E_ARG;
+    Session s(f);
+    int r = begin(s, true);
+    if (r != 0) return r;
+    Cursor c;
+    bool exact = false;
+    if ((r = find_pair(s, c, k, rec, exact)) < 0) return r;
+    if (r == 0 || !exact) return 1;
+    // Only the leaf changes: separators above may now be larger than their
+    // subtree's largest key, which searching allows; an emptied leaf stays.
+    Level& leaf = c.back();
+    leaf.node.keys.erase(leaf.node.keys.begin() + leaf.idx);
+    leaf.node.recs.erase(leaf.node.recs.begin() + leaf.idx);
+    std::string raw = encode(f, leaf.node);
+    return write_all(f.fd, static_cast<off_t>(leaf.node.block) * kBlock, raw.data(), raw.size());
+}
+
+}  // namespace ndx

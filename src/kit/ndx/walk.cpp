@@ -1,0 +1,141 @@
+// Searching and walking an index: seek, first/last, next/prev, locate,
+// has_key and the full listing. Each call is one session under the read
+// lock. next/prev go on from the remembered (key, record) pair: through the
+// saved path when no block on it changed, otherwise by finding the pair
+// again from the root, so they stay right while other processes change the
+// tree between calls.
+#include "tree.h"
+
+namespace ndx {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kOn = 0, kBeforeFirst = 1, kBetween = 2, kPastLast = 3;
+
+long finish(Session& s, const Cursor& c, int r, int off) {
+    if (r < 0) return r;
+    if (r == 1) {
+        save(s, c, kOn);
+        return static_cast<long>(rec_at(c));
+    }
+    save(s, c, off);
+    return 0;
+}
+
+}  // namespace
+
+long seek(File& f, const std::string& key, bool& found) {
+    found = false;
+    std::string target = key;
+    if (f.key_type == 1) {
+        if (!full_key(f, key, target)) return NDX_E_ARG;
+    } else if (target.size() > static_cast<size_t>(f.key_len)) {
+        target.resize(f.key_len);
+    }
+    Session s(f);
+    int r = begin(s, false);
+    if (r != 0) return r;
+    Cursor c;
+    if ((r = descend(s, c, target)) == 0) r = settle_forward(s, c);
+    if (r == 1) found = compare(f.key_type, target, key_at(c)) == 0;
+    return finish(s, c, r, kPastLast);
+}
+
+long first(File& f) {
+    Session s(f);
+    int r = begin(s, false);
+    if (r != 0) return r;
+    Cursor c;
+    return finish(s, c, start(s, c, true), kPastLast);
+}
+
+long last(File& f) {
+    Session s(f);
+    int r = begin(s, false);
+    if (r != 0) return r;
+    Cursor c;
+    return finish(s, c, start(s, c, false), kPastLast);
+}
+
+long next(File& f) {
+    if (f.fd < 0) return NDX_E_ARG;
+    if (f.where == kPastLast) return 0;
+    if (f.where == kBeforeFirst) return first(f);
+    Session s(f);
+    int r = begin(s, false);
+    if (r != 0) return r;
+    Cursor c;
+    if (f.where == kOn && restore(s, c)) {
+        r = step_forward(s, c);
+    } else {
+        bool exact = false;
+        r = find_pair(s, c, f.cur_key, f.cur_rec, exact);
+        if (r == 1 && exact && f.where == kOn) r = step_forward(s, c);
+    }
+    return finish(s, c, r, kPastLast);
+}
+
+long prev(File& f) {
+    if (f.fd < 0) return NDX_E_ARG;
+    if (f.where == kBeforeFirst) return 0;
+    if (f.where == kPastLast) return last(f);
+    Session s(f);
+    int r = begin(s, false);
+    if (r != 0) return r;
+    Cursor c;
+    if (f.where == kOn && restore(s, c)) {
+        r = step_back(s, c);
+    } else {
+        // The entry before the first one at or after the pair.
+        bool exact = false;
+        r = find_pair(s, c, f.cur_key, f.cur_rec, exact);
+        if (r == 1)
+            r = step_back(s, c);
+        else if (r == 0)
+            r = start(s, c, false);
+    }
+    return finish(s, c, r, kBeforeFirst);
+}
+
+long locate(File& f, const std::string& key, uint32_t rec) {
+    std::string k;
+    if (!full_key(f, key, k)) return NDX_E_ARG;
+    Session s(f);
+    int r = begin(s, false);
+    if (r != 0) return r;
+    Cursor c;
+    bool exact = false;
+    r = find_pair(s, c, k, rec, exact);
+    if (r < 0) return r;
+    if (r == 1 && exact) return finish(s, c, 1, kOn);
+    save(s, c, kBetween);
+    f.cur_key = k;
+    f.cur_rec = rec;
+    return 0;
+}
+
+int has_key(File& f, const std::string& key) {
+    std::string k;
+    if (!full_key(f, key, k)) return NDX_E_ARG;
+    Session s(f);
+    int r = begin(s, false);
+    if (r != 0) return r;
+    Cursor c;
+    if ((r = descend(s, c, k)) == 0) r = settle_forward(s, c);
+    if (r < 0) return r;
+    return r == 1 && compare(f.key_type, k, key_at(c)) == 0 ? 1 : 0;
+}
+
+int entries(File& f, std::vector<std::pair<std::string, uint32_t>>& out) {
+    out.clear();
+    Session s(f);
+    int r = begin(s, false);
+    if (r != 0) return r;
+    Cursor c;
+    for (r = start(s, c, true); r == 1; r = step_forward(s, c)) out.emplace_back(key_at(c), rec_at(c));
+    return r < 0 ? r : 0;
+}
+
+}  // namespace ndx

@@ -1,0 +1,103 @@
+// Shared helpers of the index tests: a scratch directory per test, keys made
+// from numbers and texts, and a model of an index's contents.
+#pragma once
+
+#include "ndx.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ndxtest {
+
+using Pair = std::pair<std::string, uint32_t>;
+
+// A fresh directory for each test, removed afterwards; the module settings
+// are reset around every test.
+class IndexTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        ndx::reset_settings();
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/ndx_test_XXXXXX";
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir = templ;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        ndx::reset_settings();
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+// A compiled expression for a key of the given type and length, over one
+// field of that shape, without going through a record.
+inline ndx::Expr char_expr(int len, const std::string& text = "NAME") {
+    ndx::Expr e;
+    std::string err;
+    std::vector<ndx::FieldInfo> fields{{"NAME", 'C', 1, len, 0}};
+    EXPECT_TRUE(ndx::compile(text, fields, e, err)) << err;
+    return e;
+}
+inline ndx::Expr num_expr() {
+    ndx::Expr e;
+    std::string err;
+    std::vector<ndx::FieldInfo> fields{{"AMOUNT", 'N', 1, 10, 2}};
+    EXPECT_TRUE(ndx::compile("AMOUNT", fields, e, err)) << err;
+    return e;
+}
+
+inline std::string pad(const std::string& s, size_t k) {
+    std::string r = s;
+    r.resize(k, ' ');
+    return r;
+}
+inline std::string num(double v) { return ndx::key_of_number(v); }
+// The number an 8-byte key holds (little-endian IEEE double).
+inline double key_value(const std::string& k) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < 8 && i < k.size(); ++i) bits |= static_cast<uint64_t>(static_cast<unsigned char>(k[i])) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+// The model's order: (key, record) as the index orders them.
+struct PairLess {
+    int type;
+    bool operator()(const Pair& a, const Pair& b) const {
+        int c = ndx::compare(type, a.first, b.first);
+        if (c != 0) return c < 0;
+        return a.second < b.second;
+    }
+};
+using Model = std::set<Pair, PairLess>;
+
+inline std::vector<Pair> model_list(const Model& m) { return std::vector<Pair>(m.begin(), m.end()); }
+
+// Every entry by next() from first(), and by prev() from last().
+inline std::vector<Pair> walk_forward(ndx::File& f) {
+    std::vector<Pair> out;
+    for (long r = ndx::first(f); r > 0; r = ndx::next(f)) out.emplace_back(f.cur_key, static_cast<uint32_t>(r));
+    return out;
+}
+inline std::vector<Pair> walk_backward(ndx::File& f) {
+    std::vector<Pair> out;
+    for (long r = ndx::last(f); r > 0; r = ndx::prev(f)) out.emplace_back(f.cur_key, static_cast<uint32_t>(r));
+    return out;
+}
+
+inline void expect_sound(ndx::File& f) {
+    std::string problem;
+    EXPECT_EQ(ndx::check(f, problem), 0) << problem;
+}
+
+}  // namespace ndxtest
