@@ -5,7 +5,21 @@
 // fields. Record numbers are 32-bit, from 1. Every failing operation reports
 // through the error handler (by default a line on standard error; the screen
 // layers install a window), records its error number (kit_error) and
-// returns a negative value.
+// returns a negative value. Results that are answers rather than failures
+// (a record lock held by another: -2; kit_delete of a missing record: 1; a
+// seek that finds nothing; the end of a directory search) record their
+// number, if any, without calling the handler.
+//
+// Sharing: tables are opened shared (several handles and processes at once)
+// and read with pread/pwrite; appends take the header lock, writes and
+// deletions hold the record lock for their length when the caller does not
+// hold it already. Locks are fcntl byte-range locks at phantom offsets
+// (record r at 1,000,000,000 + r, the header at 1,000,000,000), held per
+// handle. Opening a table never writes to it. Tables of other dBASE
+// variants (dBASE IV, FoxPro, level 7), tables whose count promises more
+// records than the file holds, and tables whose memo file is missing open
+// read-only (KIT_E_READ_ONLY on changes); files that are not tables at all
+// fail with KIT_E_CORRUPT.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +74,11 @@ const char* kit_error_text(int number);
 // never hanging at its end).
 using KitErrorHandler = void (*)(int number, const char* text);
 void kit_set_error_handler(KitErrorHandler handler);   // nullptr restores the default
-// Settings. Unique errors: appending or writing a record whose key a unique
-// index already holds fails with -3 instead of leaving the record out of that
-// index (dBASE's own behaviour).
+// Settings. Unique errors (off by default): appending or writing a record
+// whose key a unique index already holds (also for a deleted record) fails
+// with -3 (KIT_E_UNIQUE), every unique index being checked before anything
+// is written, instead of leaving the record out of that index (dBASE's own
+// behaviour, used while the setting is off).
 void kit_set_unique_errors(bool on);
 // Resets every table, index and setting (for tests and for a fresh start).
 void kit_reset();
@@ -70,22 +86,38 @@ void kit_reset();
 // --- tables ------------------------------------------------------------------
 int kit_use(const char* name);         // ".DBF" added; selects it if already open; reference or -1
 int kit_ref(const char* name);         // reference of an open table, -1 when not open
-int kit_select(int ref);               // previous current reference or -1; -1 only asks
+// Previous current reference (ref itself when there was none); -1 only asks
+// (the current reference, -1 without one); -1 also on failure.
+int kit_select(int ref);
 int kit_close(int ref);
 int kit_close_all();
 // Creates the table (".DBF" added) with the fields given, opens it and makes
-// it current. Names are upper-cased and cut to 10 characters; dBASE III limits
-// apply. Safety on: fails when the table is open or the file exists.
+// it current; returns its reference. dBASE III limits apply: names are
+// upper-cased and cut at the first character that is not a letter, digit or
+// "_" (at most 10); type letters other than D L N M F become C; L is 1 wide,
+// D 8, M 10 (a .DBT is created); N and F at most 19 wide, decimals at most 15
+// and reduced to leave room for a digit and the point; C 1 to 254. A list
+// that would make an invalid file is refused with KIT_E_STRUCTURE: no fields,
+// more than 128, a name empty after cutting, not starting with a letter or
+// duplicated, a zero width, a record over 4000 bytes. Safety on: fails when
+// the table is open (KIT_E_IS_OPEN) or the file or its .DBT exists
+// (KIT_E_EXISTS). Safety off: an open handle of the table is closed and the
+// files are replaced (written beside and renamed into place). An existing
+// file found in another case keeps its spelling.
 int kit_create(const char* name, int count, const KitFieldDef* fields, int safety);
 int kit_record_length();               // of the current table, -1 without one
 
 // --- position: 0 positioned, 1 before the first, 3 past the last (buffer blank)
-long kit_reccount();                   // records in the current table (deleted included)
+// The order is the controlling index's, else record numbers. Before the
+// first and past the last record recno is 0 and the buffer blank; a skip
+// forward from before the first lands on the first record, a skip back from
+// past the last on the last one. A fresh table handle stands on record 1.
+long kit_reccount();                   // records in the current table (deleted included); re-read
 long kit_recno();                      // current record, 0 = none
-int kit_go(long rec);
-int kit_top();
+int kit_go(long rec);                  // 0, or -1 (KIT_E_RECNO) and the position kept
+int kit_top();                         // 0, 3 on an empty table
 int kit_bottom();
-int kit_skip(long n);
+int kit_skip(long n);                  // n = 0 reads the current record again
 int kit_eof();                         // 1 past the last record, else 0
 // Seek in the controlling index: 0 found, 2 on the next greater key, 3 past
 // the end. A character key compares over the length of the text given.
@@ -94,14 +126,23 @@ int kit_seek_num(double value);
 
 // --- records -----------------------------------------------------------------
 char* kit_record_buffer();             // current record; byte 0 is '*' when deleted
-int kit_blank();                       // the buffer becomes a blank, active record
-int kit_append();                      // appends the buffer; it becomes the current record
-int kit_write(long rec);               // writes the buffer to rec; -3 = key in a unique index
-int kit_delete(long rec);              // marks rec deleted; 1 = no such record
-int kit_recall(long rec);              // clears the deletion mark
-int kit_pack();                        // drops deleted records, rebuilds the open indexes
+int kit_blank();                       // the buffer becomes a blank, active record (position kept)
+int kit_append();                      // appends the buffer; it becomes the current record; -3 = unique
+// Writes the buffer to rec, which becomes the current record; -3 = key in a
+// unique index, -2 = rec locked by another.
+int kit_write(long rec);
+int kit_delete(long rec);              // marks rec deleted; 1 = no such record; -2 = locked by another
+int kit_recall(long rec);              // clears the deletion mark; results as kit_delete
+// Drops deleted records into a fresh file renamed over the old one (never
+// half-packed), truncated to its exact length; memo pointers are kept; the
+// open indexes are rebuilt; the table stands on its first record after.
+// Needs the table to itself: KIT_E_IN_USE while another handle has it open.
+int kit_pack();
 int kit_flush(int ref);                // -1 = all tables
-int kit_lock(long rec, int wait);      // -2 = locked by another
+// Record locks. wait: 0 one attempt, above 0 retried for about that many
+// seconds, below 0 until free. -2 = locked by another (not shown). The
+// header count is re-read after a lock is taken.
+int kit_lock(long rec, int wait);
 int kit_unlock(long rec);              // -1 = all records of the current table
 // Filters of the current table: a filter returning above 0 skips the record
 // in the buffer. They apply to kit_top_filtered and kit_skip.
@@ -111,6 +152,9 @@ int kit_clear_filters();
 int kit_top_filtered();
 
 // --- fields, by reference (-1 = none) -----------------------------------------
+// A reference names the table and the field (table reference * 4096 + field
+// index from 0), so it stays valid whatever table is current; values are
+// those of that table's record buffer.
 long kit_field_ref(const char* name);  // field of the current table, by name (any case)
 long kit_field_at(int number);         // field of the current table, from 1
 int kit_field_count();
@@ -122,14 +166,19 @@ std::string kit_field_str(long fref);  // raw text of the field in the buffer, a
 long kit_field_long(long fref);
 double kit_field_double(long fref);    // a memo field gives its block number
 int kit_replace_str(long fref, const char* text);   // cut or blank padded
-int kit_replace_long(long fref, long value);
-// Text by the field's type: C as is, D "CCYYMMDD", N/F a number, L "Y"/"N"/"T"/"F".
+int kit_replace_long(long fref, long value);   // right-aligned with the field's decimals
+// Text by the field's type: C as is, D "CCYYMMDD" (checked; blank = empty),
+// N/F a number (blank = empty), L "Y"/"N"/"T"/"F" in any case (stored T or
+// F; blank or "?" = not set). A number that does not fit, an invalid date
+// or logical fails with KIT_E_FIELD and leaves the field unchanged.
 int kit_replace(long fref, const char* text);
 // Memo text of the field for the record (the record is read when it is not
 // current); returns the length copied into buf (at most size - 1, terminated).
 long kit_memo_read(long fref, long rec, char* buf, long size);
-// Stores text as a new memo and puts its block number into the field of the
-// record buffer; the caller then writes the record.
+// Stores text as a new memo at the end of the .DBT (never over an old one)
+// and puts its block number into the field of the record buffer; the caller
+// then writes the record (rec is not used). Empty text blanks the field.
+// Text holding a 0x1A byte (the end-of-memo mark) is refused (KIT_E_MEMO).
 int kit_memo_write(long fref, long rec, const char* text, long length);
 
 // --- indexes -------------------------------------------------------------------
@@ -138,19 +187,29 @@ int kit_memo_write(long fref, long rec, const char* text, long length);
 int kit_index_create(const char* name, const char* expression, int unique, int safety);
 int kit_index_open(const char* name);  // opens for the current table; becomes controlling
 int kit_index_ref(const char* name);   // -1 when not open
-int kit_index_select(int ref);         // previous controlling index or -1; -1 only asks
-int kit_index_unlock(int ref);         // -1 = all
+// Makes ref (an index of the current table) controlling; returns the
+// previous controlling index (ref itself when there was none). -1 only asks
+// (-1 when record order rules); -2 returns to record-number order.
+int kit_index_select(int ref);
+int kit_index_unlock(int ref);         // -1 = all (index locks never outlive a call)
 
 // --- utilities -------------------------------------------------------------------
 std::string kit_name_ext(const char* name, const char* ext);  // adds ext when the name has none
-std::string kit_name_part(const char* path);                  // base name, at most 8 characters
+std::string kit_name_part(const char* path);                  // base name, at most 8 characters, case kept
 void* kit_alloc(long size);
 void kit_free(void* p);
-// Directory search: 0 while a name (at most 13 characters and a 0) is returned.
+// Directory search (wildcards "*" and "?" in any case, names in name order):
+// 0 while a name (at most 13 characters and a 0) is returned, 1 at the end.
 int kit_file_first(const char* pattern, char name[14]);
 int kit_file_next(char name[14]);
+// The number at the start of text (at most length bytes, -1 = up to its 0):
+// blanks before it, a sign, ".5" and "5." accepted; 0 when there is none.
+// kit_atol drops the fraction.
 double kit_atod(const char* text, int length);
 long kit_atol(const char* text, int length);
-std::string kit_ltoa(long value, int width);                  // right-aligned
-std::string kit_dtoa(double value, int width, int decimals);  // right-aligned, '*' when too wide
+// Numbers as text: rounded half away from zero (on the value's 15
+// significant digits), never "-0"; right-aligned; '*' over the whole width
+// when too wide; width 0 = no padding.
+std::string kit_ltoa(long value, int width);
+std::string kit_dtoa(double value, int width, int decimals);
 std::string kit_trim(const char* text);                       // without leading/trailing blanks

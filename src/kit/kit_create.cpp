@@ -1,0 +1,178 @@
+// Creating a table: the field list brought within the dBASE III PLUS limits,
+// the header written exactly (HL = 33 + 32n, reserved bytes zero, 0x1A end
+// marker), an empty memo file for M fields; the files are written beside
+// their final names and renamed into place, so that a replaced table is
+// never seen half-written.
+#include "kit_state.h"
+
+#include "files.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kit {
+
+std::string canonical(const std::string& path);
+int find_open(const std::string& path);
+std::string table_path(const char* name);
+
+namespace {
+
+constexpr int kMaxFields = 128;
+constexpr int kMaxRecord = 4000;
+
+// The field list as it will be written, or false after reporting why it
+// cannot make a valid table.
+bool normalise(int count, const KitFieldDef* defs, std::vector<Field>& out) {
+    auto refuse = [](const std::string& why) {
+        fail(KIT_E_STRUCTURE, "create: " + why);
+        return false;
+    };
+    if (count < 1 || !defs) return refuse("no fields");
+    if (count > kMaxFields) return refuse("more than 128 fields");
+    int offset = 1;
+    for (int i = 0; i < count; ++i) {
+        const KitFieldDef& d = defs[i];
+        Field f;
+        for (int k = 0; k < 11 && d.name[k]; ++k) {
+            unsigned char c = static_cast<unsigned char>(d.name[k]);
+            if (!std::isalnum(c) && c != '_') break;
+            if (k == 10) break;
+            f.name += static_cast<char>(std::toupper(c));
+        }
+        std::string which = "field " + std::to_string(i + 1);
+        if (f.name.empty()) return refuse(which + ": empty name");
+        if (!std::isalpha(static_cast<unsigned char>(f.name[0])))
+            return refuse(which + ": name must start with a letter");
+        for (const Field& g : out)
+            if (g.name == f.name) return refuse(which + ": duplicate name " + f.name);
+        char type = static_cast<char>(std::toupper(static_cast<unsigned char>(d.type)));
+        f.type = (type == 'D' || type == 'L' || type == 'N' || type == 'M' || type == 'F') ? type : 'C';
+        f.width = d.width;
+        f.decimals = 0;
+        switch (f.type) {
+        case 'L': f.width = 1; break;
+        case 'D': f.width = 8; break;
+        case 'M': f.width = 10; break;
+        case 'N':
+        case 'F':
+            if (f.width < 1) return refuse(which + ": zero width");
+            if (f.width > 19) f.width = 19;
+            f.decimals = d.decimals < 0 ? 0 : d.decimals > 15 ? 15 : d.decimals;
+            // Room for a leading digit and the point.
+            if (f.decimals > 0 && f.width < f.decimals + 2) f.decimals = f.width >= 3 ? f.width - 2 : 0;
+            break;
+        default:
+            if (f.width < 1) return refuse(which + ": zero width");
+            if (f.width > 254) f.width = 254;
+            break;
+        }
+        f.offset = offset;
+        offset += f.width;
+        out.push_back(f);
+    }
+    if (offset > kMaxRecord) return refuse("record longer than 4000 bytes");
+    return true;
+}
+
+std::vector<uint8_t> header_bytes(const std::vector<Field>& fields, bool memo) {
+    size_t n = fields.size();
+    uint32_t hl = static_cast<uint32_t>(33 + 32 * n);
+    uint32_t rl = 1;
+    for (const Field& f : fields) rl += static_cast<uint32_t>(f.width);
+    std::vector<uint8_t> h(hl + 1, 0);
+    h[0] = memo ? 0x83 : 0x03;
+    today_bytes(&h[1]);
+    // count 0 (bytes 4-7 stay zero)
+    h[8] = uint8_t(hl);
+    h[9] = uint8_t(hl >> 8);
+    h[10] = uint8_t(rl);
+    h[11] = uint8_t(rl >> 8);
+    h[29] = 0x01;   // code page 437
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* d = &h[32 + 32 * i];
+        std::memcpy(d, fields[i].name.data(), fields[i].name.size());
+        d[11] = static_cast<uint8_t>(fields[i].type);
+        d[16] = static_cast<uint8_t>(fields[i].width);
+        d[17] = static_cast<uint8_t>(fields[i].decimals);
+    }
+    h[hl - 1] = 0x0D;
+    h[hl] = 0x1A;   // an empty table: the header and the end marker
+    return h;
+}
+
+}  // namespace
+
+// A new, empty file in the directory of path, under a hidden temporary name
+// (returned in tmp); the descriptor, or -1.
+int create_beside(const std::string& path, std::string& tmp) {
+    static unsigned serial = 0;
+    plat::PathParts p = plat::split_path(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = p.dir + "." + p.base + p.ext + "." + std::to_string(getpid()) + "." +
+              std::to_string(++serial) + ".tmp";
+        int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+namespace {
+
+// Writes bytes to a new file beside path and renames it over path.
+int write_replacing(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string tmp;
+    int fd = create_beside(path, tmp);
+    if (fd < 0) return -1;
+    bool ok = pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+              fsync(fd) == 0;
+    int e = errno;
+    ::close(fd);
+    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+        e = ok ? errno : e;
+        unlink(tmp.c_str());
+        errno = e;
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace kit
+
+using namespace kit;
+
+int kit_create(const char* name, int count, const KitFieldDef* fields, int safety) {
+    if (!name || !*name) return fail(KIT_E_STRUCTURE, "create (no name)");
+    std::vector<Field> list;
+    if (!normalise(count, fields, list)) return -1;
+    std::string path = table_path(name);
+    int open_ref = find_open(path);
+    if (safety) {
+        if (open_ref >= 0) return fail(KIT_E_IS_OPEN, "create " + path);
+        if (plat::exists(path)) return fail(KIT_E_EXISTS, "create " + path);
+    } else if (open_ref >= 0) {
+        kit_close(open_ref);   // our own handle goes; the file is replaced below
+    }
+    bool memo = false;
+    for (const Field& f : list) memo = memo || f.type == 'M';
+    if (memo) {
+        plat::PathParts p = plat::split_path(path);
+        bool lower = !p.ext.empty() && std::islower(static_cast<unsigned char>(p.ext.back()));
+        std::string dbt = plat::resolve(p.dir + p.base + (lower ? ".dbt" : ".DBT"));
+        if (safety && plat::exists(dbt)) return fail(KIT_E_EXISTS, "create " + dbt);
+        // The memo file first: a table that says 0x83 always has one.
+        std::vector<uint8_t> empty(512, 0);
+        empty[0] = 1;
+        empty[16] = 0x03;
+        if (write_replacing(dbt, empty) != 0) return fail(KIT_E_WRITE, "create " + dbt);
+    }
+    if (write_replacing(path, header_bytes(list, memo)) != 0)
+        return fail(errno == ENOENT || errno == EACCES ? KIT_E_OPEN : KIT_E_WRITE, "create " + path);
+    return kit_use(path.c_str());
+}

@@ -1,0 +1,272 @@
+// The .DBF file of a table: opening with every check a foreign or damaged
+// file needs (nothing is written while opening), the header count, and the
+// reading and writing of records with pread/pwrite.
+#include "kit_state.h"
+
+#include "files.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+uint32_t u32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint32_t u16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+// Reads exactly n bytes at off; false on an error or a short read.
+bool read_at(int fd, void* dst, size_t n, off_t off) {
+    char* p = static_cast<char*>(dst);
+    while (n > 0) {
+        ssize_t r = pread(fd, p, n, off);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+        off += r;
+    }
+    return true;
+}
+
+bool known_version(uint8_t v) {
+    switch (v) {
+    case 0x03: case 0x83:                      // dBASE III PLUS, without / with memo
+    case 0x8B: case 0x43: case 0x63: case 0xCB: // dBASE IV variants
+    case 0xF5: case 0xFB:                      // FoxPro 2.x, early FoxPro family
+    case 0x30: case 0x31: case 0x32:           // later FoxPro
+    case 0x04: case 0x8C:                      // dBASE level 7
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool known_type(char c) {
+    return c == 'C' || c == 'N' || c == 'F' || c == 'D' || c == 'L' || c == 'M';
+}
+
+// Field descriptors of stride `size` from `first`, name `name_len` bytes,
+// type/width/decimals at the given offsets, up to a 0x0D or HL.
+void scan_fields(const std::vector<uint8_t>& h, uint32_t hl, uint32_t first, uint32_t size,
+                 uint32_t name_len, uint32_t type_at, uint32_t width_at, uint32_t dec_at,
+                 std::vector<Field>& out) {
+    for (uint32_t off = first; off + size <= hl && off + size <= h.size(); off += size) {
+        if (h[off] == 0x0D) break;
+        Field f;
+        const char* p = reinterpret_cast<const char*>(&h[off]);
+        f.name.assign(p, strnlen(p, name_len));
+        f.type = static_cast<char>(std::toupper(h[off + type_at]));
+        f.width = h[off + width_at];
+        f.decimals = h[off + dec_at];
+        out.push_back(f);
+    }
+}
+
+// Lays the fields out and tells whether 1 + their widths equals rl; a C
+// field's decimals byte is taken as the high byte of its width when only
+// that makes the lengths agree.
+bool lay_out(std::vector<Field>& fields, uint32_t rl) {
+    auto total = [&]() {
+        long sum = 1;
+        for (const Field& f : fields) sum += f.width;
+        return sum;
+    };
+    if (total() != long(rl)) {
+        std::vector<Field> wide = fields;
+        bool any = false;
+        for (Field& f : wide)
+            if (f.type == 'C' && f.decimals > 0) {
+                f.width += 256 * f.decimals;
+                f.decimals = 0;
+                any = true;
+            }
+        if (any) {
+            long sum = 1;
+            for (const Field& f : wide) sum += f.width;
+            if (sum == long(rl)) fields = wide;
+        }
+    }
+    int off = 1;
+    for (Field& f : fields) {
+        f.offset = off;
+        off += f.width;
+    }
+    return total() == long(rl);
+}
+
+int open_checked(Table& t, const std::string& path, bool& retry) {
+    retry = false;
+    t.read_only = false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        t.read_only = true;
+    }
+    if (fd < 0) return fail(errno == EMFILE || errno == ENFILE ? KIT_E_TOO_MANY : KIT_E_OPEN, "open " + path);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(KIT_E_OPEN, "open " + path);
+    }
+    // A shared open: a read lock on the open byte, held while the table is
+    // open, keeps exclusive operations (pack) of other handles out.
+    int r = lock_wait(fd, LK_READ, kOpenLockByte, 1, 3000);
+    if (r != 0) {
+        ::close(fd);
+        return fail(r == 1 ? KIT_E_IN_USE : KIT_E_OPEN, "open " + path);
+    }
+    // Someone may have replaced the file (pack, create) while we waited.
+    struct stat now;
+    if (fstat(fd, &st) != 0 || stat(path.c_str(), &now) != 0 || st.st_ino != now.st_ino ||
+        st.st_dev != now.st_dev) {
+        ::close(fd);
+        retry = true;
+        return -1;
+    }
+    t.fd = fd;
+    return 0;
+}
+
+}  // namespace
+
+int open_table_file(Table& t, const std::string& path) {
+    t = Table();
+    t.path = path;
+    bool retry = true;
+    for (int attempt = 0; retry; ++attempt) {
+        if (attempt == 5) return fail(KIT_E_OPEN, "open " + path);
+        if (open_checked(t, path, retry) != 0 && !retry) return -1;
+    }
+    auto corrupt = [&](const char* why) {
+        ::close(t.fd);
+        t.fd = -1;
+        return fail(KIT_E_CORRUPT, std::string("open ") + path + " (" + why + ")");
+    };
+    struct stat st;
+    if (fstat(t.fd, &st) != 0) return corrupt("stat");
+    uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size < 32) return corrupt("too short");
+    std::vector<uint8_t> h(static_cast<size_t>(size < 65536 ? size : 65536));
+    if (!read_at(t.fd, h.data(), h.size(), 0)) return corrupt("read");
+    t.version = h[0];
+    if (!known_version(t.version)) return corrupt("unknown version");
+    t.count = u32(&h[4]);
+    t.hl = u16(&h[8]);
+    t.rl = u16(&h[10]);
+    bool level7 = (t.version & 7) == 4;
+    if (t.hl < (level7 ? 69u : 33u) || t.hl > size || t.rl < 1) return corrupt("header");
+
+    std::vector<Field> fields;
+    bool consistent = false;
+    if (level7) {
+        scan_fields(h, t.hl, 68, 48, 32, 32, 33, 34, fields);
+        consistent = lay_out(fields, t.rl);
+        if (!consistent) {   // some writers use this byte with the older layout
+            std::vector<Field> old;
+            scan_fields(h, t.hl, 32, 32, 11, 11, 16, 17, old);
+            if (lay_out(old, t.rl)) {
+                fields = old;
+                consistent = true;
+            }
+        }
+    } else {
+        scan_fields(h, t.hl, 32, 32, 11, 11, 16, 17, fields);
+        consistent = lay_out(fields, t.rl);
+    }
+    t.fields = fields;
+    long need = 1;
+    for (const Field& f : t.fields) {
+        need = f.offset + f.width > need ? f.offset + f.width : need;
+        if (f.type == 'M') t.has_memo_field = true;
+    }
+    size_t bufsize = static_cast<size_t>(need > long(t.rl) ? need : long(t.rl)) + 1;
+    t.buf.assign(bufsize, 0);
+    t.disk.assign(bufsize, 0);
+
+    // Records the file really holds; a count that promises more marks the
+    // table damaged (read-only, never extended).
+    uint64_t avail = (size - t.hl) / t.rl;
+    if (t.count > avail) {
+        t.count = static_cast<uint32_t>(avail);
+        t.damaged = true;
+    }
+
+    // Writing is kept to dBASE III PLUS tables the kit fully understands.
+    bool writable = (t.version == 0x03 || t.version == 0x83) && h[14] == 0 && h[15] == 0 &&
+                    h[28] == 0 && consistent && !t.damaged;
+    for (const Field& f : t.fields)
+        if (!known_type(f.type) || f.width < 1) writable = false;
+    if (!writable) t.read_only = true;
+    return 0;
+}
+
+void close_table_file(Table& t) {
+    if (t.memo_fd >= 0) ::close(t.memo_fd);
+    if (t.fd >= 0) ::close(t.fd);   // releases every lock of this handle
+    t.memo_fd = -1;
+    t.fd = -1;
+}
+
+void refresh_count(Table& t) {
+    uint8_t b[4];
+    if (!read_at(t.fd, b, 4, 4)) return;
+    uint32_t n = u32(b);
+    struct stat st;
+    if (fstat(t.fd, &st) != 0) return;
+    uint64_t size = static_cast<uint64_t>(st.st_size);
+    uint64_t avail = size > t.hl ? (size - t.hl) / t.rl : 0;
+    // An append of another process is written data first, count last, so a
+    // count beyond the data is a damaged (or shrunk) file: only whole
+    // records are used.
+    t.count = n > avail ? static_cast<uint32_t>(avail) : n;
+}
+
+int read_record(Table& t, long rec, std::vector<char>& out) {
+    if (out.size() < t.buf.size()) out.assign(t.buf.size(), 0);
+    off_t off = static_cast<off_t>(t.hl) + static_cast<off_t>(rec - 1) * t.rl;
+    if (!read_at(t.fd, out.data(), t.rl, off))
+        return fail(KIT_E_READ, "read record " + std::to_string(rec) + " of " + t.path);
+    for (size_t i = t.rl; i + 1 < out.size(); ++i) out[i] = ' ';
+    out[out.size() - 1] = 0;
+    return 0;
+}
+
+int write_record(Table& t, long rec, const char* data) {
+    off_t off = static_cast<off_t>(t.hl) + static_cast<off_t>(rec - 1) * t.rl;
+    ssize_t w = pwrite(t.fd, data, t.rl, off);
+    if (w != static_cast<ssize_t>(t.rl))
+        return fail(KIT_E_WRITE, "write record " + std::to_string(rec) + " of " + t.path);
+    return 0;
+}
+
+void today_bytes(uint8_t out[3]) {
+    std::time_t now = std::time(nullptr);
+    struct tm tm{};
+    localtime_r(&now, &tm);
+    out[0] = static_cast<uint8_t>(tm.tm_year);   // years since 1900: 2026 -> 126
+    out[1] = static_cast<uint8_t>(tm.tm_mon + 1);
+    out[2] = static_cast<uint8_t>(tm.tm_mday);
+}
+
+int touch_date(Table& t) {
+    uint8_t d[3];
+    today_bytes(d);
+    if (pwrite(t.fd, d, 3, 1) != 3) return fail(KIT_E_WRITE, "write header of " + t.path);
+    return 0;
+}
+
+void blank_record(const Table& t, std::vector<char>& out) {
+    out.assign(t.buf.size(), ' ');
+    out[out.size() - 1] = 0;
+}
+
+}  // namespace kit

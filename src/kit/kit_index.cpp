@@ -1,0 +1,365 @@
+// The indexes of a table: creating, opening and selecting .NDX files, the
+// walks of the controlling index, seeks, and the upkeep of every open index
+// on append, write and pack. The B-tree itself is the ndx library's; this
+// side hands it keys of records and record numbers. Deleted records keep
+// their keys.
+#include "kit_state.h"
+
+#if KIT_HAVE_NDX
+
+#include "files.h"
+#include "ndx/ndx.h"
+
+#include <memory>
+
+namespace kit {
+
+std::string canonical(const std::string& path);
+
+namespace {
+
+constexpr int kMaxIndexes = 128;
+
+struct IndexSlot {
+    int table = -1;
+    std::string path;
+    std::string real;
+    ndx::File file;
+    ndx::Expr expr;
+};
+
+struct IndexState {
+    std::vector<std::unique_ptr<IndexSlot>> slots = std::vector<std::unique_ptr<IndexSlot>>(kMaxIndexes);
+};
+
+IndexState& ix() {
+    static IndexState s;
+    return s;
+}
+
+IndexSlot* slot(int ref) {
+    if (ref < 0 || ref >= kMaxIndexes) return nullptr;
+    return ix().slots[static_cast<size_t>(ref)].get();
+}
+
+int ndx_fail(int code, const std::string& what) {
+    int number = code == ndx::NDX_E_CORRUPT ? KIT_E_CORRUPT
+                 : code == ndx::NDX_E_LOCKED ? KIT_E_LOCKED
+                                             : KIT_E_READ;
+    return fail(number, what);
+}
+
+std::vector<ndx::FieldInfo> field_infos(const Table& t) {
+    std::vector<ndx::FieldInfo> out;
+    for (const Field& f : t.fields) {
+        std::string n = f.name;
+        for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out.push_back(ndx::FieldInfo{n, f.type, f.offset, f.width, f.decimals});
+    }
+    return out;
+}
+
+bool compile_for(const Table& t, const std::string& text, ndx::Expr& out) {
+    std::string err;
+    if (ndx::compile(text, field_infos(t), out, err)) return true;
+    fail(KIT_E_EXPR, "index expression " + text + (err.empty() ? "" : ": " + err));
+    return false;
+}
+
+// Every (key, record) pair of the table for the expression.
+int all_keys(Table& t, const ndx::Expr& e, std::vector<std::pair<std::string, uint32_t>>& out) {
+    refresh_count(t);
+    out.clear();
+    out.reserve(t.count);
+    std::vector<char> rec;
+    for (uint32_t r = 1; r <= t.count; ++r) {
+        if (read_record(t, r, rec) != 0) return -1;
+        out.emplace_back(ndx::eval(e, rec.data()), r);
+    }
+    return 0;
+}
+
+int open_slot(Table& t, const std::string& path, ndx::Expr* compiled) {
+    int ref = 0;
+    while (ref < kMaxIndexes && ix().slots[static_cast<size_t>(ref)]) ++ref;
+    if (ref == kMaxIndexes) return fail(KIT_E_TOO_MANY, "index " + path);
+    auto s = std::make_unique<IndexSlot>();
+    int r = ndx::open(s->file, path);
+    if (r != 0) return r == ndx::NDX_E_CORRUPT ? fail(KIT_E_CORRUPT, "index " + path)
+                                               : fail(KIT_E_INDEX_OPEN, "index " + path);
+    if (compiled) {
+        s->expr = std::move(*compiled);
+    } else if (!compile_for(t, s->file.expr_text, s->expr)) {
+        return -1;
+    }
+    std::string err;
+    if (!ndx::fit(s->expr, s->file, err)) return fail(KIT_E_CORRUPT, "index " + path + ": " + err);
+    s->table = ref_of(&t);
+    s->path = path;
+    s->real = canonical(path);
+    ix().slots[static_cast<size_t>(ref)] = std::move(s);
+    t.indexes.push_back(ref);
+    t.controlling = ref;
+    return ref;
+}
+
+void close_slot(int ref) {
+    IndexSlot* s = slot(ref);
+    if (!s) return;
+    Table* t = table_at(s->table);
+    if (t) {
+        for (size_t i = 0; i < t->indexes.size(); ++i)
+            if (t->indexes[i] == ref) t->indexes.erase(t->indexes.begin() + long(i));
+        if (t->controlling == ref) t->controlling = -1;
+    }
+    ndx::close(s->file);
+    ix().slots[static_cast<size_t>(ref)].reset();
+}
+
+int find_slot(const std::string& path) {
+    std::string real = canonical(path);
+    for (int i = 0; i < kMaxIndexes; ++i)
+        if (slot(i) && slot(i)->real == real) return i;
+    return -1;
+}
+
+std::string index_path(const char* name) { return plat::resolve(kit_name_ext(name ? name : "", ".NDX")); }
+
+// A record number from a walk, checked against the table.
+long walked(Table& t, long rec, const IndexSlot& s) {
+    if (rec < 0) return ndx_fail(int(rec), "index " + s.path);
+    if (rec > long(t.count)) refresh_count(t);
+    if (rec > long(t.count))
+        return fail(KIT_E_CORRUPT, "index " + s.path + " names record " + std::to_string(rec));
+    return rec;
+}
+
+IndexSlot* controlling(Table& t) { return slot(t.controlling); }
+
+}  // namespace
+
+int index_unique_taken(Table& t, const char* rec, const char* old, long recno) {
+    (void)recno;
+    if (!state().unique_errors) return 0;
+    for (int ref : t.indexes) {
+        IndexSlot* s = slot(ref);
+        if (!s || !s->file.unique) continue;
+        std::string key = ndx::eval(s->expr, rec);
+        if (old && ndx::eval(s->expr, old) == key) continue;
+        int r = ndx::has_key(s->file, key);
+        if (r < 0) return ndx_fail(r, "index " + s->path);
+        if (r > 0) return 1;
+    }
+    return 0;
+}
+
+int index_after_append(Table& t, const char* rec, long recno) {
+    int result = 0;
+    for (int ref : t.indexes) {
+        IndexSlot* s = slot(ref);
+        if (!s) continue;
+        // A unique index that holds the key already leaves the record out.
+        int r = ndx::insert(s->file, ndx::eval(s->expr, rec), uint32_t(recno));
+        if (r < 0) result = ndx_fail(r, "index " + s->path);
+    }
+    return result;
+}
+
+int index_after_write(Table& t, const char* old, const char* rec, long recno) {
+    int result = 0;
+    for (int ref : t.indexes) {
+        IndexSlot* s = slot(ref);
+        if (!s) continue;
+        std::string was = ndx::eval(s->expr, old), now = ndx::eval(s->expr, rec);
+        if (was == now) continue;
+        int r = ndx::remove(s->file, was, uint32_t(recno));
+        if (r >= 0) r = ndx::insert(s->file, now, uint32_t(recno));
+        if (r < 0) result = ndx_fail(r, "index " + s->path);
+    }
+    return result;
+}
+
+int index_rebuild_all(Table& t) {
+    std::vector<int> refs = t.indexes;
+    int keep = t.controlling;
+    int result = 0;
+    for (int ref : refs) {
+        IndexSlot* s = slot(ref);
+        if (!s) continue;
+        std::vector<std::pair<std::string, uint32_t>> keys;
+        if (all_keys(t, s->expr, keys) != 0) return -1;
+        int r = ndx::create(s->path, s->expr, s->file.unique, std::move(keys));
+        if (r != 0) {
+            result = ndx_fail(r, "rebuild index " + s->path);
+            continue;
+        }
+        ndx::close(s->file);
+        r = ndx::open(s->file, s->path);
+        std::string err;
+        if (r != 0) result = ndx_fail(r, "reopen index " + s->path);
+        else if (!ndx::fit(s->expr, s->file, err)) result = fail(KIT_E_CORRUPT, "index " + s->path + ": " + err);
+    }
+    t.controlling = keep;
+    return result;
+}
+
+void index_close_table(Table& t) {
+    std::vector<int> refs = t.indexes;
+    for (int ref : refs) close_slot(ref);
+    t.indexes.clear();
+    t.controlling = -1;
+}
+
+long index_first(Table& t) {
+    IndexSlot* s = controlling(t);
+    return s ? walked(t, ndx::first(s->file), *s) : 0;
+}
+
+long index_last(Table& t) {
+    IndexSlot* s = controlling(t);
+    return s ? walked(t, ndx::last(s->file), *s) : 0;
+}
+
+long index_step(Table& t, int dir) {
+    IndexSlot* s = controlling(t);
+    if (!s) return 0;
+    if (t.where == BEFORE_FIRST) return dir > 0 ? walked(t, ndx::first(s->file), *s) : 0;
+    if (t.where == PAST_LAST) return dir < 0 ? walked(t, ndx::last(s->file), *s) : 0;
+    // From the current record's entry; when another process moved it, the
+    // walk goes on from where the entry would be.
+    long r = ndx::locate(s->file, ndx::eval(s->expr, t.disk.data()), uint32_t(t.recno));
+    if (r < 0) return ndx_fail(int(r), "index " + s->path);
+    return walked(t, dir > 0 ? ndx::next(s->file) : ndx::prev(s->file), *s);
+}
+
+void index_reset() {
+    for (int i = 0; i < kMaxIndexes; ++i) close_slot(i);
+}
+
+}  // namespace kit
+
+using namespace kit;
+
+int kit_index_create(const char* name, const char* expression, int unique, int safety) {
+    Table* t = current_table("index");
+    if (!t) return -1;
+    if (!name || !*name) return fail(KIT_E_INDEX_OPEN, "index (no name)");
+    std::string path = index_path(name);
+    if (safety && plat::exists(path)) return fail(KIT_E_EXISTS, "index " + path);
+    ndx::Expr e;
+    if (!compile_for(*t, expression ? expression : "", e)) return -1;
+    int open = find_slot(path);
+    if (open >= 0) close_slot(open);   // rebuilt below and opened again
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    if (all_keys(*t, e, keys) != 0) return -1;
+    int r = ndx::create(path, e, unique != 0, std::move(keys));
+    if (r != 0) return r == ndx::NDX_E_IO ? fail(KIT_E_WRITE, "index " + path) : ndx_fail(r, "index " + path);
+    return open_slot(*t, path, &e);
+}
+
+int kit_index_open(const char* name) {
+    Table* t = current_table("index open");
+    if (!t) return -1;
+    if (!name || !*name) return fail(KIT_E_INDEX_OPEN, "index (no name)");
+    std::string path = index_path(name);
+    int ref = find_slot(path);
+    if (ref >= 0) {
+        if (slot(ref)->table != ref_of(t)) return fail(KIT_E_IS_OPEN, "index " + path + " is open for another table");
+        t->controlling = ref;
+        return ref;
+    }
+    if (!plat::exists(path)) return fail(KIT_E_INDEX_OPEN, "index " + path);
+    return open_slot(*t, path, nullptr);
+}
+
+int kit_index_ref(const char* name) {
+    if (!name || !*name) return -1;
+    return find_slot(index_path(name));
+}
+
+int kit_index_select(int ref) {
+    Table* t = current_table("index select");
+    if (!t) return -1;
+    int previous = t->controlling;
+    if (ref == -1) return previous;
+    if (ref == -2) {   // record-number order
+        t->controlling = -1;
+        return previous >= 0 ? previous : -2;
+    }
+    IndexSlot* s = slot(ref);
+    if (!s || s->table != ref_of(t))
+        return fail(KIT_E_INDEX_OPEN, "select index " + std::to_string(ref) + " of " + t->path);
+    t->controlling = ref;
+    return previous >= 0 ? previous : ref;
+}
+
+int kit_index_unlock(int ref) {
+    // The index functions hold their lock only for the length of one call,
+    // so there is never an index lock left to release.
+    if (ref != -1 && !slot(ref)) return fail(KIT_E_INDEX_OPEN, "unlock index " + std::to_string(ref));
+    return 0;
+}
+
+namespace {
+
+int seek_key(Table& t, IndexSlot& s, const std::string& key) {
+    bool found = false;
+    long rec = walked(t, ndx::seek(s.file, key, found), s);
+    if (rec < 0) return -1;
+    if (rec == 0) {
+        set_where(t, PAST_LAST);
+        return 3;
+    }
+    if (load_record(t, rec) != 0) return -1;
+    return found ? 0 : 2;
+}
+
+}  // namespace
+
+int kit_seek(const char* text) {
+    Table* t = current_table("seek");
+    if (!t) return -1;
+    IndexSlot* s = controlling(*t);
+    if (!s) return fail(KIT_E_NOT_FOUND, "seek in " + t->path + " without an index");
+    return seek_key(*t, *s, ndx::key_of_text(s->expr, text ? text : ""));
+}
+
+int kit_seek_num(double value) {
+    Table* t = current_table("seek");
+    if (!t) return -1;
+    IndexSlot* s = controlling(*t);
+    if (!s) return fail(KIT_E_NOT_FOUND, "seek in " + t->path + " without an index");
+    if (s->file.key_type != 1) return fail(KIT_E_EXPR, "numeric seek in the character index " + s->path);
+    return seek_key(*t, *s, ndx::key_of_number(value));
+}
+
+#else   // built without the index library: tables work in record order only
+
+namespace kit {
+
+int index_unique_taken(Table&, const char*, const char*, long) { return 0; }
+int index_after_append(Table&, const char*, long) { return 0; }
+int index_after_write(Table&, const char*, const char*, long) { return 0; }
+int index_rebuild_all(Table&) { return 0; }
+void index_close_table(Table& t) {
+    t.indexes.clear();
+    t.controlling = -1;
+}
+long index_first(Table&) { return 0; }
+long index_last(Table&) { return 0; }
+long index_step(Table&, int) { return 0; }
+void index_reset() {}
+
+}  // namespace kit
+
+using namespace kit;
+
+int kit_index_create(const char*, const char*, int, int) { return fail(KIT_E_INDEX_OPEN, "indexes not built"); }
+int kit_index_open(const char*) { return fail(KIT_E_INDEX_OPEN, "indexes not built"); }
+int kit_index_ref(const char*) { return -1; }
+int kit_index_select(int ref) { return ref == -1 ? -1 : fail(KIT_E_INDEX_OPEN, "indexes not built"); }
+int kit_index_unlock(int) { return 0; }
+int kit_seek(const char*) { return fail(KIT_E_NOT_FOUND, "seek: indexes not built"); }
+int kit_seek_num(double) { return fail(KIT_E_NOT_FOUND, "seek: indexes not built"); }
+
+#endif

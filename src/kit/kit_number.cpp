@@ -1,0 +1,138 @@
+// Numbers as dBASE stores them: right-aligned text, rounded half away from
+// zero to the field's decimals, never "-0", '*' over the whole width when a
+// value does not fit; and the tolerant reading of such text.
+#include "kit_state.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace kit {
+
+bool format_number(double value, int width, int decimals, std::string& out) {
+    if (!std::isfinite(value)) return false;
+    if (decimals < 0) decimals = 0;
+    if (decimals > 30) decimals = 30;
+    // Fifteen significant digits: the decimal value the binary double stands
+    // for as a person typed it (2.675 stays 2.675 and rounds up to 2.68).
+    char s[40];
+    std::snprintf(s, sizeof s, "%.14e", std::fabs(value));
+    std::string digits;
+    const char* p = s;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') digits += *p;
+    int exp10 = *p == 'e' ? std::atoi(p + 1) : 0;
+    if (exp10 > 60) return false;
+    int point = exp10 + 1;   // digits before the decimal point
+    int keep = point + decimals;
+    if (keep < 0) {
+        digits = "0";
+        point = 1;
+    } else if (keep < static_cast<int>(digits.size())) {
+        bool up = digits[static_cast<size_t>(keep)] >= '5';
+        digits.resize(static_cast<size_t>(keep));
+        if (up) {
+            int i = keep - 1;
+            for (; i >= 0; --i) {
+                if (digits[static_cast<size_t>(i)] == '9') {
+                    digits[static_cast<size_t>(i)] = '0';
+                } else {
+                    ++digits[static_cast<size_t>(i)];
+                    break;
+                }
+            }
+            if (i < 0) {
+                digits.insert(digits.begin(), '1');
+                ++point;
+            }
+        }
+    }
+    // Lay the digits out around the point.
+    std::string ip, fp;
+    for (int i = 0; i < point; ++i)
+        ip += i < static_cast<int>(digits.size()) && i >= 0 ? digits[static_cast<size_t>(i)] : '0';
+    for (int i = 0; i < decimals; ++i) {
+        int at = point + i;
+        fp += at >= 0 && at < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(at)] : '0';
+    }
+    size_t nz = ip.find_first_not_of('0');
+    ip = nz == std::string::npos ? "0" : ip.substr(nz);
+    bool zero = ip == "0" && fp.find_first_not_of('0') == std::string::npos;
+    std::string text = (value < 0 && !zero ? "-" : "") + ip + (decimals > 0 ? "." + fp : "");
+    if (width > 0 && static_cast<int>(text.size()) > width) return false;
+    if (width > static_cast<int>(text.size())) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+    out = text;
+    return true;
+}
+
+}  // namespace kit
+
+namespace {
+
+// The number at the start of text (blanks and NULs around it allowed, a
+// leading '+', ".5" and "5."), as sign, integer digits and fraction digits.
+// false when no digit is there.
+bool scan_number(const char* text, int length, bool& negative, std::string& ip, std::string& fp) {
+    negative = false;
+    ip.clear();
+    fp.clear();
+    if (!text) return false;
+    size_t n = length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length));
+    size_t i = 0;
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    while (i < n && text[i] >= '0' && text[i] <= '9') ip += text[i++];
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') fp += text[i++];
+    }
+    return !ip.empty() || !fp.empty();
+}
+
+}  // namespace
+
+double kit_atod(const char* text, int length) {
+    bool neg;
+    std::string ip, fp;
+    if (!scan_number(text, length, neg, ip, fp)) return 0.0;
+    std::string s = (ip.empty() ? "0" : ip) + (fp.empty() ? "" : "." + fp);
+    double v = 0.0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return neg && v != 0.0 ? -v : v;
+}
+
+long kit_atol(const char* text, int length) {
+    bool neg;
+    std::string ip, fp;
+    if (!scan_number(text, length, neg, ip, fp)) return 0;
+    unsigned long long v = 0;
+    for (char c : ip) {
+        v = v * 10 + static_cast<unsigned>(c - '0');
+        if (v > static_cast<unsigned long long>(LONG_MAX)) return neg ? LONG_MIN : LONG_MAX;
+    }
+    return neg ? -static_cast<long>(v) : static_cast<long>(v);
+}
+
+std::string kit_ltoa(long value, int width) {
+    std::string t = std::to_string(value);
+    if (width <= 0) return t;
+    if (static_cast<int>(t.size()) > width) return std::string(static_cast<size_t>(width), '*');
+    return std::string(static_cast<size_t>(width) - t.size(), ' ') + t;
+}
+
+std::string kit_dtoa(double value, int width, int decimals) {
+    std::string out;
+    if (kit::format_number(value, width, decimals, out)) return out;
+    return std::string(static_cast<size_t>(width > 0 ? width : 1), '*');
+}
+
+std::string kit_trim(const char* text) {
+    if (!text) return std::string();
+    std::string s(text);
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}

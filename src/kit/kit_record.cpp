@@ -1,0 +1,339 @@
+// Changing records: append (data first, count last, under the header lock),
+// write in place, delete and recall marks, pack into a fresh file renamed
+// over the old one, record locks, and flushing. The open indexes of the
+// table are kept up to date by the index side (kit_index.cpp).
+#include "kit_state.h"
+
+#include "files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+Table* writable_table(const char* op) {
+    Table* t = current_table(op);
+    if (t && t->read_only) {
+        fail(KIT_E_READ_ONLY, std::string(op) + " " + t->path);
+        return nullptr;
+    }
+    return t;
+}
+
+// No NUL byte goes into a record; the deletion byte is a blank or '*'.
+void clean_record(Table& t) {
+    for (uint32_t i = 0; i < t.rl; ++i)
+        if (t.buf[i] == 0) t.buf[i] = ' ';
+    if (t.buf[0] != '*') t.buf[0] = ' ';
+}
+
+bool in_range(Table& t, long rec) {
+    if (rec >= 1 && rec <= long(t.count)) return true;
+    refresh_count(t);
+    return rec >= 1 && rec <= long(t.count);
+}
+
+LockKind record_lock_kind(const Table& t) { return t.read_only ? LK_READ : LK_WRITE; }
+
+// Holds the record lock for the length of one change: ours already, or
+// taken here (then `taken` is set). 0, 1 locked by another, -1 error.
+int hold_record(Table& t, long rec, bool& taken) {
+    taken = false;
+    if (t.locks.count(rec)) return 0;
+    int r = lock_wait(t.fd, LK_WRITE, kLockBase + rec, 1, kRecordLockMs);
+    if (r == 0) taken = true;
+    return r;
+}
+
+// Writes one deletion byte.
+int mark(long rec, char flag, const char* op) {
+    Table* t = writable_table(op);
+    if (!t) return -1;
+    if (!in_range(*t, rec)) {
+        note(KIT_E_RECNO);
+        return 1;
+    }
+    bool taken;
+    int r = hold_record(*t, rec, taken);
+    if (r != 0) {
+        fail(r == 1 ? KIT_E_LOCKED : KIT_E_WRITE, std::string(op) + " record " + std::to_string(rec));
+        return r == 1 ? -2 : -1;
+    }
+    off_t off = static_cast<off_t>(t->hl) + static_cast<off_t>(rec - 1) * t->rl;
+    int result = 0;
+    if (pwrite(t->fd, &flag, 1, off) != 1)
+        result = fail(KIT_E_WRITE, std::string(op) + " record " + std::to_string(rec));
+    else
+        result = touch_date(*t);
+    if (taken) lock_release(t->fd, kLockBase + rec, 1);
+    if (result == 0 && t->where == ON_RECORD && t->recno == rec) {
+        t->buf[0] = flag;
+        t->disk[0] = flag;
+    }
+    return result;
+}
+
+uint32_t u32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void put32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+bool write_all(int fd, const void* data, size_t n, off_t off) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t w = pwrite(fd, p, n, off);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+        off += w;
+    }
+    return true;
+}
+
+bool read_all(int fd, void* data, size_t n, off_t off) {
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+        ssize_t r = pread(fd, p, n, off);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+        off += r;
+    }
+    return true;
+}
+
+// Writes the active records of t into the new file fd; the new count.
+bool copy_active(Table& t, int fd, uint32_t& kept) {
+    std::vector<uint8_t> head(t.hl);
+    if (!read_all(t.fd, head.data(), t.hl, 0)) return false;
+    const size_t batch = 65536 / t.rl + 1;
+    std::vector<char> in(batch * t.rl);
+    std::vector<char> out;
+    kept = 0;
+    off_t at = t.hl;
+    for (uint32_t first = 1; first <= t.count; first += static_cast<uint32_t>(batch)) {
+        uint32_t n = t.count - first + 1 < batch ? t.count - first + 1 : static_cast<uint32_t>(batch);
+        if (!read_all(t.fd, in.data(), size_t(n) * t.rl, off_t(t.hl) + off_t(first - 1) * t.rl)) return false;
+        out.clear();
+        for (uint32_t i = 0; i < n; ++i) {
+            const char* r = &in[size_t(i) * t.rl];
+            if (r[0] == '*') continue;
+            out.insert(out.end(), r, r + t.rl);
+            ++kept;
+        }
+        if (!write_all(fd, out.data(), out.size(), at)) return false;
+        at += static_cast<off_t>(out.size());
+    }
+    const char end = 0x1A;
+    if (!write_all(fd, &end, 1, at)) return false;
+    today_bytes(&head[1]);
+    put32(&head[4], kept);
+    return write_all(fd, head.data(), head.size(), 0);
+}
+
+void sync_dir(const std::string& path) {
+    plat::PathParts p = plat::split_path(path);
+    int d = ::open(p.dir.empty() ? "." : p.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+        fsync(d);
+        ::close(d);
+    }
+}
+
+}  // namespace
+
+}  // namespace kit
+
+using namespace kit;
+
+char* kit_record_buffer() {
+    Table* t = current_table("record buffer");
+    return t ? t->buf.data() : nullptr;
+}
+
+int kit_blank() {
+    Table* t = current_table("blank");
+    if (!t) return -1;
+    blank_record(*t, t->buf);
+    return 0;
+}
+
+int kit_append() {
+    Table* t = writable_table("append");
+    if (!t) return -1;
+    clean_record(*t);
+    int fd = t->fd;
+    int r = lock_wait(fd, LK_WRITE, kLockBase, 1, kHeaderLockMs);
+    if (r != 0) return fail(r == 1 ? KIT_E_LOCKED : KIT_E_WRITE, "append: header lock of " + t->path);
+    auto done = [&](int result) {
+        lock_release(fd, kLockBase, 1);
+        return result;
+    };
+    uint8_t h[8];
+    struct stat st;
+    if (!read_all(fd, h, 8, 0) || fstat(fd, &st) != 0) return done(fail(KIT_E_READ, "append to " + t->path));
+    uint32_t n = u32(&h[4]);
+    uint64_t end = uint64_t(t->hl) + uint64_t(n) * t->rl;
+    if (end > uint64_t(st.st_size) || n == 0xFFFFFFFFu)
+        return done(fail(KIT_E_CORRUPT, "append: the count of " + t->path + " is beyond its records"));
+    uint32_t rec = n + 1;
+    r = index_unique_taken(*t, t->buf.data(), nullptr, rec);
+    if (r != 0) {
+        if (r < 0) return done(-1);
+        fail(KIT_E_UNIQUE, "append to " + t->path);
+        return done(-3);
+    }
+    // The record and the end marker first, the count last: a reader trusts
+    // only the count, so it never sees a half-written record.
+    std::vector<char> data(t->buf.begin(), t->buf.begin() + t->rl);
+    data.push_back(0x1A);
+    if (!write_all(fd, data.data(), data.size(), static_cast<off_t>(end)))
+        return done(fail(KIT_E_WRITE, "append to " + t->path));
+    uint8_t upd[7];
+    today_bytes(upd);
+    put32(&upd[3], rec);
+    if (!write_all(fd, upd, 7, 1)) return done(fail(KIT_E_WRITE, "append: header of " + t->path));
+    uint64_t exact = end + t->rl + 1;
+    if (uint64_t(st.st_size) > exact && ftruncate(fd, static_cast<off_t>(exact)) != 0)
+        return done(fail(KIT_E_WRITE, "append: length of " + t->path));
+    t->count = rec;
+    t->disk = t->buf;
+    t->recno = rec;
+    t->where = ON_RECORD;
+    int ix = index_after_append(*t, t->buf.data(), rec);
+    return done(ix < 0 ? -1 : 0);
+}
+
+int kit_write(long rec) {
+    Table* t = writable_table("write");
+    if (!t) return -1;
+    if (!in_range(*t, rec)) return fail(KIT_E_RECNO, "write record " + std::to_string(rec) + " of " + t->path);
+    clean_record(*t);
+    bool taken;
+    int r = hold_record(*t, rec, taken);
+    if (r != 0) {
+        fail(r == 1 ? KIT_E_LOCKED : KIT_E_WRITE, "write record " + std::to_string(rec) + " of " + t->path);
+        return r == 1 ? -2 : -1;
+    }
+    auto done = [&](int result) {
+        if (taken) lock_release(t->fd, kLockBase + rec, 1);
+        return result;
+    };
+    std::vector<char> old;
+    if (read_record(*t, rec, old) != 0) return done(-1);
+    r = index_unique_taken(*t, t->buf.data(), old.data(), rec);
+    if (r != 0) {
+        if (r < 0) return done(-1);
+        fail(KIT_E_UNIQUE, "write record " + std::to_string(rec) + " of " + t->path);
+        return done(-3);
+    }
+    if (write_record(*t, rec, t->buf.data()) != 0 || touch_date(*t) != 0) return done(-1);
+    t->disk = t->buf;
+    t->recno = rec;
+    t->where = ON_RECORD;
+    return done(index_after_write(*t, old.data(), t->buf.data(), rec) < 0 ? -1 : 0);
+}
+
+int kit_delete(long rec) { return mark(rec, '*', "delete"); }
+
+int kit_recall(long rec) { return mark(rec, ' ', "recall"); }
+
+int kit_pack() {
+    Table* t = writable_table("pack");
+    if (!t) return -1;
+    // Pack needs the table to itself: record numbers change under every
+    // other handle.
+    int r = lock_try(t->fd, LK_WRITE, kOpenLockByte, 1);
+    if (r != 0) return fail(r == 1 ? KIT_E_IN_USE : KIT_E_WRITE, "pack " + t->path);
+    auto shared_again = [&]() { lock_try(t->fd, LK_READ, kOpenLockByte, 1); };
+    refresh_count(*t);
+    std::string target = t->real.empty() ? t->path : t->real;
+    std::string tmp;
+    int fd = create_beside(target, tmp);
+    if (fd < 0) {
+        shared_again();
+        return fail(KIT_E_WRITE, "pack " + t->path);
+    }
+    uint32_t kept = 0;
+    struct stat st;
+    bool ok = copy_active(*t, fd, kept) && fstat(t->fd, &st) == 0 &&
+              fchmod(fd, st.st_mode & 07777) == 0 && fsync(fd) == 0;
+    // The new file holds its shared-open lock before it takes the name.
+    ok = ok && lock_try(fd, LK_READ, kOpenLockByte, 1) == 0;
+    if (!ok || rename(tmp.c_str(), target.c_str()) != 0) {
+        ::close(fd);
+        unlink(tmp.c_str());
+        shared_again();
+        return fail(KIT_E_WRITE, "pack " + t->path);
+    }
+    sync_dir(target);
+    ::close(t->fd);   // the old file and every lock on it go
+    t->fd = fd;
+    t->locks.clear();
+    t->count = kept;
+    if (index_rebuild_all(*t) != 0) return -1;
+    int ref = ref_of(t);
+    int previous = state().current;
+    state().current = ref;
+    r = kit_top();
+    state().current = previous;
+    return r < 0 ? -1 : 0;
+}
+
+int kit_flush(int ref) {
+    State& s = state();
+    if (ref != -1 && !table_at(ref)) return fail(KIT_E_NO_TABLE, "flush " + std::to_string(ref));
+    int result = 0;
+    for (int i = 0; i < kMaxTables; ++i) {
+        Table* t = table_at(i);
+        if (!t || (ref != -1 && i != ref) || t->read_only) continue;
+        if (fdatasync(t->fd) != 0 || (t->memo_fd >= 0 && fdatasync(t->memo_fd) != 0))
+            result = fail(KIT_E_WRITE, "flush " + t->path);
+    }
+    (void)s;
+    return result;
+}
+
+int kit_lock(long rec, int wait) {
+    Table* t = current_table("lock");
+    if (!t) return -1;
+    if (!in_range(*t, rec)) return fail(KIT_E_RECNO, "lock record " + std::to_string(rec) + " of " + t->path);
+    if (t->locks.count(rec)) return 0;
+    long ms = wait == 0 ? 0 : wait > 0 ? long(wait) * 1000 : -1;
+    int r = lock_wait(t->fd, record_lock_kind(*t), kLockBase + rec, 1, ms);
+    if (r == 1) {
+        note(KIT_E_LOCKED);   // a result the caller acts on (retry), not a failure shown
+        return -2;
+    }
+    if (r != 0) return fail(KIT_E_LOCKED, "lock record " + std::to_string(rec) + " of " + t->path);
+    t->locks.insert(rec);
+    refresh_count(*t);
+    return 0;
+}
+
+int kit_unlock(long rec) {
+    Table* t = current_table("unlock");
+    if (!t) return -1;
+    if (rec == -1) {
+        for (long r : t->locks) lock_release(t->fd, kLockBase + r, 1);
+        t->locks.clear();
+        return 0;
+    }
+    if (!t->locks.count(rec)) return fail(KIT_E_NOT_LOCKED, "unlock record " + std::to_string(rec) + " of " + t->path);
+    lock_release(t->fd, kLockBase + rec, 1);
+    t->locks.erase(rec);
+    return 0;
+}

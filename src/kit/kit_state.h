@@ -1,0 +1,154 @@
+// Internal state of the kit: the open tables with their fields, buffers,
+// positions and locks, and the settings. Shared by the kit's source files;
+// not part of the interface (kit.h).
+#pragma once
+
+#include "kit.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+constexpr int kMaxTables = 64;
+constexpr int kMaxFieldsRef = 4096;   // a field reference is table * 4096 + field index
+
+struct Field {
+    std::string name;   // as stored (up to the first NUL), upper-cased for matching
+    char type = 'C';    // upper case
+    int offset = 0;     // in the record; the deletion byte is offset 0
+    int width = 0;
+    int decimals = 0;
+};
+
+// Position of a table: on a record, before the first, past the last, or
+// nowhere yet (a fresh handle).
+enum Where : int { ON_RECORD = 0, BEFORE_FIRST = 1, PAST_LAST = 3 };
+
+struct Table {
+    bool open = false;
+    std::string path;        // the .DBF as opened (resolved spelling)
+    std::string real;        // canonical path, for telling whether a table is open
+    std::string memo_path;   // "" when the table has no usable memo file
+    int fd = -1;
+    int memo_fd = -1;
+    bool read_only = false;  // opened without write access, or a variant the kit only reads
+    bool damaged = false;    // the count promised more records than the file holds
+
+    uint8_t version = 0;
+    uint32_t count = 0;      // N as last read from the header
+    uint32_t hl = 0;         // header length: where record 1 starts
+    uint32_t rl = 0;         // record length as the header gives it
+    std::vector<Field> fields;
+    bool has_memo_field = false;
+
+    // The record buffer (RL bytes and a terminating 0; at least as long as
+    // the fields need) and the record as last read from or written to disk.
+    std::vector<char> buf;
+    std::vector<char> disk;
+    long recno = 0;          // 0 = none
+    Where where = BEFORE_FIRST;
+
+    std::vector<int> indexes;   // open index references, in opening order
+    int controlling = -1;       // index reference, -1 = record order
+    std::vector<KitFilter> filters;
+    std::set<long> locks;       // records this handle has locked
+};
+
+struct State {
+    std::vector<Table> tables = std::vector<Table>(kMaxTables);
+    int current = -1;
+    int last_error = 0;
+    KitErrorHandler handler = nullptr;   // nullptr = the default handler
+    bool unique_errors = false;
+    // Directory search of kit_file_first/next.
+    std::vector<std::string> found;
+    size_t found_next = 0;
+};
+
+State& state();
+
+// Records the error number and shows it through the handler; returns -1.
+int fail(int number, const std::string& text);
+// Records the error number without showing anything (results that are not
+// failures of the operation, such as "no such record").
+void note(int number);
+
+// The current table, or nullptr after reporting KIT_E_NO_TABLE for op.
+Table* current_table(const char* op);
+Table* table_at(int ref);          // open table of that reference or nullptr
+int ref_of(const Table* t);
+
+// --- files: header, records (kit_file.cpp) ---
+// Opens and checks a .DBF; fills t (not yet marked open). 0, or -1 with the
+// error reported.
+int open_table_file(Table& t, const std::string& path);
+void close_table_file(Table& t);
+// Re-reads the record count from the header (bounded by what the file holds).
+void refresh_count(Table& t);
+// Reads record rec into out (RL bytes; out sized for the buffer). 0 or -1 reported.
+int read_record(Table& t, long rec, std::vector<char>& out);
+int write_record(Table& t, long rec, const char* data);
+// Puts today's date into header bytes 1-3.
+int touch_date(Table& t);
+// A blank record: all spaces (deletion byte active).
+void blank_record(const Table& t, std::vector<char>& out);
+// The header bytes 1-3 for today.
+void today_bytes(uint8_t out[3]);
+
+// --- positions (kit_position.cpp) ---
+// Makes rec current, reading it (rec known to exist). 0 or -1.
+int load_record(Table& t, long rec);
+void set_where(Table& t, Where w);   // BEFORE_FIRST / PAST_LAST: blank buffer, recno 0
+
+// --- memo files (kit_memo.cpp) ---
+int open_memo_file(Table& t);        // 0 when opened or not needed
+// A new, empty file in the directory of path under a hidden temporary name
+// (returned in tmp), for writing a file that then replaces path; the
+// descriptor, or -1 (errno set).
+int create_beside(const std::string& path, std::string& tmp);
+
+// --- indexes (kit_index.cpp) ---
+// Checks the unique indexes of the table for the keys of rec (the new
+// record's bytes); old is the record's previous bytes (nullptr for an
+// append): a key that did not change is not checked. 0 free, 1 taken, -1 error reported.
+int index_unique_taken(Table& t, const char* rec, const char* old, long recno);
+// Upkeep after an append or a write; -1 when an index could not be updated
+// (reported).
+int index_after_append(Table& t, const char* rec, long recno);
+int index_after_write(Table& t, const char* old, const char* rec, long recno);
+// Rebuilds every open index of the table from its records; -1 reported.
+int index_rebuild_all(Table& t);
+void index_close_table(Table& t);
+// Walks of the controlling index: the record number now current, 0 when the
+// walk left the index, -1 on a failure (reported).
+long index_first(Table& t);
+long index_last(Table& t);
+long index_step(Table& t, int direction);   // +1 next, -1 previous, from the current record
+void index_reset();
+
+// --- locks (kit_lock.cpp) ---
+// Byte-range locks of scheme A (phantom bytes far beyond the data), held by
+// the open file description when the kernel has them.
+constexpr int64_t kLockBase = 1000000000;          // record r at base + r, header at base
+constexpr int64_t kOpenLockByte = 0x7FFFFFFF;      // shared / exclusive open
+enum LockKind { LK_READ, LK_WRITE, LK_NONE };
+// One non-blocking attempt: 0 taken, 1 busy, -1 error (errno set).
+int lock_try(int fd, LockKind kind, int64_t start, int64_t length);
+// Retries with a back-off for about ms milliseconds (0 = one attempt, <0 = until free).
+int lock_wait(int fd, LockKind kind, int64_t start, int64_t length, long ms);
+void lock_release(int fd, int64_t start, int64_t length);
+// Tells whether another open file description holds a lock on the range
+// that conflicts with kind. 1 yes, 0 no, -1 error.
+int lock_held_elsewhere(int fd, LockKind kind, int64_t start, int64_t length);
+constexpr long kHeaderLockMs = 10000;   // appends wait this long for the header lock
+constexpr long kRecordLockMs = 2000;    // writes wait this long for a record lock they take themselves
+
+// --- numbers (kit_number.cpp) ---
+// Formats value into width characters for a field (right-aligned); false
+// when it does not fit (nothing is written then).
+bool format_number(double value, int width, int decimals, std::string& out);
+
+}  // namespace kit

@@ -1,0 +1,98 @@
+// Opening, selecting and closing tables: references, the current table, and
+// the identity of a table file (the same file under two spellings is one
+// table).
+#include "kit_state.h"
+
+#include "files.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace kit {
+
+std::string canonical(const std::string& path) {
+    char buf[PATH_MAX];
+    return realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
+// The open table whose file is path, or -1.
+int find_open(const std::string& path) {
+    std::string real = canonical(path);
+    State& s = state();
+    for (int i = 0; i < kMaxTables; ++i)
+        if (s.tables[i].open && s.tables[i].real == real) return i;
+    return -1;
+}
+
+std::string table_path(const char* name) {
+    return plat::resolve(kit_name_ext(name ? name : "", ".DBF"));
+}
+
+}  // namespace kit
+
+using namespace kit;
+
+int kit_use(const char* name) {
+    if (!name || !*name) return fail(KIT_E_OPEN, "use (no name)");
+    std::string path = table_path(name);
+    State& s = state();
+    int ref = find_open(path);
+    if (ref >= 0) {
+        s.current = ref;
+        return ref;
+    }
+    for (ref = 0; ref < kMaxTables && s.tables[ref].open; ++ref) {}
+    if (ref == kMaxTables) return fail(KIT_E_TOO_MANY, "use " + path);
+    Table& t = s.tables[ref];
+    if (open_table_file(t, path) != 0) {
+        t = Table();
+        return -1;
+    }
+    open_memo_file(t);
+    t.real = canonical(path);
+    t.open = true;
+    s.current = ref;
+    // A freshly opened table stands on its first record.
+    if (t.count > 0) {
+        if (load_record(t, 1) != 0) set_where(t, PAST_LAST);
+    } else {
+        set_where(t, PAST_LAST);
+    }
+    return ref;
+}
+
+int kit_ref(const char* name) {
+    if (!name || !*name) return -1;
+    return find_open(table_path(name));
+}
+
+int kit_select(int ref) {
+    State& s = state();
+    int previous = table_at(s.current) ? s.current : -1;
+    if (ref == -1) return previous;
+    if (!table_at(ref)) return fail(KIT_E_NO_TABLE, "select " + std::to_string(ref));
+    s.current = ref;
+    return previous >= 0 ? previous : ref;
+}
+
+int kit_close(int ref) {
+    Table* t = table_at(ref);
+    if (!t) return fail(KIT_E_NO_TABLE, "close " + std::to_string(ref));
+    index_close_table(*t);
+    close_table_file(*t);
+    *t = Table();
+    if (state().current == ref) state().current = -1;
+    return 0;
+}
+
+int kit_close_all() {
+    for (int i = 0; i < kMaxTables; ++i)
+        if (table_at(i)) kit_close(i);
+    state().current = -1;
+    return 0;
+}
+
+int kit_record_length() {
+    Table* t = current_table("record length");
+    return t ? static_cast<int>(t->rl) : -1;
+}
