@@ -29,18 +29,17 @@
 // maps some of them to its own codes; the others are shown as they are.
 enum KitError : int {
     KIT_OK = 0,
-    KIT_E_NO_TABLE = 120,      // table not open (no such reference, no current table)
-    KIT_E_OPEN = 200,          // open failed (no access, too many open files, ...)
-    KIT_E_NO_FILE = 240,       // file not found (table, index or memo file)
-    KIT_E_MISSING = 320,       // read or create failed on a missing file
-    KIT_E_NO_KEY = 330,        // key not found
-    KIT_E_RECNO = 380,         // record number out of range
-    KIT_E_LOCKED = 400,        // record locked by another process or handle
-    KIT_E_NOT_LOCKED = 450,    // record not locked
-    // Numbers below are the kit's own; the adaptor shows them as they are.
+    KIT_E_NO_TABLE = 120,      // no such open table / no current table
+    KIT_E_OPEN = 200,          // a table file cannot be opened (missing, no access)
+    KIT_E_INDEX_OPEN = 240,    // an index file cannot be opened
+    KIT_E_MEMO_OPEN = 320,     // the memo file cannot be opened
+    KIT_E_RECNO = 330,         // record number out of range
+    KIT_E_NOT_FOUND = 380,     // key not found where it must be
+    KIT_E_LOCKED = 400,        // locked by another process or handle
+    KIT_E_NOT_LOCKED = 450,    // unlock of something not locked
     KIT_E_READ = 500,          // read error or short read
     KIT_E_WRITE = 510,         // write error
-    KIT_E_CORRUPT = 520,       // not a dBASE table, or a damaged header/index/memo file
+    KIT_E_CORRUPT = 520,       // not a dBASE table, or a damaged header/index
     KIT_E_EXISTS = 530,        // create with safety on: the file exists
     KIT_E_IS_OPEN = 540,       // create with safety on: the table is open
     KIT_E_STRUCTURE = 550,     // invalid field list (type, width, decimals, names)
@@ -68,10 +67,9 @@ int kit_error();                       // last error number (0 = none)
 const char* kit_error_text(int number);
 // The handler shows a kit error to the user (a window once the screen layer is
 // up; a line on standard error before). It is called with the error number
-// and a short text naming the operation and file. The default handler, used
-// before any screen exists, writes one line on standard error and waits for
-// a key (a terminal key, or one character of a non-terminal standard input,
-// never hanging at its end).
+// and a short text naming the operation and file. The default handler,
+// used before any screen exists, writes one line on standard error,
+// "dBASE kit error %d: %s", and never waits for a key.
 using KitErrorHandler = void (*)(int number, const char* text);
 void kit_set_error_handler(KitErrorHandler handler);   // nullptr restores the default
 // Settings. Unique errors (off by default): appending or writing a record
