@@ -58,21 +58,26 @@ bool check_one(const std::string& name, const std::vector<ndx::FieldInfo>& field
                     printable(f.expr_text).c_str(), printable(err).c_str());
         return false;
     }
-    std::string problem;
-    if (ndx::check(f, problem) < 0) {
-        std::printf("%s: damaged tree: %s\n", shown.c_str(), printable(problem).c_str());
-        return false;
-    }
+    // The tree's structure (header against the file, node counts, depth,
+    // separators) first; its verdict joins the problems found below, which
+    // name the faults in the entries themselves.
+    std::string structure;
+    bool sound_tree = ndx::check(f, structure) == 0;
     std::vector<std::pair<std::string, uint32_t>> entries;
     rc = ndx::entries(f, entries);
     if (rc < 0) {
-        std::printf("%s: %s\n", shown.c_str(), ndx_failure(rc));
+        std::printf("%s: damaged tree: %s\n", shown.c_str(),
+                    printable(sound_tree ? ndx_failure(rc) : structure).c_str());
         return false;
     }
     std::vector<std::string> keys;
     if (!record_keys(e, records, keys)) return false;
 
     VerifyResult r = verify_index(entries, keys, f.key_type, f.key_len, f.unique, max_messages);
+    if (!sound_tree) {
+        r.messages.insert(r.messages.begin(), "damaged tree: " + printable(structure));
+        ++r.problems;
+    }
     std::printf("%s: key %s%s, %zu entries, %ld records: ", shown.c_str(),
                 printable(f.expr_text).c_str(), f.unique ? " (unique)" : "", entries.size(),
                 records);
