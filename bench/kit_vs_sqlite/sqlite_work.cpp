@@ -102,6 +102,7 @@ void sql_build_num_index() { exec("BEGIN; CREATE INDEX t_amount ON t(amount); CO
 Tally sql_scan_by_name() {
     Tally t;
     sqlite3_stmt* st = prepare(scan_sql);
+    exec("BEGIN");
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         ++t.rows;
@@ -110,12 +111,14 @@ Tally sql_scan_by_name() {
     }
     if (rc != SQLITE_DONE) die("scan");
     sqlite3_finalize(st);
+    exec("COMMIT");
     return t;
 }
 
 Tally sql_seek_names() {
     Tally t;
     sqlite3_stmt* st = prepare(seek_sql);
+    exec("BEGIN");   // one read transaction around the bulk work
     for (const std::string& key : workload().seek_keys) {
         sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         int rc = sqlite3_step(st);
@@ -128,6 +131,7 @@ Tally sql_seek_names() {
         }
         sqlite3_reset(st);
     }
+    exec("COMMIT");
     sqlite3_finalize(st);
     return t;
 }
