@@ -276,7 +276,7 @@ class InfoAndList(DbfkitTest):
                       "active L; notes M", dbf_type="db3")
         t.open(dbf.READ_WRITE)
         t.append(("Smith", 1500.25, D(2001, 2, 3), True, "a memo"))
-        t.append(("Jones", 99.0, None, False, ""))
+        t.append(("Jones", 99.0, None, False))
         t.close()
         code, out, err = self.dbfkit("info", "staff")
         self.assertEqual(code, 0, err)
@@ -289,6 +289,11 @@ class InfoAndList(DbfkitTest):
                 [("NAME", "C", 20, 0), ("SALARY", "N", 10, 2), ("HIRED", "D", 8, 0),
                  ("ACTIVE", "L", 1, 0), ("NOTES", "M", 10, 0)], 1):
             self.assertRegex(out, rf"\n\s*{number}\s+{name}\s+{letter} \w+\s+{width}\s+{dec}\n")
+        code, out, err = self.dbfkit("list", "staff")
+        self.assertEqual(code, 0, err)
+        rows = out.splitlines()[1:]
+        self.assertRegex(rows[0], r"^\s+1  Smith\s+1500\.25 20010203 T\s+Memo$")
+        self.assertRegex(rows[1], r"^\s+2  Jones\s+99\.00\s+F\s+memo$")
 
     def test_list_shows_every_record_in_record_order_with_deletion_marks(self):
         write_people(self.dir)
