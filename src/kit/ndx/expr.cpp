@@ -215,6 +215,7 @@ bool compile(const std::string& text, const std::vector<FieldInfo>& fields, Expr
     Parser::Type t{'C', 0};
     bool ok = p.err.empty() && p.expr(t);
     if (ok && p.tok != TEnd) ok = p.fail(p.tok == TBad ? p.err : "unexpected text after the expression");
+    if (ok && t.type == 'C' && t.width > kMaxKey) ok = p.fail("the key is longer than 100 characters");
     if (!ok) {
         err = p.err;
         return false;

@@ -149,6 +149,22 @@ static std::vector<std::string> build_tree(const File& shape, const std::vector<
     return blocks;
 }
 
+// A new file is written under a temporary name beside it and renamed into
+// place, so that nobody opening the name meanwhile finds it half written.
+static int create_new(const std::string& path, const std::string& head, const std::string& body) {
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)   // left by a crash
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return NDX_E_IO;
+    int r = write_all(fd, 0, head.data(), head.size());
+    if (r == 0) r = write_all(fd, kBlock, body.data(), body.size());
+    if (::close(fd) != 0 && r == 0) r = NDX_E_IO;
+    if (r == 0 && ::rename(temp.c_str(), path.c_str()) != 0) r = NDX_E_IO;
+    if (r != 0) ::unlink(temp.c_str());
+    return r;
+}
+
 int create(const std::string& path, const Expr& e, bool unique, std::vector<std::pair<std::string, uint32_t>> entries) {
     if (e.text.empty() || e.text.size() > 100 || e.text.find('\0') != std::string::npos) return NDX_E_ARG;
     if (e.key_type == 1 ? e.key_len != 8 : (e.key_type != 0 || e.key_len < 1 || e.key_len > 100)) return NDX_E_ARG;
@@ -183,18 +199,21 @@ int create(const std::string& path, const Expr& e, bool unique, std::vector<std:
     h.unique = unique;
     h.expr = e.text;
 
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return NDX_E_IO;
-    // Rewritten in place under the write lock: processes that have the
-    // file open keep seeing the file the name stands for.
-    Lock lock;
-    int r = take_lock(lock, fd, true);
     std::string body;
     body.reserve((blocks.size() - 1) * kBlock);
     for (size_t b = 1; b < blocks.size(); ++b) body += blocks[b];
+    const std::string head = build_header(h);
+
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return create_new(path, head, body);
+    if (fd < 0) return NDX_E_IO;
+    // An existing file is rewritten in place under the write lock:
+    // processes that have it open keep seeing the file the name stands for,
+    // and find the new root when they next take the lock.
+    Lock lock;
+    int r = take_lock(lock, fd, true);
     if (r == 0) r = write_all(fd, kBlock, body.data(), body.size());
     if (r == 0 && ::ftruncate(fd, static_cast<off_t>(h.count) * kBlock) != 0) r = NDX_E_IO;
-    std::string head = build_header(h);
     if (r == 0) r = write_all(fd, 0, head.data(), head.size());
     release(lock);
     if (::close(fd) != 0 && r == 0) r = NDX_E_IO;

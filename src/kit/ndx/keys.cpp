@@ -43,7 +43,7 @@ Decimal parse_decimal(const char* text, size_t length) {
     size_t z = 0;
     while (z + 1 < d.whole.size() && d.whole[z] == '0') ++z;
     d.whole.erase(0, z);
-    if (d.whole.empty()) d.whole = "0";
+    if (d.whole.empty()) d.whole.push_back('0');
     if (d.whole == "0" && d.fraction.find_first_not_of('0') == std::string::npos) d.negative = false;
     return d;
 }

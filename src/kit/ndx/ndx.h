@@ -91,6 +91,9 @@ void reset_settings();
 
 // One open index file. The fields up to `unique` describe the file (from its
 // header); the rest is the walk position, private to the walk functions.
+// Movable, not copyable. Not to be used across fork(): a child process opens
+// the file again (the lock belongs to the open file, which a child would
+// share with its parent).
 struct File {
     int fd = -1;
     bool read_only = false;     // opened without write access: no changes
@@ -134,7 +137,7 @@ constexpr int NDX_E_READ_ONLY = -5; // a change asked of a file opened read-only
 // Writes a fresh index file holding the given (key, record number) pairs
 // (any order; they are sorted, duplicates by record number; a unique index
 // keeps only the lowest record of each key). Keys shorter than K are blank
-// padded (character) ; a numeric key must be 8 bytes. An existing file is
+// padded (character); a numeric key must be 8 bytes. An existing file is
 // rewritten in place under its write lock, so that other processes that
 // have it open see the new tree; it is created when missing.
 int create(const std::string& path, const Expr& e, bool unique,

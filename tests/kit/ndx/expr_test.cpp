@@ -101,6 +101,16 @@ TEST(Compile, RefusesTextLongerThanTheHeaderAllows) {
     EXPECT_FALSE(err.empty());
 }
 
+TEST(Compile, LongCharacterFieldsOnlyThroughSubstr) {
+    std::vector<FieldInfo> f{{"MEMOTEXT", 'C', 1, 200, 0}};
+    ndx::Expr e;
+    std::string err;
+    EXPECT_FALSE(ndx::compile("MEMOTEXT", f, e, err));
+    EXPECT_FALSE(ndx::compile("UPPER(MEMOTEXT)", f, e, err));
+    ASSERT_TRUE(ndx::compile("SUBSTR(MEMOTEXT,101,100)", f, e, err)) << err;
+    EXPECT_EQ(e.key_len, 100);
+}
+
 TEST(Compile, DateFieldOfAWrongWidthIsRefused) {
     ndx::Expr e;
     std::string err;

@@ -220,6 +220,8 @@ struct Shape {
     bool unique;
 };
 
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+
 class RandomOps : public IndexTest, public ::testing::WithParamInterface<Shape> {};
 
 TEST_P(RandomOps, MatchesModel) {
@@ -410,6 +412,37 @@ TEST_F(Tree, CreateRewritesAnOpenFileInPlace) {
     ASSERT_EQ(ndx::create(path("X.NDX"), char_expr(4), false, {{"ONE", 3}}), 0);
     EXPECT_EQ(read_file(path("X.NDX")).size(), 1024u);
     EXPECT_EQ(walk_forward(f), (std::vector<Pair>{{pad("ONE", 4), 3}}));
+}
+
+TEST_F(Tree, AMovedFileKeepsItsPosition) {
+    std::vector<Pair> in;
+    for (uint32_t r = 1; r <= 60; ++r) in.emplace_back(pad(std::to_string(100 + r), 4), r);
+    ASSERT_EQ(ndx::create(path("M.NDX"), char_expr(4), false, in), 0);
+    std::vector<ndx::File> files;
+    {
+        ndx::File f;
+        ASSERT_EQ(ndx::open(f, path("M.NDX")), 0);
+        EXPECT_EQ(ndx::locate(f, "130", 30), 30);
+        files.push_back(std::move(f));
+        EXPECT_EQ(f.fd, -1);
+    }
+    files.emplace_back();   // may move the first one again
+    EXPECT_EQ(ndx::next(files[0]), 31);
+    EXPECT_EQ(ndx::insert(files[0], "999", 61), 0);
+    EXPECT_EQ(ndx::last(files[0]), 61);
+}
+
+TEST_F(Tree, CreateOfANewFileLeavesNothingElseBehind) {
+    ASSERT_EQ(ndx::create(path("NEW.NDX"), char_expr(4), false, {{"AB", 1}}), 0);
+    std::vector<std::string> names;
+    for (const auto& de : std::filesystem::directory_iterator(dir)) names.push_back(de.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"NEW.NDX"});
+    struct stat st {};
+    ASSERT_EQ(::stat(path("NEW.NDX").c_str(), &st), 0);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(ndx::create(path("nodir/X.NDX"), char_expr(4), false, {}), ndx::NDX_E_IO);
 }
 
 TEST_F(Tree, ReadsOtherWritersVariations) {
