@@ -51,6 +51,11 @@ enum KitError : int {
     KIT_E_IN_USE = 610,        // an exclusive operation while others use the table
     KIT_E_MEMO = 620,          // memo read or write failure
     KIT_E_NO_MEMORY = 630,
+    // Other names in use for the numbers above (same numbers, so a mapping
+    // written with either set gives the same results).
+    KIT_E_NO_FILE = KIT_E_INDEX_OPEN,   // a file (index, memo) not found
+    KIT_E_MISSING = KIT_E_MEMO_OPEN,
+    KIT_E_NO_KEY = KIT_E_NOT_FOUND,
 };
 
 // One field of kit_create: the 18-byte form (name 11 bytes zero padded,
@@ -99,8 +104,9 @@ int kit_close_all();
 // more than 128, a name empty after cutting, not starting with a letter or
 // duplicated, a zero width, a record over 4000 bytes. Safety on: fails when
 // the table is open (KIT_E_IS_OPEN) or the file or its .DBT exists
-// (KIT_E_EXISTS). Safety off: an open handle of the table is closed and the
-// files are replaced (written beside and renamed into place). An existing
+// (KIT_E_EXISTS). Safety off: our own open handle of the table is closed and
+// the files are replaced (written beside and renamed into place), unless
+// another handle or process has the table open (KIT_E_IN_USE). An existing
 // file found in another case keeps its spelling.
 int kit_create(const char* name, int count, const KitFieldDef* fields, int safety);
 int kit_record_length();               // of the current table, -1 without one

@@ -123,6 +123,16 @@ int create_beside(const std::string& path, std::string& tmp) {
 
 namespace {
 
+// Tells whether another handle has the table at path open (its shared-open
+// lock): replacing it then would leave that handle on a file nobody sees.
+bool in_use_elsewhere(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool busy = lock_held_elsewhere(fd, LK_WRITE, kOpenLockByte, 1) == 1;
+    ::close(fd);
+    return busy;
+}
+
 // Writes bytes to a new file beside path and renames it over path.
 int write_replacing(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string tmp;
@@ -159,6 +169,7 @@ int kit_create(const char* name, int count, const KitFieldDef* fields, int safet
     } else if (open_ref >= 0) {
         kit_close(open_ref);   // our own handle goes; the file is replaced below
     }
+    if (!safety && in_use_elsewhere(path)) return fail(KIT_E_IN_USE, "create " + path);
     bool memo = false;
     for (const Field& f : list) memo = memo || f.type == 'M';
     if (memo) {

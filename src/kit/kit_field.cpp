@@ -131,8 +131,12 @@ int kit_replace_long(long fref, long value) {
     Table* t;
     const Field* f = field_of(fref, t, "replace");
     if (!f) return -1;
-    std::string text;
-    if (!format_number(double(value), f->width, f->type == 'N' || f->type == 'F' ? f->decimals : 0, text))
+    // Formatted from the integer itself: a double would lose digits past 2^53.
+    int decimals = f->type == 'N' || f->type == 'F' ? f->decimals : 0;
+    std::string text = std::to_string(value) + (decimals > 0 ? "." + std::string(size_t(decimals), '0') : "");
+    if (static_cast<int>(text.size()) <= f->width)
+        text.insert(0, size_t(f->width) - text.size(), ' ');
+    else
         return fail(KIT_E_FIELD, "replace " + f->name + ": " + std::to_string(value) + " does not fit");
     put(*t, *f, text);
     return 0;

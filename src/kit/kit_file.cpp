@@ -151,12 +151,15 @@ int open_table_file(Table& t, const std::string& path) {
         t.fd = -1;
         return fail(KIT_E_CORRUPT, std::string("open ") + path + " (" + why + ")");
     };
+    // The header is read before the size is taken: another process appends
+    // data first and count last, so the data for the count read is there.
+    std::vector<uint8_t> h(65536);
+    ssize_t got = pread(t.fd, h.data(), h.size(), 0);
     struct stat st;
-    if (fstat(t.fd, &st) != 0) return corrupt("stat");
+    if (got < 0 || fstat(t.fd, &st) != 0) return corrupt("read");
     uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (size < 32) return corrupt("too short");
-    std::vector<uint8_t> h(static_cast<size_t>(size < 65536 ? size : 65536));
-    if (!read_at(t.fd, h.data(), h.size(), 0)) return corrupt("read");
+    if (size < 32 || got < 32) return corrupt("too short");
+    h.resize(static_cast<size_t>(got));
     t.version = h[0];
     if (!known_version(t.version)) return corrupt("unknown version");
     t.count = u32(&h[4]);
@@ -258,6 +261,14 @@ void today_bytes(uint8_t out[3]) {
 }
 
 int touch_date(Table& t) {
+    // The version byte says whether the table has a memo file: a table
+    // written elsewhere as 0x03 with M fields and a .DBT, or as 0x83
+    // without any M field, is put right on its first change.
+    uint8_t want = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
+    if (t.version != want) {
+        if (pwrite(t.fd, &want, 1, 0) != 1) return fail(KIT_E_WRITE, "write header of " + t.path);
+        t.version = want;
+    }
     uint8_t d[3];
     today_bytes(d);
     if (pwrite(t.fd, d, 3, 1) != 3) return fail(KIT_E_WRITE, "write header of " + t.path);

@@ -5,8 +5,6 @@
 // their keys.
 #include "kit_state.h"
 
-#if KIT_HAVE_NDX
-
 #include "files.h"
 #include "ndx/ndx.h"
 
@@ -136,6 +134,13 @@ long walked(Table& t, long rec, const IndexSlot& s) {
 
 IndexSlot* controlling(Table& t) { return slot(t.controlling); }
 
+// Notes where the controlling index's walk now stands.
+long walk_at(Table& t, long rec) {
+    t.walk_ix = rec > 0 ? t.controlling : -1;
+    t.walk_rec = rec;
+    return rec;
+}
+
 }  // namespace
 
 int index_unique_taken(Table& t, const char* rec, const char* old, long recno) {
@@ -167,6 +172,7 @@ int index_after_append(Table& t, const char* rec, long recno) {
 
 int index_after_write(Table& t, const char* old, const char* rec, long recno) {
     int result = 0;
+    t.walk_ix = -1;   // the walk may stand on the old key
     for (int ref : t.indexes) {
         IndexSlot* s = slot(ref);
         if (!s) continue;
@@ -180,6 +186,7 @@ int index_after_write(Table& t, const char* old, const char* rec, long recno) {
 }
 
 int index_rebuild_all(Table& t) {
+    t.walk_ix = -1;
     std::vector<int> refs = t.indexes;
     int keep = t.controlling;
     int result = 0;
@@ -212,24 +219,28 @@ void index_close_table(Table& t) {
 
 long index_first(Table& t) {
     IndexSlot* s = controlling(t);
-    return s ? walked(t, ndx::first(s->file), *s) : 0;
+    return s ? walk_at(t, walked(t, ndx::first(s->file), *s)) : 0;
 }
 
 long index_last(Table& t) {
     IndexSlot* s = controlling(t);
-    return s ? walked(t, ndx::last(s->file), *s) : 0;
+    return s ? walk_at(t, walked(t, ndx::last(s->file), *s)) : 0;
 }
 
 long index_step(Table& t, int dir) {
     IndexSlot* s = controlling(t);
     if (!s) return 0;
-    if (t.where == BEFORE_FIRST) return dir > 0 ? walked(t, ndx::first(s->file), *s) : 0;
-    if (t.where == PAST_LAST) return dir < 0 ? walked(t, ndx::last(s->file), *s) : 0;
-    // From the current record's entry; when another process moved it, the
-    // walk goes on from where the entry would be.
-    long r = ndx::locate(s->file, ndx::eval(s->expr, t.disk.data()), uint32_t(t.recno));
-    if (r < 0) return ndx_fail(int(r), "index " + s->path);
-    return walked(t, dir > 0 ? ndx::next(s->file) : ndx::prev(s->file), *s);
+    if (t.where == BEFORE_FIRST) return dir > 0 ? walk_at(t, walked(t, ndx::first(s->file), *s)) : 0;
+    if (t.where == PAST_LAST) return dir < 0 ? walk_at(t, walked(t, ndx::last(s->file), *s)) : 0;
+    // From the current record's entry (the walk keeps its place while other
+    // processes change the tree); after a move by record number, the entry
+    // is looked up first, and when it is gone the walk goes on from where
+    // it would be.
+    if (t.walk_ix != t.controlling || t.walk_rec != t.recno) {
+        long r = ndx::locate(s->file, ndx::eval(s->expr, t.disk.data()), uint32_t(t.recno));
+        if (r < 0) return ndx_fail(int(r), "index " + s->path);
+    }
+    return walk_at(t, walked(t, dir > 0 ? ndx::next(s->file) : ndx::prev(s->file), *s));
 }
 
 void index_reset() {
@@ -304,7 +315,7 @@ namespace {
 
 int seek_key(Table& t, IndexSlot& s, const std::string& key) {
     bool found = false;
-    long rec = walked(t, ndx::seek(s.file, key, found), s);
+    long rec = walk_at(t, walked(t, ndx::seek(s.file, key, found), s));
     if (rec < 0) return -1;
     if (rec == 0) {
         set_where(t, PAST_LAST);
@@ -332,34 +343,3 @@ int kit_seek_num(double value) {
     if (s->file.key_type != 1) return fail(KIT_E_EXPR, "numeric seek in the character index " + s->path);
     return seek_key(*t, *s, ndx::key_of_number(value));
 }
-
-#else   // built without the index library: tables work in record order only
-
-namespace kit {
-
-int index_unique_taken(Table&, const char*, const char*, long) { return 0; }
-int index_after_append(Table&, const char*, long) { return 0; }
-int index_after_write(Table&, const char*, const char*, long) { return 0; }
-int index_rebuild_all(Table&) { return 0; }
-void index_close_table(Table& t) {
-    t.indexes.clear();
-    t.controlling = -1;
-}
-long index_first(Table&) { return 0; }
-long index_last(Table&) { return 0; }
-long index_step(Table&, int) { return 0; }
-void index_reset() {}
-
-}  // namespace kit
-
-using namespace kit;
-
-int kit_index_create(const char*, const char*, int, int) { return fail(KIT_E_INDEX_OPEN, "indexes not built"); }
-int kit_index_open(const char*) { return fail(KIT_E_INDEX_OPEN, "indexes not built"); }
-int kit_index_ref(const char*) { return -1; }
-int kit_index_select(int ref) { return ref == -1 ? -1 : fail(KIT_E_INDEX_OPEN, "indexes not built"); }
-int kit_index_unlock(int) { return 0; }
-int kit_seek(const char*) { return fail(KIT_E_NOT_FOUND, "seek: indexes not built"); }
-int kit_seek_num(double) { return fail(KIT_E_NOT_FOUND, "seek: indexes not built"); }
-
-#endif

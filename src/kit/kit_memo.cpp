@@ -87,6 +87,9 @@ long kit_memo_read(long fref, long rec, char* buf, long size) {
     if (buf && size > 0) buf[0] = 0;
     if (!memo_field(fref, t, f, "memo read")) return -1;
     if (!buf || size < 1) return fail(KIT_E_MEMO, "memo read of " + t->path);
+    // Other variants' memo pointers are not even text (FoxPro's are binary).
+    if (t->memo_fd < 0 && t->version != 0x03 && t->version != 0x83)
+        return fail(KIT_E_MEMO_OPEN, "memo read of " + t->path + " (memo layout not read)");
     std::vector<char> other;
     const char* record = t->buf.data();
     if (rec != t->recno || t->where != ON_RECORD) {

@@ -17,6 +17,17 @@ bool format_number(double value, int width, int decimals, std::string& out) {
     if (decimals > 30) decimals = 30;
     // Fifteen significant digits: the decimal value the binary double stands
     // for as a person typed it (2.675 stays 2.675 and rounds up to 2.68).
+    if (std::fabs(value) >= 1e15) {
+        // Past 15 digits the double's own digits are the exact value.
+        if (std::fabs(value) >= 1e40) return false;
+        char big[128];
+        std::snprintf(big, sizeof big, "%.*f", decimals, value);
+        std::string text = big;
+        if (width > 0 && static_cast<int>(text.size()) > width) return false;
+        if (width > static_cast<int>(text.size())) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+        out = text;
+        return true;
+    }
     char s[40];
     std::snprintf(s, sizeof s, "%.14e", std::fabs(value));
     std::string digits;

@@ -139,6 +139,7 @@ bool copy_active(Table& t, int fd, uint32_t& kept) {
     }
     const char end = 0x1A;
     if (!write_all(fd, &end, 1, at)) return false;
+    head[0] = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
     today_bytes(&head[1]);
     put32(&head[4], kept);
     return write_all(fd, head.data(), head.size(), 0);
@@ -202,10 +203,10 @@ int kit_append() {
     data.push_back(0x1A);
     if (!write_all(fd, data.data(), data.size(), static_cast<off_t>(end)))
         return done(fail(KIT_E_WRITE, "append to " + t->path));
-    uint8_t upd[7];
-    today_bytes(upd);
-    put32(&upd[3], rec);
-    if (!write_all(fd, upd, 7, 1)) return done(fail(KIT_E_WRITE, "append: header of " + t->path));
+    uint8_t upd[4];
+    put32(upd, rec);
+    if (!write_all(fd, upd, 4, 4)) return done(fail(KIT_E_WRITE, "append: header of " + t->path));
+    if (touch_date(*t) != 0) return done(-1);
     uint64_t exact = end + t->rl + 1;
     if (uint64_t(st.st_size) > exact && ftruncate(fd, static_cast<off_t>(exact)) != 0)
         return done(fail(KIT_E_WRITE, "append: length of " + t->path));

@@ -53,6 +53,10 @@ struct Table {
 
     std::vector<int> indexes;   // open index references, in opening order
     int controlling = -1;       // index reference, -1 = record order
+    // The entry the walk of index walk_ix stands on is record walk_rec's
+    // (so a skip from that record needs no new descent); -1 = unknown.
+    int walk_ix = -1;
+    long walk_rec = 0;
     std::vector<KitFilter> filters;
     std::set<long> locks;       // records this handle has locked
 };
@@ -144,7 +148,7 @@ void lock_release(int fd, int64_t start, int64_t length);
 // that conflicts with kind. 1 yes, 0 no, -1 error.
 int lock_held_elsewhere(int fd, LockKind kind, int64_t start, int64_t length);
 constexpr long kHeaderLockMs = 10000;   // appends wait this long for the header lock
-constexpr long kRecordLockMs = 2000;    // writes wait this long for a record lock they take themselves
+constexpr long kRecordLockMs = 300;     // writes wait this long for a record lock they take themselves
 
 // --- numbers (kit_number.cpp) ---
 // Formats value into width characters for a field (right-aligned); false

@@ -25,7 +25,8 @@ TEST_F(CreateTest, HeaderBytesAreExact) {
     EXPECT_EQ(u16_at(b, 8), hl);
     EXPECT_EQ(u16_at(b, 10), 1u + 20 + 3 + 8 + 1 + 8);
     for (size_t i = 12; i < 32; ++i) {
-        if (i != 29) EXPECT_EQ(b[i], 0) << "header byte " << i;
+        if (i == 29) continue;
+        EXPECT_EQ(b[i], 0) << "header byte " << i;
     }
     EXPECT_EQ(b[29], 0x01);   // code page 437
     const char* names[] = {"NAME", "AGE", "BORN", "MEMBER", "RATE"};

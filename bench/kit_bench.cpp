@@ -1,0 +1,104 @@
+// Benchmarks of the kit's table side: appending records (with and without
+// an open index), walking a table in record and index order, random reads
+// by record number, and seeks.
+#include "kit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A fresh directory holding a table of n records, current in the kit.
+struct BenchTable {
+    std::string dir;
+    explicit BenchTable(long n, bool index = false) {
+        char tmpl[] = "/tmp/kit_bench_XXXXXX";
+        dir = mkdtemp(tmpl);
+        kit_reset();
+        KitFieldDef f[3] = {};
+        std::strcpy(f[0].name, "ID");
+        f[0].type = 'N';
+        f[0].width = 8;
+        std::strcpy(f[1].name, "NAME");
+        f[1].type = 'C';
+        f[1].width = 20;
+        std::strcpy(f[2].name, "AMOUNT");
+        f[2].type = 'N';
+        f[2].width = 10;
+        f[2].decimals = 2;
+        kit_create((dir + "/T").c_str(), 3, f, 0);
+        if (index) kit_index_create((dir + "/TNAME").c_str(), "NAME", 0, 0);
+        for (long i = 0; i < n; ++i) append(i);
+    }
+    ~BenchTable() {
+        kit_reset();
+        std::string cmd = "rm -rf '" + dir + "'";
+        if (std::system(cmd.c_str()) != 0) perror("rm");
+    }
+    static void append(long i) {
+        kit_blank();
+        kit_replace_long(kit_field_at(1), i);
+        std::string name = "name" + std::to_string((i * 7919) % 100003);
+        kit_replace_str(kit_field_at(2), name.c_str());
+        kit_replace(kit_field_at(3), std::to_string(i % 1000).c_str());
+        kit_append();
+    }
+};
+
+void BM_Append(benchmark::State& state) {
+    BenchTable t(0, state.range(0) != 0);
+    long i = 0;
+    for (auto _ : state) BenchTable::append(i++);
+    state.SetItemsProcessed(i);
+}
+BENCHMARK(BM_Append)->Arg(0)->Arg(1);
+
+void BM_WalkRecordOrder(benchmark::State& state) {
+    BenchTable t(10000);
+    for (auto _ : state) {
+        long sum = 0;
+        for (int r = kit_top(); r == 0; r = kit_skip(1)) sum += kit_field_long(kit_field_at(1));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_WalkRecordOrder);
+
+void BM_WalkIndexOrder(benchmark::State& state) {
+    BenchTable t(10000, true);
+    for (auto _ : state) {
+        long n = 0;
+        for (int r = kit_top(); r == 0; r = kit_skip(1)) ++n;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_WalkIndexOrder);
+
+void BM_RandomGo(benchmark::State& state) {
+    BenchTable t(10000);
+    long r = 1;
+    for (auto _ : state) {
+        r = (r * 48271) % 10000 + 1;
+        kit_go(r);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RandomGo);
+
+void BM_Seek(benchmark::State& state) {
+    BenchTable t(10000, true);
+    long i = 0;
+    for (auto _ : state) {
+        std::string key = "name" + std::to_string((i++ * 7919) % 100003);
+        benchmark::DoNotOptimize(kit_seek(key.c_str()));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Seek);
+
+}  // namespace

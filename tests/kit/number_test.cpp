@@ -1,0 +1,96 @@
+// Numbers as text: dBASE's field formatting (rounding half away from zero,
+// no "-0", '*' on overflow) and the tolerant reading of number text.
+#include "kit_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace kittest;
+
+struct DtoaCase {
+    double value;
+    int width, decimals;
+    const char* text;
+};
+
+TEST(KitNumber, DtoaFormatsLikeDbase) {
+    const DtoaCase cases[] = {
+        {12.5, 8, 2, "   12.50"},
+        {-3, 8, 2, "   -3.00"},
+        {0, 8, 2, "    0.00"},
+        {-0.0, 8, 2, "    0.00"},
+        {-0.004, 8, 2, "    0.00"},       // never "-0.00"
+        {-0.005, 8, 2, "   -0.01"},       // half away from zero
+        {0.005, 6, 2, "  0.01"},
+        {2.675, 6, 2, "  2.68"},          // as typed, not as the nearest double
+        {1.005, 6, 2, "  1.01"},
+        {2.5, 3, 0, "  3"},
+        {-2.5, 3, 0, " -3"},
+        {0.4, 2, 0, " 0"},
+        {-0.4, 2, 0, " 0"},
+        {99.995, 6, 2, "100.00"},         // the carry grows the integer part
+        {99.995, 5, 2, "*****"},
+        {1234567.891, 8, 2, "********"},  // never truncated
+        {123456, 6, 0, "123456"},
+        {-12345, 5, 0, "*****"},
+        {0.5, 4, 3, "****"},              // "0.500" needs 5
+        {1e300, 10, 0, "**********"},
+        {std::numeric_limits<double>::quiet_NaN(), 4, 0, "****"},
+        {std::numeric_limits<double>::infinity(), 4, 1, "****"},
+        {3.14159, 0, 3, "3.142"},         // width 0: no padding
+        {123456789012345678.0, 19, 0, " 123456789012345680"},   // the double's exact digits
+        {-1234567890123456.5, 19, 1, "-1234567890123456.5"},
+    };
+    for (const DtoaCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " " + std::to_string(c.width) + "," + std::to_string(c.decimals));
+        EXPECT_EQ(kit_dtoa(c.value, c.width, c.decimals), c.text);
+    }
+}
+
+TEST(KitNumber, LtoaRightAlignsOrOverflows) {
+    EXPECT_EQ(kit_ltoa(42, 5), "   42");
+    EXPECT_EQ(kit_ltoa(-42, 3), "-42");
+    EXPECT_EQ(kit_ltoa(-420, 3), "***");
+    EXPECT_EQ(kit_ltoa(7, 0), "7");
+}
+
+struct AtodCase {
+    const char* text;
+    int length;
+    double value;
+    long whole;
+};
+
+TEST(KitNumber, AtodAndAtolReadFieldText) {
+    const AtodCase cases[] = {
+        {"   12.50", 8, 12.5, 12},
+        {"   -3.00", 8, -3, -3},
+        {"        ", 8, 0, 0},
+        {"00042", 5, 42, 42},
+        {"+7", 2, 7, 7},
+        {".5", 2, 0.5, 0},
+        {"5.", 2, 5, 5},
+        {"-.25", 4, -0.25, 0},
+        {"*****", 5, 0, 0},
+        {"12  ", 4, 12, 12},
+        {"123456", 3, 123, 123},               // only the length given is read
+        {"  9\0\0", 5, 9, 9},                  // NUL padding
+        {"12abc", -1, 12, 12},
+        {"abc", -1, 0, 0},
+        {"99999999999999999999999", -1, 1e23, LONG_MAX},
+        {"-99999999999999999999999", -1, -1e23, LONG_MIN},
+    };
+    for (const AtodCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(kit_atod(c.text, c.length), c.value);
+        EXPECT_EQ(kit_atol(c.text, c.length), c.whole);
+    }
+    EXPECT_EQ(kit_atod(nullptr, 3), 0.0);
+}
+
+TEST(KitNumber, TrimTakesBlanksOffBothEnds) {
+    EXPECT_EQ(kit_trim("  a b  "), "a b");
+    EXPECT_EQ(kit_trim("    "), "");
+    EXPECT_EQ(kit_trim(""), "");
+    EXPECT_EQ(kit_trim(nullptr), "");
+}
