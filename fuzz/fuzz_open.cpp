@@ -27,15 +27,19 @@ namespace fs = std::filesystem;
 constexpr int max_steps = 300;    // records or entries walked per input
 
 struct FuzzState {
-    fs::path dir;                   // private working directory
+    fs::path dir;                   // private directory of the files
     std::vector<ndx::FieldInfo> idx_fields;   // fields of IDXT for mode 3
 };
 FuzzState state;
 
+// A file of the private directory, by base name. The working directory is
+// left alone: libFuzzer writes its logs and findings there.
+std::string at(const char* name) { return (state.dir / name).string(); }
+
 void quiet_handler(int, const char*) {}
 
 void write_bytes(const char* name, const uint8_t* data, size_t size) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(at(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!out) {
         std::fprintf(stderr, "fuzz_open: cannot write %s\n", name);
@@ -45,12 +49,26 @@ void write_bytes(const char* name, const uint8_t* data, size_t size) {
 
 // The file must be exactly as written: opening and reading change nothing.
 void expect_unchanged(const char* name, const uint8_t* data, size_t size) {
-    std::ifstream in(name, std::ios::binary);
+    std::ifstream in(at(name), std::ios::binary);
     std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (now.size() != size || (size && std::memcmp(now.data(), data, size) != 0)) {
         std::fprintf(stderr, "fuzz_open: %s changed (%zu bytes written, %zu now)\n", name, size,
                      now.size());
         std::abort();
+    }
+}
+
+// Opening creates no file either (a memo file for a table that lacks one,
+// a lock or work file left behind): only the inputs and IDXT may be there.
+void expect_no_new_files(bool memo_given) {
+    for (const fs::directory_entry& e : fs::directory_iterator(state.dir)) {
+        std::string n = e.path().filename().string();
+        bool known = n == "IDXT.DBF" || n == "FZ.DBF" || n == "FZ.NDX" ||
+                     (n == "FZ.DBT" && memo_given);
+        if (!known) {
+            std::fprintf(stderr, "fuzz_open: opening left the file %s behind\n", n.c_str());
+            std::abort();
+        }
     }
 }
 
@@ -89,10 +107,10 @@ void walk_current(int steps) {
 void fuzz_table(const uint8_t* dbf, size_t dbf_size, const uint8_t* dbt, size_t dbt_size,
                 bool with_memo) {
     std::error_code ec;
-    fs::remove("FZ.DBT", ec);
+    fs::remove(at("FZ.DBT"), ec);
     write_bytes("FZ.DBF", dbf, dbf_size);
     if (with_memo) write_bytes("FZ.DBT", dbt, dbt_size);
-    int ref = kit_use("FZ");
+    int ref = kit_use(at("FZ").c_str());
     if (ref >= 0) {
         (void)kit_record_length();
         long n = kit_reccount();
@@ -106,15 +124,16 @@ void fuzz_table(const uint8_t* dbf, size_t dbf_size, const uint8_t* dbt, size_t 
     kit_set_error_handler(quiet_handler);
     expect_unchanged("FZ.DBF", dbf, dbf_size);
     if (with_memo) expect_unchanged("FZ.DBT", dbt, dbt_size);
+    expect_no_new_files(with_memo);
 }
 
 void fuzz_kit_index(const uint8_t* data, size_t size) {
     write_bytes("FZ.NDX", data, size);
-    if (kit_use("IDXT") < 0) {
+    if (kit_use(at("IDXT").c_str()) < 0) {
         std::fprintf(stderr, "fuzz_open: the fixed table IDXT does not open\n");
         std::abort();
     }
-    if (kit_index_open("FZ") >= 0) {
+    if (kit_index_open(at("FZ").c_str()) >= 0) {
         walk_current(max_steps);
         for (const char* key : {"", "M", "Miller", "zzzz", "   ", "12.5", "19920304"})
             if (kit_seek(key) >= 0 && !kit_eof()) read_fields();
@@ -124,13 +143,14 @@ void fuzz_kit_index(const uint8_t* data, size_t size) {
     kit_reset();
     kit_set_error_handler(quiet_handler);
     expect_unchanged("FZ.NDX", data, size);
+    expect_no_new_files(fs::exists(at("FZ.DBT")));
 }
 
 void fuzz_ndx(const uint8_t* data, size_t size) {
     write_bytes("FZ.NDX", data, size);
     {
         ndx::File f;
-        if (ndx::open(f, "FZ.NDX") == 0) {
+        if (ndx::open(f, at("FZ.NDX")) == 0) {
             std::string problem;
             (void)ndx::check(f, problem);
             std::vector<std::pair<std::string, uint32_t>> all;
@@ -152,6 +172,7 @@ void fuzz_ndx(const uint8_t* data, size_t size) {
         }
     }
     expect_unchanged("FZ.NDX", data, size);
+    expect_no_new_files(fs::exists(at("FZ.DBT")));
 }
 
 // The fixed table the index inputs are opened on: the fields the seed
@@ -161,7 +182,7 @@ void make_index_table() {
         {"NAME", 'C', 10, 0}, {"CITY", 'C', 12, 0}, {"AMOUNT", 'N', 9, 2},
         {"BORN", 'D', 8, 0},  {"OK", 'L', 1, 0},
     };
-    if (kit_create("IDXT", 5, defs, 0) < 0) {
+    if (kit_create(at("IDXT").c_str(), 5, defs, 0) < 0) {
         std::fprintf(stderr, "fuzz_open: cannot create the table IDXT (kit error %d)\n",
                      kit_error());
         std::abort();
@@ -186,20 +207,18 @@ void make_index_table() {
 
 void remove_dir() {
     std::error_code ec;
-    fs::current_path("/", ec);
     fs::remove_all(state.dir, ec);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/kitfuzz.XXXXXX";
-    if (!mkdtemp(dir)) {
+    std::string dir = (fs::temp_directory_path() / "kitfuzz_XXXXXX").string();
+    if (!mkdtemp(dir.data())) {
         std::perror("fuzz_open: mkdtemp");
         std::abort();
     }
     state.dir = dir;
-    fs::current_path(state.dir);
     std::atexit(remove_dir);
     kit_set_error_handler(quiet_handler);
     make_index_table();

@@ -32,5 +32,11 @@ args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb
 if [ "$jobs" -gt 1 ]; then
   args+=(-jobs="$jobs" -workers="$jobs")
 fi
+# Each fuzzing process keeps its files in a directory of its own under tmp/.
+rm -rf "$build/tmp"
+mkdir -p "$build/tmp"
 cd "$build"
-exec "$build/fuzz_open" "${args[@]}" "$build/corpus" "$build/seeds"
+status=0
+TMPDIR="$build/tmp" "$build/fuzz_open" "${args[@]}" "$build/corpus" "$build/seeds" || status=$?
+rm -rf "$build/tmp"
+exit $status
