@@ -10,6 +10,7 @@
 // KIT_BENCH_RECORDS sets the table size (default 1,000,000). The files live
 // in a temporary directory (TMPDIR) that is removed at the end.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,7 @@ Results results;
 // Keeps the time of each benchmark for the ratio table while the console
 // reporter prints as usual.
 struct TimeKeeper : benchmark::ConsoleReporter {
+    explicit TimeKeeper(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred)
@@ -185,7 +187,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(sql.c_str(), p.sql, sql)
             ->Unit(benchmark::kMillisecond)->Iterations(p.iterations)->UseRealTime();
     }
-    TimeKeeper reporter;
+    TimeKeeper reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                              : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bool ok = print_ratios();
     kit_finish();
