@@ -439,6 +439,14 @@ class CommandLine(DbfkitTest):
                 self.assertIn("usage: dbfkit", err)
                 self.assertEqual(out, "")
 
+    def test_output_that_cannot_be_written_is_a_failure(self):
+        write_people(self.dir)
+        with open("/dev/full", "w") as full:
+            p = subprocess.run([DBFKIT, "list", "PEOPLE"], cwd=self.dir, stdout=full,
+                               stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn(b"dbfkit: cannot write the output", p.stderr)
+
     def test_help_goes_to_stdout_with_exit_0(self):
         code, out, err = self.dbfkit("--help")
         self.assertEqual(code, 0)

@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
     install_error_handler();
     int rc = cmd->run(args);
     kit_close_all();
-    std::fflush(stdout);
+    // Output that could not be written (a full disk, a closed pipe) is a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "dbfkit: cannot write the output\n");
+        return EXIT_FAIL;
+    }
     return rc;
 }
