@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of fuzz_open into the directory given: sound tables
+(with and without memo files) and sound indexes on the fields of the fuzz
+target's fixed table, each prefixed with the byte that selects its mode.
+The files are built from the file format by the writers of the end-to-end
+tests."""
+import datetime
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import test_dbfkit as fx  # noqa: E402
+
+
+def memo_file(texts):
+    """A dBASE III PLUS memo file holding the texts; returns (bytes, blocks)."""
+    blocks = []
+    data = bytearray()
+    next_block = 1
+    for text in texts:
+        blocks.append(next_block)
+        body = text.encode("latin-1") + b"\x1a\x1a"
+        body += bytes(-len(body) % 512)
+        data += body
+        next_block += len(body) // 512
+    header = bytearray(512)
+    struct.pack_into("<I", header, 0, next_block)
+    header[16] = 3
+    return bytes(header) + bytes(data), blocks
+
+
+def seeds():
+    people = fx.dbf_bytes(fx.PEOPLE_FIELDS, fx.PEOPLE, fx.PEOPLE_DELETED)
+    yield "table-people", bytes([0]) + people
+    yield "table-empty", bytes([0]) + fx.dbf_bytes(fx.PEOPLE_FIELDS, [])
+    many = [(f"N{i:05d}", i * 1.25 - 40) for i in range(200)]
+    yield "table-many", bytes([0]) + fx.dbf_bytes([("NAME", "C", 10, 0), ("V", "N", 8, 2)], many)
+    wide = [("F" + str(i), "C", 254, 0) for i in range(3)]
+    yield "table-wide", bytes([0]) + fx.dbf_bytes(wide, [("a", "b", "c")])
+
+    dbt, blocks = memo_file(["short memo", "line one\r\nline two\r\n" * 40, ""])
+    memo_fields = [("NAME", "C", 8, 0), ("NOTES", "M", 10, 0)]
+    dbf = fx.dbf_bytes(memo_fields, [("one", blocks[0]), ("two", blocks[1]), ("none", None),
+                                     ("three", blocks[2])])
+    yield "memo-table", bytes([1]) + struct.pack("<H", len(dbf)) + dbf + dbt
+
+    names = ["Miller", "adams", "Zeller", "Miller", "Baker", "", "ADAMS", "Young"]
+    recs = range(1, 41)
+    by_name = sorted((fx.char_key(names[(r - 1) % 8], 10), r) for r in recs)
+    amounts = sorted((((r - 1) * 37 % 101 - 50), r) for r in recs)
+    by_amount = [(fx.num_key(a), r) for a, r in amounts]
+    born = fx.julian(datetime.date(1992, 3, 4))
+    by_born = sorted(((0 if (r - 1) % 5 == 0 else born), r) for r in recs)
+    by_born = [(fx.num_key(v), r) for v, r in by_born]
+    cities = sorted((fx.char_key(("Bonn" if (r - 1) % 3 else "Aachen").ljust(12)
+                                 + names[(r - 1) % 8], 22), r) for r in recs)
+    indexes = [
+        ("name", fx.ndx_bytes("NAME", 0, 10, False, by_name)),
+        ("name-deep", fx.ndx_bytes("NAME", 0, 10, False, by_name, leaf_size=4, fanout=3)),
+        ("name-rootfirst", fx.ndx_bytes("NAME", 0, 10, False, by_name, leaf_size=5,
+                                        reverse_blocks=True)),
+        ("amount", fx.ndx_bytes("AMOUNT", 1, 8, False, by_amount, leaf_size=6)),
+        ("born", fx.ndx_bytes("BORN", 1, 8, False, by_born)),
+        ("city-name", fx.ndx_bytes("CITY+NAME", 0, 22, False, cities, leaf_size=7)),
+        ("upper-unique", fx.ndx_bytes("UPPER(NAME)", 0, 10, True, by_name[:8])),
+        ("empty", fx.ndx_bytes("NAME", 0, 10, False, [])),
+    ]
+    for name, data in indexes:
+        yield "kit-index-" + name, bytes([2]) + data
+        yield "ndx-" + name, bytes([3]) + data
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    for name, data in seeds():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

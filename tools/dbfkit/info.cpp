@@ -1,0 +1,89 @@
+// dbfkit info: the table's header (file, version, last update, counts and
+// lengths) and its field list.
+#include <cstdio>
+#include <fstream>
+
+#include "tool.h"
+
+namespace {
+
+// The first 12 bytes of the .DBF header; the kit offers no call for the
+// version byte, the update date or the header length, so they are read here
+// from the file the kit has just opened successfully.
+struct HeaderBytes {
+    bool ok = false;
+    unsigned version = 0;
+    unsigned year = 0, month = 0, day = 0;
+    unsigned header_length = 0;
+};
+
+HeaderBytes read_header(const std::string& path) {
+    HeaderBytes h;
+    unsigned char b[12];
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return h;
+    h.ok = true;
+    h.version = b[0];
+    // The year byte counts from 1900; some writers store the year mod 100.
+    h.year = b[1] < 80 ? 2000 + b[1] : 1900 + b[1];
+    h.month = b[2];
+    h.day = b[3];
+    h.header_length = b[8] | (b[9] << 8);
+    return h;
+}
+
+const char* version_name(unsigned v) {
+    switch (v) {
+    case 0x03: return "dBASE III PLUS, no memo file";
+    case 0x83: return "dBASE III PLUS with a memo file";
+    case 0x8B: return "dBASE IV with a memo file";
+    case 0x43: case 0x63: case 0xCB: return "dBASE IV system table";
+    case 0xF5: return "FoxPro with a memo file";
+    case 0xFB: return "FoxPro";
+    case 0x30: case 0x31: case 0x32: return "Visual FoxPro";
+    default: return "unknown variant";
+    }
+}
+
+const char* type_name(char t) {
+    switch (t) {
+    case 'C': return "Character";
+    case 'N': return "Numeric";
+    case 'F': return "Float";
+    case 'D': return "Date";
+    case 'L': return "Logical";
+    case 'M': return "Memo";
+    default: return "unknown";
+    }
+}
+
+}  // namespace
+
+int cmd_info(const Args& args) {
+    const std::string& name = args.operands[0];
+    if (open_table(name) < 0) return EXIT_FAIL;
+    std::string path = table_path(name);
+    HeaderBytes h = read_header(path);
+    std::printf("Table:         %s\n", printable(path).c_str());
+    if (h.ok) {
+        std::printf("Version:       0x%02X (%s)\n", h.version, version_name(h.version));
+        if (h.month >= 1 && h.month <= 12 && h.day >= 1 && h.day <= 31)
+            std::printf("Last update:   %04u-%02u-%02u\n", h.year, h.month, h.day);
+        else
+            std::printf("Last update:   not recorded\n");
+        std::printf("Header bytes:  %u\n", h.header_length);
+    }
+    std::printf("Records:       %ld\n", kit_reccount());
+    std::printf("Record bytes:  %d\n", kit_record_length());
+    int count = kit_field_count();
+    std::printf("Fields:        %d\n", count);
+    std::printf("\n  #  Name        Type       Width  Dec\n");
+    for (int i = 1; i <= count; ++i) {
+        long f = kit_field_at(i);
+        char t = kit_field_type(f);
+        std::printf("%3d  %-10s  %c %-9s %5d  %3d\n", i, printable(kit_field_name(f)).c_str(),
+                    t >= 0x20 && t < 0x7F ? t : '?', type_name(t), kit_field_width(f),
+                    kit_field_decimals(f));
+    }
+    return EXIT_OK;
+}

@@ -1,0 +1,84 @@
+// dbfkit: runs one command of the dBASE-file kit on a table from the command
+// line, with plain text output and an exit code (0 done, 1 failed, 2 usage).
+#include <cstdio>
+#include <cstring>
+
+#include "tool.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int min_args;   // operands after the command name
+    int max_args;   // -1 = any number
+    bool takes_unique;
+    int (*run)(const Args& args);
+};
+
+const Command commands[] = {
+    {"info", 1, 1, false, cmd_info},
+    {"list", 1, 2, false, cmd_list},
+    {"index", 3, 3, true, cmd_index},
+    {"check", 2, -1, false, cmd_check},
+    {"pack", 1, -1, false, cmd_pack},
+};
+
+const char usage_text[] =
+    "usage: dbfkit info TABLE              header and field list\n"
+    "       dbfkit list TABLE [INDEX]      records, in index order when an index is named\n"
+    "       dbfkit index TABLE INDEX EXPR [--unique]\n"
+    "                                      create an index on the key expression\n"
+    "       dbfkit check TABLE INDEX...    verify each index against the table\n"
+    "       dbfkit pack TABLE [INDEX...]   remove deleted records, rebuild the indexes\n"
+    "Default extensions: .DBF for tables, .NDX for indexes.\n"
+    "Exit code: 0 done, 1 failed (or check found problems), 2 bad command line.\n";
+
+int usage(const char* problem) {
+    if (problem) std::fprintf(stderr, "dbfkit: %s\n", problem);
+    std::fputs(usage_text, problem ? stderr : stdout);
+    return problem ? EXIT_USAGE : EXIT_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage("no command given");
+    std::string name = argv[1];
+    if (name == "-h" || name == "--help" || name == "help") return usage(nullptr);
+    const Command* cmd = nullptr;
+    for (const Command& c : commands)
+        if (name == c.name) cmd = &c;
+    if (!cmd) {
+        std::string problem = "unknown command \"" + printable(name) + "\"";
+        return usage(problem.c_str());
+    }
+    Args args;
+    bool options = true;   // "--" ends the options
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && a == "--unique" && cmd->takes_unique) {
+            args.unique = true;
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            std::string problem = "unknown option \"" + printable(a) + "\" for " + cmd->name;
+            return usage(problem.c_str());
+        } else {
+            args.operands.push_back(a);
+        }
+    }
+    int n = static_cast<int>(args.operands.size());
+    if (n < cmd->min_args || (cmd->max_args >= 0 && n > cmd->max_args)) {
+        std::string problem = std::string("wrong number of operands for ") + cmd->name;
+        return usage(problem.c_str());
+    }
+    install_error_handler();
+    int rc = cmd->run(args);
+    kit_close_all();
+    // Output that could not be written (a full disk, a closed pipe) is a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "dbfkit: cannot write the output\n");
+        return EXIT_FAIL;
+    }
+    return rc;
+}

@@ -1,0 +1,53 @@
+// Shared pieces of the dbfkit commands: the recorded kit error, messages on
+// standard error, safe printing of file text, and the command entry points.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit.h"
+#include "ndx/ndx.h"
+
+// Exit codes of the tool.
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAIL = 1;    // bad file, failed operation, or check found problems
+constexpr int EXIT_USAGE = 2;   // bad command line
+
+// The last error the kit reported through the tool's handler. The handler only
+// records it, so the tool never waits for a key.
+struct ToolState {
+    int number = 0;
+    std::string text;
+};
+ToolState& tool_state();
+void install_error_handler();
+void clear_kit_error();
+
+// "dbfkit: <what>: <the kit's message> (kit error N)" on standard error;
+// returns EXIT_FAIL.
+int fail_kit(const std::string& what);
+// "dbfkit: <message>" on standard error; returns EXIT_FAIL.
+int fail(const std::string& message);
+
+// File text made safe for a terminal: control bytes become '?'.
+std::string printable(const std::string& text);
+
+// Opens the table and makes it current; the reference or -1 (message given).
+int open_table(const std::string& name);
+// The fields of the current table as the expression compiler sees them.
+std::vector<ndx::FieldInfo> table_fields();
+// The file name the kit uses for a table or an index name as given.
+std::string table_path(const std::string& name);
+std::string index_path(const std::string& name);
+
+// The command line after the command name.
+struct Args {
+    std::vector<std::string> operands;
+    bool unique = false;   // --unique (index)
+};
+
+int cmd_info(const Args& args);
+int cmd_list(const Args& args);
+int cmd_index(const Args& args);
+int cmd_check(const Args& args);
+int cmd_pack(const Args& args);
