@@ -4,6 +4,7 @@ python3-dbfread."""
 import os
 import pty
 import shutil
+import struct
 import subprocess
 import tempfile
 import unittest
@@ -190,6 +191,27 @@ class WildcardImport(KoralCase):
                          self.expected([(n.split(".")[0].upper(), fields[n]) for n in order]))
         for n in sorted(list(bad) + order):
             self.assertIn(" %s " % n, out)
+
+    def test_table_without_fields_and_table_with_records_cut_short(self):
+        # A header that declares no field at all: a valid, empty structure.
+        header = bytes([3, 92, 2, 19]) + struct.pack("<IHH", 0, 33, 1) + bytes(20) + b"\r"
+        self.write("NOFIELDS.DBF", header + b"\x1a")
+        # A table whose record area ends early: its structure is complete.
+        t = dbf.Table(self.path("SHORT.DBF"), "code C(10); qty N(5,0)", dbf_type="db3")
+        t.open(dbf.READ_WRITE)
+        for i in range(40):
+            t.append(("c%d" % i, i))
+        t.close()
+        short_fields = self.fields_of("SHORT.DBF")
+        cut = self.read("SHORT.DBF")[:-250]
+        self.write("SHORT.DBF", cut)
+        rc, out, err = self.koral("NOFIELDS*", "SHORT*")
+        self.assertEqual(rc, 0)
+        self.assertEqual(self.entries(), self.expected([("SHORT", short_fields)]))
+        self.assertEqual(self.read("NOFIELDS.DBF"), header + b"\x1a")
+        self.assertEqual(self.read("SHORT.DBF"), cut)
+        self.assertEqual(out, "\n\tEntry # 1\tNOFIELDS* NOFIELDS.DBF \n\t 0 entries.\t"
+                         "\n\tEntry # 1\tSHORT* SHORT.DBF \n\t 2 entries.\t" + USAGE)
 
     def test_key_waits_read_a_pipe_and_go_on(self):
         self.write("BAD.DBF", b"junk")
