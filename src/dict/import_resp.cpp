@@ -10,7 +10,7 @@
 #include "koral_state.h"
 #include "msgbox.h"
 #include "plain_out.h"
-#include "plain_screen.h"
+#include "plainscreen.h"
 #include "util/text.h"
 
 namespace {
@@ -68,7 +68,7 @@ int import_resp(const char* arg) {
                 name.size() > 20 ? "(oversize)" : name.c_str(), "Press Enter.");
         return 0;
     }
-    clear_plain_screen();
+    plat::clear_plain_screen();
     say_err("\n\tUsing the response file: %s\t\n", name.c_str());
     if (open_dict_table() < 0) return 0;   // reported by the kit; the file stays
     ImportState& is = import_state();

@@ -3,10 +3,10 @@
 
 #include "koral_state.h"
 #include "plain_out.h"
-#include "plain_screen.h"
+#include "plainscreen.h"
 
 void show_usage() {
-    clear_plain_screen();
+    plat::clear_plain_screen();
     say_out("\n\tUsage:\t%s  [-i -zap *.dbf @respfile -h /h -?]", koral_state().program_name.c_str());
     say_out("%s", "\n\n\t\t-i        to reindex.\t");
     say_out("%s", "\n\t\t-zap      to empty the system to restart.\t");
