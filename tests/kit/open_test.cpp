@@ -135,7 +135,8 @@ TEST_F(OpenTest, PaddedHeaderAndMissingEndMarkerAreTolerated) {
 }
 
 TEST_F(OpenTest, ForeignVariantsOpenReadOnly) {
-    const uint8_t versions[] = {0x8B, 0x43, 0x63, 0xCB, 0xF5, 0xFB, 0x30, 0x31, 0x32};
+    // 0x04 and 0x8C with the older 32-byte descriptors, as some writers make them.
+    const uint8_t versions[] = {0x8B, 0x43, 0x63, 0xCB, 0xF5, 0xFB, 0x30, 0x31, 0x32, 0x04, 0x8C};
     for (uint8_t v : versions) {
         SCOPED_TRACE(int(v));
         size_t pad = (v & 0xF0) == 0x30 ? 263 : 0;
