@@ -5,6 +5,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 cmake -S "$top" -B "$top/build" -DKORAL_TESTS=OFF >/dev/null
 cmake --build "$top/build" -j "$(nproc)"
+rm -rf "$top/run"
 mkdir -p "$top/run"
 cp "$top"/examples/*.DBF "$top"/examples/*.DBT "$top/run/" 2>/dev/null || true
 cd "$top/run"

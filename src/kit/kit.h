@@ -29,14 +29,15 @@
 // maps some of them to its own codes; the others are shown as they are.
 enum KitError : int {
     KIT_OK = 0,
-    KIT_E_NO_TABLE = 120,      // no such open table / no current table
-    KIT_E_OPEN = 200,          // a table file cannot be opened (missing, no access)
-    KIT_E_INDEX_OPEN = 240,    // an index file cannot be opened
-    KIT_E_MEMO_OPEN = 320,     // the memo file cannot be opened
-    KIT_E_RECNO = 330,         // record number out of range
-    KIT_E_NOT_FOUND = 380,     // key not found where it must be
-    KIT_E_LOCKED = 400,        // locked by another process or handle
-    KIT_E_NOT_LOCKED = 450,    // unlock of something not locked
+    KIT_E_NO_TABLE = 120,      // table not open (no such reference, no current table)
+    KIT_E_NO_INDEX = 130,      // index not open (no such reference, no controlling index)
+    KIT_E_OPEN = 200,          // open failed (no access, not a regular file, in use)
+    KIT_E_NO_FILE = 240,       // file not found (table or index)
+    KIT_E_MISSING = 320,       // read or create failed on a missing file (memo file, directory)
+    KIT_E_NO_KEY = 330,        // key not found
+    KIT_E_RECNO = 380,         // record number out of range
+    KIT_E_LOCKED = 400,        // record locked by another process or handle
+    KIT_E_NOT_LOCKED = 450,    // record not locked
     KIT_E_READ = 500,          // read error or short read
     KIT_E_WRITE = 510,         // write error
     KIT_E_CORRUPT = 520,       // not a dBASE table, or a damaged header/index
@@ -51,11 +52,6 @@ enum KitError : int {
     KIT_E_IN_USE = 610,        // an exclusive operation while others use the table
     KIT_E_MEMO = 620,          // memo read or write failure
     KIT_E_NO_MEMORY = 630,
-    // Other names in use for the numbers above (same numbers, so a mapping
-    // written with either set gives the same results).
-    KIT_E_NO_FILE = KIT_E_INDEX_OPEN,   // a file (index, memo) not found
-    KIT_E_MISSING = KIT_E_MEMO_OPEN,
-    KIT_E_NO_KEY = KIT_E_NOT_FOUND,
 };
 
 // One field of kit_create: the 18-byte form (name 11 bytes zero padded,
@@ -74,7 +70,9 @@ const char* kit_error_text(int number);
 // up; a line on standard error before). It is called with the error number
 // and a short text naming the operation and file. The default handler,
 // used before any screen exists, writes one line on standard error,
-// "dBASE kit error %d: %s", and never waits for a key.
+// "dBASE kit error %d: %s", and waits for a key (a terminal key, or one
+// character of a standard input that is not a terminal; its end never
+// blocks).
 using KitErrorHandler = void (*)(int number, const char* text);
 void kit_set_error_handler(KitErrorHandler handler);   // nullptr restores the default
 // Settings. Unique errors (off by default): appending or writing a record

@@ -184,6 +184,6 @@ int kit_create(const char* name, int count, const KitFieldDef* fields, int safet
         if (write_replacing(dbt, empty) != 0) return fail(KIT_E_WRITE, "create " + dbt);
     }
     if (write_replacing(path, header_bytes(list, memo)) != 0)
-        return fail(errno == ENOENT || errno == EACCES ? KIT_E_OPEN : KIT_E_WRITE, "create " + path);
+        return fail(errno == ENOENT ? KIT_E_MISSING : errno == EACCES ? KIT_E_OPEN : KIT_E_WRITE, "create " + path);
     return kit_use(path.c_str());
 }

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "plainkey.h"
+
 namespace kit {
 
 State& state() {
@@ -14,9 +16,13 @@ State& state() {
 
 namespace {
 
+// Before any screen exists the error is a line on standard error, and the
+// user acknowledges it with a key (a script's standard input is read instead,
+// and its end never blocks).
 void default_handler(int number, const char* text) {
     std::fprintf(stderr, "dBASE kit error %d: %s\n", number, text);
     std::fflush(stderr);
+    plat::wait_plain_key();
 }
 
 }  // namespace
@@ -58,11 +64,12 @@ const char* kit_error_text(int number) {
     switch (number) {
     case KIT_OK: return "no error";
     case KIT_E_NO_TABLE: return "table not open";
-    case KIT_E_OPEN: return "file cannot be opened";
-    case KIT_E_INDEX_OPEN: return "index file cannot be opened";
-    case KIT_E_MEMO_OPEN: return "memo file cannot be opened";
+    case KIT_E_NO_INDEX: return "index not open";
+    case KIT_E_OPEN: return "open failed";
+    case KIT_E_NO_FILE: return "file not found";
+    case KIT_E_MISSING: return "read or create failed on a missing file";
+    case KIT_E_NO_KEY: return "key not found";
     case KIT_E_RECNO: return "record number out of range";
-    case KIT_E_NOT_FOUND: return "key not found";
     case KIT_E_LOCKED: return "locked by another user";
     case KIT_E_NOT_LOCKED: return "record not locked";
     case KIT_E_READ: return "read error";

@@ -23,20 +23,6 @@ uint32_t u32(const uint8_t* p) {
 }
 uint32_t u16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
-// Reads exactly n bytes at off; false on an error or a short read.
-bool read_at(int fd, void* dst, size_t n, off_t off) {
-    char* p = static_cast<char*>(dst);
-    while (n > 0) {
-        ssize_t r = pread(fd, p, n, off);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        off += r;
-    }
-    return true;
-}
-
 bool known_version(uint8_t v) {
     switch (v) {
     case 0x03: case 0x83:                      // dBASE III PLUS, without / with memo
@@ -111,7 +97,10 @@ int open_checked(Table& t, const std::string& path, bool& retry) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         t.read_only = true;
     }
-    if (fd < 0) return fail(errno == EMFILE || errno == ENFILE ? KIT_E_TOO_MANY : KIT_E_OPEN, "open " + path);
+    if (fd < 0) return fail(errno == EMFILE || errno == ENFILE ? KIT_E_TOO_MANY
+                              : errno == ENOENT                   ? KIT_E_NO_FILE
+                                                                  : KIT_E_OPEN,
+                            "open " + path);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -137,6 +126,32 @@ int open_checked(Table& t, const std::string& path, bool& retry) {
 }
 
 }  // namespace
+
+bool read_full(int fd, void* dst, size_t n, off_t off) {
+    char* p = static_cast<char*>(dst);
+    while (n > 0) {
+        ssize_t r = pread(fd, p, n, off);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+        off += r;
+    }
+    return true;
+}
+
+bool write_full(int fd, const void* src, size_t n, off_t off) {
+    const char* p = static_cast<const char*>(src);
+    while (n > 0) {
+        ssize_t w = pwrite(fd, p, n, off);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+        off += w;
+    }
+    return true;
+}
 
 int open_table_file(Table& t, const std::string& path) {
     t = Table();
@@ -221,7 +236,7 @@ void close_table_file(Table& t) {
 
 void refresh_count(Table& t) {
     uint8_t b[4];
-    if (!read_at(t.fd, b, 4, 4)) return;
+    if (!read_full(t.fd, b, 4, 4)) return;
     uint32_t n = u32(b);
     struct stat st;
     if (fstat(t.fd, &st) != 0) return;
@@ -236,7 +251,7 @@ void refresh_count(Table& t) {
 int read_record(Table& t, long rec, std::vector<char>& out) {
     if (out.size() < t.buf.size()) out.assign(t.buf.size(), 0);
     off_t off = static_cast<off_t>(t.hl) + static_cast<off_t>(rec - 1) * t.rl;
-    if (!read_at(t.fd, out.data(), t.rl, off))
+    if (!read_full(t.fd, out.data(), t.rl, off))
         return fail(KIT_E_READ, "read record " + std::to_string(rec) + " of " + t.path);
     for (size_t i = t.rl; i + 1 < out.size(); ++i) out[i] = ' ';
     out[out.size() - 1] = 0;

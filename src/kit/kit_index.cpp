@@ -84,7 +84,7 @@ int open_slot(Table& t, const std::string& path, ndx::Expr* compiled) {
     auto s = std::make_unique<IndexSlot>();
     int r = ndx::open(s->file, path);
     if (r != 0) return r == ndx::NDX_E_CORRUPT ? fail(KIT_E_CORRUPT, "index " + path)
-                                               : fail(KIT_E_INDEX_OPEN, "index " + path);
+                                               : fail(KIT_E_OPEN, "index " + path);
     if (compiled) {
         s->expr = std::move(*compiled);
     } else if (!compile_for(t, s->file.expr_text, s->expr)) {
@@ -254,7 +254,7 @@ using namespace kit;
 int kit_index_create(const char* name, const char* expression, int unique, int safety) {
     Table* t = current_table("index");
     if (!t) return -1;
-    if (!name || !*name) return fail(KIT_E_INDEX_OPEN, "index (no name)");
+    if (!name || !*name) return fail(KIT_E_NO_FILE, "index (no name)");
     std::string path = index_path(name);
     if (safety && plat::exists(path)) return fail(KIT_E_EXISTS, "index " + path);
     ndx::Expr e;
@@ -271,7 +271,7 @@ int kit_index_create(const char* name, const char* expression, int unique, int s
 int kit_index_open(const char* name) {
     Table* t = current_table("index open");
     if (!t) return -1;
-    if (!name || !*name) return fail(KIT_E_INDEX_OPEN, "index (no name)");
+    if (!name || !*name) return fail(KIT_E_NO_FILE, "index (no name)");
     std::string path = index_path(name);
     int ref = find_slot(path);
     if (ref >= 0) {
@@ -279,7 +279,7 @@ int kit_index_open(const char* name) {
         t->controlling = ref;
         return ref;
     }
-    if (!plat::exists(path)) return fail(KIT_E_INDEX_OPEN, "index " + path);
+    if (!plat::exists(path)) return fail(KIT_E_NO_FILE, "index " + path);
     return open_slot(*t, path, nullptr);
 }
 
@@ -299,7 +299,7 @@ int kit_index_select(int ref) {
     }
     IndexSlot* s = slot(ref);
     if (!s || s->table != ref_of(t))
-        return fail(KIT_E_INDEX_OPEN, "select index " + std::to_string(ref) + " of " + t->path);
+        return fail(KIT_E_NO_INDEX, "select index " + std::to_string(ref) + " of " + t->path);
     t->controlling = ref;
     return previous >= 0 ? previous : ref;
 }
@@ -307,7 +307,7 @@ int kit_index_select(int ref) {
 int kit_index_unlock(int ref) {
     // The index functions hold their lock only for the length of one call,
     // so there is never an index lock left to release.
-    if (ref != -1 && !slot(ref)) return fail(KIT_E_INDEX_OPEN, "unlock index " + std::to_string(ref));
+    if (ref != -1 && !slot(ref)) return fail(KIT_E_NO_INDEX, "unlock index " + std::to_string(ref));
     return 0;
 }
 
@@ -331,7 +331,7 @@ int kit_seek(const char* text) {
     Table* t = current_table("seek");
     if (!t) return -1;
     IndexSlot* s = controlling(*t);
-    if (!s) return fail(KIT_E_NOT_FOUND, "seek in " + t->path + " without an index");
+    if (!s) return fail(KIT_E_NO_INDEX, "seek in " + t->path + " without an index");
     return seek_key(*t, *s, ndx::key_of_text(s->expr, text ? text : ""));
 }
 
@@ -339,7 +339,7 @@ int kit_seek_num(double value) {
     Table* t = current_table("seek");
     if (!t) return -1;
     IndexSlot* s = controlling(*t);
-    if (!s) return fail(KIT_E_NOT_FOUND, "seek in " + t->path + " without an index");
+    if (!s) return fail(KIT_E_NO_INDEX, "seek in " + t->path + " without an index");
     if (s->file.key_type != 1) return fail(KIT_E_EXPR, "numeric seek in the character index " + s->path);
     return seek_key(*t, *s, ndx::key_of_number(value));
 }

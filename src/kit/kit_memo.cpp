@@ -89,7 +89,7 @@ long kit_memo_read(long fref, long rec, char* buf, long size) {
     if (!buf || size < 1) return fail(KIT_E_MEMO, "memo read of " + t->path);
     // Other variants' memo pointers are not even text (FoxPro's are binary).
     if (t->memo_fd < 0 && t->version != 0x03 && t->version != 0x83)
-        return fail(KIT_E_MEMO_OPEN, "memo read of " + t->path + " (memo layout not read)");
+        return fail(KIT_E_MEMO, "memo read of " + t->path + " (memo layout not read)");
     std::vector<char> other;
     const char* record = t->buf.data();
     if (rec != t->recno || t->where != ON_RECORD) {
@@ -101,7 +101,7 @@ long kit_memo_read(long fref, long rec, char* buf, long size) {
     }
     long block = kit_atol(record + f->offset, f->width);
     if (block <= 0) return 0;   // no memo
-    if (t->memo_fd < 0) return fail(KIT_E_MEMO_OPEN, "memo read of " + t->path);
+    if (t->memo_fd < 0) return fail(KIT_E_MISSING, "memo read of " + t->path);
     bool ok;
     uint32_t next = next_free(t->memo_fd, ok);
     struct stat st;
@@ -141,7 +141,7 @@ int kit_memo_write(long fref, long rec, const char* text, long length) {
         std::memset(field, ' ', static_cast<size_t>(f->width));
         return 0;
     }
-    if (t->memo_fd < 0) return fail(KIT_E_MEMO_OPEN, "memo write of " + t->path);
+    if (t->memo_fd < 0) return fail(KIT_E_MISSING, "memo write of " + t->path);
     // 0x1A ends a memo; text holding one could not be read back whole.
     if (std::memchr(text, 0x1A, static_cast<size_t>(length)))
         return fail(KIT_E_MEMO, "memo text holds an end-of-memo byte");

@@ -89,36 +89,10 @@ void put32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v >> 24);
 }
 
-bool write_all(int fd, const void* data, size_t n, off_t off) {
-    const char* p = static_cast<const char*>(data);
-    while (n > 0) {
-        ssize_t w = pwrite(fd, p, n, off);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-        off += w;
-    }
-    return true;
-}
-
-bool read_all(int fd, void* data, size_t n, off_t off) {
-    char* p = static_cast<char*>(data);
-    while (n > 0) {
-        ssize_t r = pread(fd, p, n, off);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        off += r;
-    }
-    return true;
-}
-
 // Writes the active records of t into the new file fd; the new count.
 bool copy_active(Table& t, int fd, uint32_t& kept) {
     std::vector<uint8_t> head(t.hl);
-    if (!read_all(t.fd, head.data(), t.hl, 0)) return false;
+    if (!read_full(t.fd, head.data(), t.hl, 0)) return false;
     const size_t batch = 65536 / t.rl + 1;
     std::vector<char> in(batch * t.rl);
     std::vector<char> out;
@@ -126,7 +100,7 @@ bool copy_active(Table& t, int fd, uint32_t& kept) {
     off_t at = t.hl;
     for (uint32_t first = 1; first <= t.count; first += static_cast<uint32_t>(batch)) {
         uint32_t n = t.count - first + 1 < batch ? t.count - first + 1 : static_cast<uint32_t>(batch);
-        if (!read_all(t.fd, in.data(), size_t(n) * t.rl, off_t(t.hl) + off_t(first - 1) * t.rl)) return false;
+        if (!read_full(t.fd, in.data(), size_t(n) * t.rl, off_t(t.hl) + off_t(first - 1) * t.rl)) return false;
         out.clear();
         for (uint32_t i = 0; i < n; ++i) {
             const char* r = &in[size_t(i) * t.rl];
@@ -134,15 +108,15 @@ bool copy_active(Table& t, int fd, uint32_t& kept) {
             out.insert(out.end(), r, r + t.rl);
             ++kept;
         }
-        if (!write_all(fd, out.data(), out.size(), at)) return false;
+        if (!write_full(fd, out.data(), out.size(), at)) return false;
         at += static_cast<off_t>(out.size());
     }
     const char end = 0x1A;
-    if (!write_all(fd, &end, 1, at)) return false;
+    if (!write_full(fd, &end, 1, at)) return false;
     head[0] = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
     today_bytes(&head[1]);
     put32(&head[4], kept);
-    return write_all(fd, head.data(), head.size(), 0);
+    return write_full(fd, head.data(), head.size(), 0);
 }
 
 void sync_dir(const std::string& path) {
@@ -185,7 +159,7 @@ int kit_append() {
     };
     uint8_t h[8];
     struct stat st;
-    if (!read_all(fd, h, 8, 0) || fstat(fd, &st) != 0) return done(fail(KIT_E_READ, "append to " + t->path));
+    if (!read_full(fd, h, 8, 0) || fstat(fd, &st) != 0) return done(fail(KIT_E_READ, "append to " + t->path));
     uint32_t n = u32(&h[4]);
     uint64_t end = uint64_t(t->hl) + uint64_t(n) * t->rl;
     if (end > uint64_t(st.st_size) || n == 0xFFFFFFFFu)
@@ -201,11 +175,11 @@ int kit_append() {
     // only the count, so it never sees a half-written record.
     std::vector<char> data(t->buf.begin(), t->buf.begin() + t->rl);
     data.push_back(0x1A);
-    if (!write_all(fd, data.data(), data.size(), static_cast<off_t>(end)))
+    if (!write_full(fd, data.data(), data.size(), static_cast<off_t>(end)))
         return done(fail(KIT_E_WRITE, "append to " + t->path));
     uint8_t upd[4];
     put32(upd, rec);
-    if (!write_all(fd, upd, 4, 4)) return done(fail(KIT_E_WRITE, "append: header of " + t->path));
+    if (!write_full(fd, upd, 4, 4)) return done(fail(KIT_E_WRITE, "append: header of " + t->path));
     if (touch_date(*t) != 0) return done(-1);
     uint64_t exact = end + t->rl + 1;
     if (uint64_t(st.st_size) > exact && ftruncate(fd, static_cast<off_t>(exact)) != 0)

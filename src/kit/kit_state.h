@@ -6,6 +6,7 @@
 #include "kit.h"
 
 #include <cstdint>
+#include <sys/types.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,10 @@ Table* table_at(int ref);          // open table of that reference or nullptr
 int ref_of(const Table* t);
 
 // --- files: header, records (kit_file.cpp) ---
+// Exactly n bytes at off with pread/pwrite (interrupted calls resumed);
+// false on an error or a short transfer.
+bool read_full(int fd, void* dst, size_t n, off_t off);
+bool write_full(int fd, const void* src, size_t n, off_t off);
 // Opens and checks a .DBF; fills t (not yet marked open). 0, or -1 with the
 // error reported.
 int open_table_file(Table& t, const std::string& path);

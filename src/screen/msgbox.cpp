@@ -1,9 +1,21 @@
-// Message boxes: the standard-error form used before the window system is up.
+// Message boxes, notices and Yes/No questions: box geometry from the
+// formatted text, the box window, and the standard-error form used before
+// the window system is up.
 #include "msgbox.h"
 
+#include "choice.h"
+#include "draw.h"
+#include "keybar.h"
+#include "keys.h"
+#include "mouse.h"
+#include "video.h"
+#include "window.h"
+
+#include "util/datetime.h"
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -20,14 +32,107 @@ void to_stderr(const std::string& text) {
     std::fflush(stderr);
 }
 
+struct KindInfo {
+    int base_height;
+    int min_width;
+};
+
+KindInfo kind_info(BoxKind kind) {
+    switch (kind) {
+    case BOX_MESSAGE: return {5, 2};                                    // "Ok"
+    case BOX_NOTICE: return {3, 1};
+    case BOX_YES_NO: return {5, std::max(3 + 2 + 1, 6)};                // "Yes", "No"
+    case BOX_YES_NO_CANCEL: return {5, std::max(3 + 2 + 6 + 2, 13)};    // and "Cancel"
+    }
+    return {5, 2};
+}
+
+// Frames the box and writes its text from row 2, column 3.
+BoxGeometry open_box(const std::string& text, BoxKind kind) {
+    BoxGeometry g = box_geometry(text, kind, screen_rows(), screen_cols());
+    creat_w(g.row, g.col, g.height, g.width);
+    fill_w(2, ' ');
+    box_w(BOX_SINGLE, 2);
+    const int last_row = g.height - kind_info(kind).base_height + 2;
+    int row = 2, col = 3;
+    bool high = false;
+    for (char ch : text) {
+        if (ch == '^') {
+            high = !high;
+            continue;
+        }
+        if (ch == '\n') {
+            ++row;
+            col = 3;
+            continue;
+        }
+        if (col > g.width - 2) {
+            ++row;
+            col = 3;
+        }
+        if (row > last_row) break;
+        put_c(row, col++, high ? 5 : 2, static_cast<unsigned char>(ch));
+    }
+    return g;
+}
+
+ChoiceItem g_yes_no[] = {{0, 0, "Yes"}, {0, 0, "No"}, {2, 1, nullptr}};
+ChoiceItem g_yes_no_cancel[] = {{0, 0, "Yes"}, {0, 0, "No"}, {0, 0, "Cancel"}, {2, 1, nullptr}};
+
+void date_message(const char* text) { msg_box("%s", text); }
+
 }  // namespace
+
+BoxGeometry box_geometry(std::string_view text, BoxKind kind, int rows, int cols) {
+    const KindInfo k = kind_info(kind);
+    const int limit = cols - 4;
+    BoxGeometry g;
+    int widest = 0, lines = 1, growth = 0;
+    int width = 0;
+    auto end_line = [&] {
+        widest = std::max(widest, width);
+        if (width > limit) growth += (width + cols - 5) / limit - 1;
+        width = 0;
+    };
+    for (char ch : text) {
+        if (ch == '\n') {
+            end_line();
+            ++lines;
+        } else if (ch != '^') {
+            ++width;
+        }
+    }
+    end_line();
+    g.text_width = std::min(std::max(widest, k.min_width), limit);
+    g.width = g.text_width + 4;
+    g.height = std::min(lines - 1 + k.base_height + growth, rows);
+    g.row = rows / 2 + 1 - g.height / 2;
+    g.col = cols / 2 + 1 - g.width / 2;
+    return g;
+}
 
 int msg_box(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     std::string text = format_text(fmt, ap);
     va_end(ap);
-    to_stderr(text);
+    if (!w_initialised()) {
+        to_stderr(text);
+        return 1;
+    }
+    hot_raise();
+    const int level = hot_level();
+    BoxGeometry g = open_box(text, BOX_MESSAGE);
+    keybar({{Enter, "Select"}});
+    printf_wc(g.height - 1, 1, 1, g.width, "%s", "Ok");
+    cursor_w(g.height - 1, g.width / 2);
+    for (;;) {
+        KeyCode k = getkey();
+        if (k == 0 || k == 'O' || k == 'o' || k == Enter || k == Esc || k == M_Release) break;
+    }
+    hot_drop(level);
+    hot_lower();
+    delete_w();
     return 1;
 }
 
@@ -36,6 +141,53 @@ int msg_note(const char* fmt, ...) {
     va_start(ap, fmt);
     std::string text = format_text(fmt, ap);
     va_end(ap);
-    to_stderr(text);
+    if (!w_initialised()) {
+        to_stderr(text);
+        return 0;
+    }
+    open_box(text, BOX_NOTICE);
+    refresh_w();
+    delete_w();
     return 0;
 }
+
+int ask_yes_no(int, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = format_text(fmt, ap);
+    va_end(ap);
+    if (!w_initialised()) {
+        to_stderr(text);
+        return 0;
+    }
+    BoxGeometry g = open_box(text, BOX_YES_NO);
+    const int y = std::max((g.width - 7) / 2 + 1, 2);
+    g_yes_no[0].row = g_yes_no[1].row = g.height - 1;
+    g_yes_no[0].col = y;
+    g_yes_no[1].col = y + 3 + 2;
+    const int r = run_choices(g_yes_no, 0, -1);
+    delete_w();
+    return r == 0 ? 1 : 0;
+}
+
+int ask_yes_no_cancel(int, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = format_text(fmt, ap);
+    va_end(ap);
+    if (!w_initialised()) {
+        to_stderr(text);
+        return -1;
+    }
+    BoxGeometry g = open_box(text, BOX_YES_NO_CANCEL);
+    const int y = std::max((g.width - 15) / 2 + 1, 2);
+    for (int i = 0; i < 3; ++i) g_yes_no_cancel[i].row = g.height - 1;
+    g_yes_no_cancel[0].col = y;
+    g_yes_no_cancel[1].col = y + 3 + 2;
+    g_yes_no_cancel[2].col = g_yes_no_cancel[1].col + 2 + 2;
+    const int r = run_choices(g_yes_no_cancel, 0, -1);
+    delete_w();
+    return r == 0 ? 1 : r == 1 ? 0 : -1;
+}
+
+void msg_install_hooks() { datetime_state().message_hook = date_message; }

@@ -136,7 +136,7 @@ TEST_F(IndexTest, OpenRefAndErrors) {
     EXPECT_EQ(kit_index_create("two", "NOSUCH", 0, 1), -1);
     EXPECT_EQ(kit_error(), KIT_E_EXPR);
     EXPECT_EQ(kit_index_open("absent"), -1);
-    EXPECT_EQ(kit_error(), KIT_E_INDEX_OPEN);
+    EXPECT_EQ(kit_error(), KIT_E_NO_FILE);
     write_file("junk.NDX", std::string(1024, 'j'));
     EXPECT_EQ(kit_index_open("junk"), -1);
     EXPECT_EQ(kit_error(), KIT_E_CORRUPT);

@@ -58,7 +58,7 @@ class OpenTest : public KitTest {};
 
 TEST_F(OpenTest, MissingFileFails) {
     EXPECT_EQ(kit_use("nothere"), -1);
-    EXPECT_EQ(kit_error(), KIT_E_OPEN);
+    EXPECT_EQ(kit_error(), KIT_E_NO_FILE);
     EXPECT_EQ(errors_seen().size(), 1u);
 }
 
@@ -277,7 +277,7 @@ TEST_F(OpenTest, MemoTableWithoutItsMemoFileIsReadOnly) {
     ASSERT_GE(kit_use("nomemo"), 0);
     char buf[32];
     EXPECT_EQ(kit_memo_read(kit_field_ref("NOTE"), 1, buf, sizeof buf), -1);
-    EXPECT_EQ(kit_error(), KIT_E_MEMO_OPEN);
+    EXPECT_EQ(kit_error(), KIT_E_MISSING);
     EXPECT_EQ(kit_delete(1), -1);
     EXPECT_EQ(kit_error(), KIT_E_READ_ONLY);
 }

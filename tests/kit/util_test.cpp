@@ -1,6 +1,9 @@
 // The kit's small services: names and extensions, directory search, memory,
 // and the error reporting with its default handler.
 #include "kit_fixture.h"
+#include <unistd.h>
+
+#include <cstdio>
 
 using namespace kittest;
 
@@ -44,15 +47,31 @@ TEST_F(UtilTest, AllocGivesZeroedMemory) {
     EXPECT_EQ(kit_error(), KIT_E_NO_MEMORY);
 }
 
-TEST_F(UtilTest, DefaultHandlerWritesOneLineAndDoesNotWait) {
+TEST_F(UtilTest, DefaultHandlerWritesOneLineAndWaitsForAKey) {
+    // Standard input is a pipe holding two keys: the handler must take one.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "xy", 2), 2);
+    close(fds[1]);
+    int saved = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+    clearerr(stdin);
     kit_set_error_handler(nullptr);
     testing::internal::CaptureStderr();
     EXPECT_EQ(kit_use("missing"), -1);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("dBASE kit error 200: ", 0), 0u) << err;
+    int next = std::fgetc(stdin);
+    int end = std::fgetc(stdin);
+    dup2(saved, 0);
+    close(saved);
+    clearerr(stdin);
+    EXPECT_EQ(next, 'y');
+    EXPECT_EQ(end, EOF);
+    EXPECT_EQ(err.rfind("dBASE kit error 240: ", 0), 0u) << err;
     EXPECT_NE(err.find("missing.DBF"), std::string::npos);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-    EXPECT_EQ(kit_error(), KIT_E_OPEN);
+    EXPECT_EQ(kit_error(), KIT_E_NO_FILE);
     EXPECT_STREQ(kit_error_text(KIT_E_LOCKED), "locked by another user");
 }
 

@@ -1,0 +1,127 @@
+// Structure import speed: every table of a directory of 2,000 tables with 20
+// fields each imported by one wildcard, in fields per second; and, for
+// comparison, python3-dbfread reading the same headers in one run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "dict_files.h"
+#include "import.h"
+#include "kit.h"
+#include "koral_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTables = 2000;
+constexpr int kFields = 20;
+
+// The scratch directory with the source tables, made once and removed at
+// the end of the run.
+struct TableDir {
+    std::string path;
+    ~TableDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+const std::string& table_dir() {
+    static const TableDir dir{[] {
+        char tmpl[] = "/tmp/bench_import_XXXXXX";
+        if (!::mkdtemp(tmpl)) std::abort();
+        const fs::path old = fs::current_path();
+        fs::current_path(tmpl);
+        KitFieldDef fields[kFields];
+        const char types[] = {'C', 'N', 'D', 'L', 'N'};
+        for (int f = 0; f < kFields; ++f) {
+            std::snprintf(fields[f].name, sizeof fields[f].name, "FIELD%02d", f + 1);
+            fields[f].type = types[f % 5];
+            fields[f].width = fields[f].type == 'C' ? 20 : fields[f].type == 'N' ? 10 : fields[f].type == 'D' ? 8 : 1;
+            fields[f].decimals = fields[f].type == 'N' ? 2 : 0;
+        }
+        for (int t = 0; t < kTables; ++t) {
+            char name[16];
+            std::snprintf(name, sizeof name, "T%05d", t);
+            if (kit_create(name, kFields, fields, 1) < 0) std::abort();
+            kit_close_all();
+        }
+        fs::current_path(old);
+        return std::string(tmpl);
+    }()};
+    return dir.path;
+}
+
+// Standard output goes to /dev/null while the import writes its progress.
+struct QuietStdout {
+    int saved;
+    QuietStdout() {
+        std::fflush(stdout);
+        saved = ::dup(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::close(null);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        ::dup2(saved, 1);
+        ::close(saved);
+    }
+};
+
+void BM_ImportWildcard(benchmark::State& state) {
+    const fs::path old = fs::current_path();
+    fs::current_path(table_dir());
+    for (auto _ : state) {
+        state.PauseTiming();
+        kit_close_all();
+        delete_dict_files();
+        import_state_reset();
+        state.ResumeTiming();
+        {
+            QuietStdout quiet;
+            if (open_dict_table() < 0) std::abort();
+            koral_state().selected_path = "*.DBF";
+            import_wild();
+            kit_close_all();
+        }
+    }
+    if (import_state().appended != kTables * kFields) state.SkipWithError("not every field was imported");
+    state.counters["fields/s"] =
+        benchmark::Counter(double(kTables) * kFields, benchmark::Counter::kIsIterationInvariantRate);
+    delete_dict_files();
+    fs::current_path(old);
+}
+BENCHMARK(BM_ImportWildcard)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// python3-dbfread over the same headers; the time is the script's own
+// measurement of the reading.
+void BM_DbfreadHeaders(benchmark::State& state) {
+    const std::string cmd = std::string("/usr/bin/python3 ") + DBFREAD_SCRIPT + " " + table_dir();
+    for (auto _ : state) {
+        FILE* p = ::popen(cmd.c_str(), "r");
+        long fields = 0;
+        double seconds = 0;
+        const int got = p ? std::fscanf(p, "%ld %lf", &fields, &seconds) : 0;
+        if (p) ::pclose(p);
+        if (got != 2 || fields != long(kTables) * kFields) {
+            state.SkipWithError("python3-dbfread did not read every header");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["fields/s"] =
+        benchmark::Counter(double(kTables) * kFields, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DbfreadHeaders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

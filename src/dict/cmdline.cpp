@@ -1,0 +1,60 @@
+// The command line: options, wildcard imports, response files, usage.
+#include "cmdline.h"
+
+#include <cstring>
+#include <string>
+
+#include "dict_files.h"
+#include "files.h"
+#include "import.h"
+#include "kit.h"
+#include "koral_state.h"
+
+namespace {
+
+// A wildcard or a single path: open the dictionary, import, close the kit.
+void import_arg(const char* arg) {
+    koral_state().selected_path = arg;
+    if (open_dict_table() >= 0) import_wild();
+    kit_close_all();
+}
+
+// An argument that names a table: an existing file of extension .DBF, or a
+// name without extension whose ".DBF" file exists. The dictionary's own
+// files are left out, as the wildcard search leaves them out.
+bool names_table(const char* arg) {
+    const std::string target = import_target(arg);
+    if (target.empty() || reserved_table_name(target)) return false;
+    return plat::same_name(plat::split_path(target).ext, ".DBF");
+}
+
+}  // namespace
+
+ArgsResult do_args(int argc, const char* const* argv) {
+    KoralState& st = koral_state();
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "-i") == 0) {
+            ++st.pending_rebuild;
+        } else if (std::strcmp(a, "-zap") == 0) {
+            zap_dict();
+            ++st.pending_rebuild;
+        } else if (std::strchr(a, '*')) {
+            import_arg(a);
+            ++st.pending_rebuild;
+        } else if (std::strchr(a, '@')) {
+            // Entries appended before a failure still need the indexes
+            // rebuilt, so a partial run counts too.
+            const long before = import_state().appended;
+            const int complete = import_resp(a);
+            if (complete || import_state().appended != before) ++st.pending_rebuild;
+        } else if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "/h") == 0 ||
+                   std::strcmp(a, "-?") == 0) {
+            return ARGS_USAGE;
+        } else if (names_table(a)) {
+            import_arg(a);
+            ++st.pending_rebuild;
+        }
+    }
+    return ARGS_DONE;
+}

@@ -1,0 +1,180 @@
+// Structure import of one table and of a wildcard path.
+#include "import.h"
+
+#include <cctype>
+#include <vector>
+
+#include "dict_record.h"
+#include "files.h"
+#include "kit.h"
+#include "koral_state.h"
+#include "plain_out.h"
+#include "util/text.h"
+
+namespace {
+
+ImportState g_import;
+
+std::string file_part(const std::string& path) {
+    const std::string p = plat::dos_path(path);
+    const size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// The dictionary's fields, looked up by name in the open DBFDATA table.
+struct DictFieldRefs {
+    long entrynum, dbfname, fieldname, fieldtype, width, decimals;
+    bool complete() const {
+        return entrynum >= 0 && dbfname >= 0 && fieldname >= 0 && fieldtype >= 0 &&
+               width >= 0 && decimals >= 0;
+    }
+};
+
+DictFieldRefs dict_field_refs() {
+    return {kit_field_ref("ENTRYNUM"), kit_field_ref("DBFNAME"), kit_field_ref("FIELDNAME"),
+            kit_field_ref("FIELDTYPE"), kit_field_ref("WIDTH"), kit_field_ref("DECIMALS")};
+}
+
+// "Entry # n" shows the dictionary's record count, 1 while it is empty.
+void entry_line(int dict, const std::string& path) {
+    kit_select(dict);
+    const long count = kit_reccount();
+    say_out("\n\tEntry # %ld\t%s", count > 0 ? count : 1L, path.c_str());
+}
+
+}  // namespace
+
+ImportState& import_state() { return g_import; }
+
+void import_state_reset() { g_import = ImportState(); }
+
+char dict_type_letter(char type) {
+    const char t = static_cast<char>(std::toupper(static_cast<unsigned char>(type)));
+    switch (t) {
+    case 'C': case 'D': case 'F': case 'L': case 'M': case 'N':
+        return t;
+    default:
+        return 'C';
+    }
+}
+
+bool valid_table_name(const std::string& name) {
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    for (const char ch : name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (!std::isalnum(c) && c != '.' && c != '_') return false;
+    }
+    return true;
+}
+
+bool reserved_table_name(const std::string& name) {
+    const std::string f = file_part(name);
+    return plat::same_name(f, DICT_TABLE) || plat::same_name(f, DICT_RESERVED);
+}
+
+std::string import_target(const std::string& path) {
+    if (path.empty()) return "";
+    if (plat::exists(path) && !plat::is_dir(path)) return path;
+    if (file_part(path).find('.') != std::string::npos) return "";
+    const std::string with_ext = path + ".DBF";
+    if (plat::exists(with_ext) && !plat::is_dir(with_ext)) return with_ext;
+    return "";
+}
+
+void import_one(const std::string& path) {
+    ImportState& is = g_import;
+    is.imported_ref = -1;
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return;   // no dictionary to append to
+    const std::string file = import_target(path);
+    if (file.empty()) return;
+    if (!plat::readable(file)) {
+        say_err("\n The target file is not accessable.  Press a key to continue.");
+        koral_wait_key();
+        return;
+    }
+    const std::string real = plat::resolve(file);
+    const int ref = kit_use(real.c_str());
+    if (ref < 0) {
+        say_err("\nUnable to open the specified file.  Press a key to continue.");
+        koral_wait_key();
+        kit_select(dict);
+        return;
+    }
+    // The dictionary itself may be named; it stays open for the caller.
+    if (ref != dict) is.imported_ref = ref;
+
+    std::string table = kit_name_part(real.c_str());
+    str_upper(table);
+    kit_select(ref);
+    const int count = kit_field_count();
+    kit_select(dict);
+    const DictFieldRefs d = dict_field_refs();
+    if (!d.complete()) return;   // not the dictionary's layout: append nothing
+
+    for (int i = 1; i <= count; ++i) {
+        kit_select(ref);
+        const long f = kit_field_at(i);
+        if (f < 0) continue;
+        std::string name = kit_field_name(f).substr(0, 10);
+        str_upper(name);
+        const char type[2] = {dict_type_letter(kit_field_type(f)), 0};
+        const int width = kit_field_width(f);
+        const int decimals = kit_field_decimals(f);
+
+        kit_select(dict);
+        kit_blank();
+        kit_replace_str(d.dbfname, table.c_str());
+        kit_replace_str(d.fieldname, name.c_str());
+        kit_replace_str(d.fieldtype, type);
+        kit_replace_long(d.width, width);
+        kit_replace_long(d.decimals, decimals);
+        kit_replace_long(d.entrynum, kit_reccount() + 1);
+        if (kit_append() >= 0) ++is.appended;
+    }
+    kit_select(dict);
+}
+
+void import_wild() {
+    KoralState& st = koral_state();
+    const std::string path = st.selected_path;
+    if (path.find('&') != std::string::npos) return;
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return;
+    if (path.find('*') == std::string::npos) {
+        entry_line(dict, path);
+        import_one(path);
+        return;
+    }
+    const std::vector<std::string> matches = plat::find_files(path);
+    if (matches.empty()) {
+        if (path.size() > 54) {
+            say_err("\a\a");
+        } else {
+            say_err("\n%s was not found.  Tap a key to continue. ", path.c_str());
+            koral_wait_key();
+        }
+        return;
+    }
+    entry_line(dict, path);
+    const std::string dir = plat::split_path(path).dir;
+    for (size_t i = 0; i < matches.size(); ++i) {
+        const std::string& name = matches[i];
+        st.current_db = name;
+        if (reserved_table_name(name)) continue;
+        // A first match that is no table name ends the whole search.
+        if (i == 0 && !valid_table_name(name)) return;
+        say_out(" %s ", name.c_str());
+        import_one(dir + name);
+        ImportState& is = g_import;
+        if (is.imported_ref >= 0) {
+            kit_select(is.imported_ref);
+            kit_close(is.imported_ref);
+            is.imported_ref = -1;
+        }
+    }
+    kit_select(kit_ref(DICT_TABLE));
+    const long count = kit_reccount();
+    say_out("\n\t %ld entries.\t", count > 0 ? count : 0L);
+    st.selected_path.clear();
+}

@@ -1,0 +1,47 @@
+// Structure import: the fields of existing .DBF tables become dictionary
+// entries (table name, field name, type, width, decimals, entry number).
+// Import works on the kit directly and leaves the index rebuild to its
+// caller; the dictionary table DBFDATA must be open.
+#pragma once
+
+#include <string>
+
+// Kit references of one import run.
+struct ImportState {
+    int dict_ref = -1;       // the open DBFDATA table of a response-file run
+    int imported_ref = -1;   // the table opened by the last single import, -1 = none
+    long appended = 0;       // entries appended since the last reset
+};
+
+ImportState& import_state();
+void import_state_reset();
+
+// Type letter stored for a source field: C, D, F, L, M and N (in either
+// case) as upper case, anything else as C.
+char dict_type_letter(char type);
+
+// A valid table file name: a letter first, then letters, digits, "." and "_".
+bool valid_table_name(const std::string& name);
+
+// DBFDATA.DBF and DBFNAMES.DBF (any case) are never imported by a search.
+bool reserved_table_name(const std::string& name);
+
+// The file a single path stands for: the path itself when it exists;
+// otherwise, when its file name has no ".", the path with ".DBF" when that
+// exists; else "" (skipped silently).
+std::string import_target(const std::string& path);
+
+// Imports one table: appends one entry per field of the file the path names
+// (see import_target). Leaves the imported table open (import_state's
+// imported_ref) for the caller to close.
+void import_one(const std::string& path);
+
+// Imports the selected path: one table, or with a "*" every matching file
+// of its directory, with the entry line, one " NAME " per file and the
+// closing line. A path holding "&" is not imported.
+void import_wild();
+
+// Imports every line of a response file (the argument, "@name ..." or a
+// name). Returns 1 when the whole file was read (it is then renamed to
+// ".BAK"), 0 when it could not be opened or a line was too long.
+int import_resp(const char* arg);

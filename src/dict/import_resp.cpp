@@ -1,0 +1,106 @@
+// Structure import from a response file: one path or wildcard per line;
+// a complete run renames the file to ".BAK".
+#include <string>
+
+#include "dict_files.h"
+#include "dict_record.h"
+#include "files.h"
+#include "import.h"
+#include "kit.h"
+#include "koral_state.h"
+#include "msgbox.h"
+#include "plain_out.h"
+#include "plain_screen.h"
+#include "util/text.h"
+
+namespace {
+
+// Longest line; a line of up to this many characters becomes the selected
+// path whole (paths are never cut, a cut path could name other files).
+constexpr size_t RESP_LINE_MAX = 120;
+
+std::string trimmed(const std::string& s) {
+    const char* blanks = " \t\r";
+    const size_t b = s.find_first_not_of(blanks);
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
+// One line of the file: import it as a path that may hold a wildcard, close
+// what it opened and make the dictionary current again.
+void run_line(const std::string& line) {
+    KoralState& st = koral_state();
+    ImportState& is = import_state();
+    st.selected_path.clear();
+    st.current_db.clear();
+    const std::string path = trimmed(line);
+    if (path.empty()) return;   // blank or voided line
+    st.selected_path = path;
+    str_upper(st.selected_path);
+    import_wild();
+    if (is.imported_ref >= 0 && is.imported_ref != is.dict_ref) kit_close(is.imported_ref);
+    is.imported_ref = -1;
+    kit_select(is.dict_ref);
+}
+
+// The consumed file keeps its base name with the extension ".BAK"; an older
+// file of that name is replaced.
+void rename_to_bak(const std::string& name) {
+    const std::string real = plat::resolve(name);
+    const plat::PathParts parts = plat::split_path(real);
+    const std::string bak = parts.dir + parts.base + ".BAK";
+    if (plat::resolve(bak) == real) return;   // already named so
+    plat::rename_file(real, bak);
+}
+
+}  // namespace
+
+int import_resp(const char* arg) {
+    std::string name = arg;
+    if (!name.empty() && name[0] == '@') {
+        name.erase(0, 1);
+        const size_t blank = name.find(' ');
+        if (blank != std::string::npos) name.resize(blank);
+    }
+    plat::TextFile file;
+    if (name.empty() || plat::is_dir(name) || !file.open(name, "r")) {
+        msg_box("Couldn't open the response file: %s.  %s",
+                name.size() > 20 ? "(oversize)" : name.c_str(), "Press Enter.");
+        return 0;
+    }
+    clear_plain_screen();
+    say_err("\n\tUsing the response file: %s\t\n", name.c_str());
+    if (open_dict_table() < 0) return 0;   // reported by the kit; the file stays
+    ImportState& is = import_state();
+    is.dict_ref = kit_ref(DICT_TABLE);
+
+    std::string line;
+    bool voided = false;   // an "&" voids the whole line
+    for (;;) {
+        const int c = file.getc();
+        const bool end = c == EOF || c == 0xFF;
+        if (end || c == '\n') {
+            // A last line without its line end is imported like the others.
+            if (!voided && !(end && line.empty())) run_line(line);
+            if (end) break;
+            line.clear();
+            voided = false;
+            continue;
+        }
+        if (voided) continue;
+        if (c == '&') {
+            voided = true;
+            line.clear();
+            continue;
+        }
+        if (line.size() == RESP_LINE_MAX) {
+            say_err("\nError:  pathname over 120 characters.  Press a key to continue.");
+            koral_wait_key();
+            return 0;
+        }
+        line += static_cast<char>(c);
+    }
+    file.close();
+    rename_to_bak(name);
+    return 1;
+}

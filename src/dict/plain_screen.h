@@ -1,0 +1,7 @@
+// Clearing the text screen in the plain-text phase (before any window exists).
+#pragma once
+
+// Clears the screen and homes the cursor when standard output is a terminal;
+// otherwise writes nothing, so that redirected output holds no escape
+// sequences.
+void clear_plain_screen();

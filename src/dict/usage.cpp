@@ -1,0 +1,18 @@
+// The usage screen.
+#include "usage.h"
+
+#include "koral_state.h"
+#include "plain_out.h"
+#include "plain_screen.h"
+
+void show_usage() {
+    clear_plain_screen();
+    say_out("\n\tUsage:\t%s  [-i -zap *.dbf @respfile -h /h -?]", koral_state().program_name.c_str());
+    say_out("%s", "\n\n\t\t-i        to reindex.\t");
+    say_out("%s", "\n\t\t-zap      to empty the system to restart.\t");
+    say_out("%s", "\n\t\t*.dbf     to import all of the local .dbf files.\t");
+    say_out("%s", "\n\t\t@afile    to import .dbfs via a response file.\t");
+    say_out("%s", "\n\t\t          add a '&' in the leftmost column to void input lines.");
+    say_out("%s", "\n\t\t-h /h -?  for this help.  See the manual for more help.\t");
+    say_out("\n\tVersion 1.00    Compiled %s.\t\t\t\n", KORAL_COMPILED);
+}

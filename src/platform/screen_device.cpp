@@ -1,0 +1,39 @@
+// Which screen and input devices are in use.
+#include "screen_device.h"
+
+#include "terminal.h"
+
+namespace plat {
+
+namespace {
+
+struct DeviceChoice {
+    ScreenDevice* screen = nullptr;
+    InputDevice* input = nullptr;
+};
+
+DeviceChoice& choice() {
+    static DeviceChoice c;
+    return c;
+}
+
+}  // namespace
+
+ScreenDevice& screen_device() {
+    DeviceChoice& c = choice();
+    if (!c.screen) c.screen = &term_screen_device();
+    return *c.screen;
+}
+
+InputDevice& input_device() {
+    DeviceChoice& c = choice();
+    if (!c.input) c.input = &term_input_device();
+    return *c.input;
+}
+
+void use_devices(ScreenDevice& screen, InputDevice& input) {
+    choice().screen = &screen;
+    choice().input = &input;
+}
+
+}  // namespace plat

@@ -1,0 +1,423 @@
+// The terminal screen: full-screen mode, cells in code page 437 sent as
+// UTF-8, PC attributes as terminal colours (or as reverse, bold and
+// underline without colour), cursor shapes, and leaving and re-entering
+// full-screen mode around plain output. The control strings come from the
+// terminal's terminfo description through ncursesw. The device keeps what
+// the terminal shows, where its cursor is and which attribute it writes
+// with, so that an update sends only the changed cells with the shortest
+// moves, in one write.
+#include "terminal.h"
+
+#include "cp437.h"
+#include "term_info.h"
+#include "term_state.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace plat {
+
+TermState& term_state() {
+    static TermState s;
+    return s;
+}
+
+void term_use_fds(int in_fd, int out_fd) {
+    term_state().want_in = in_fd;
+    term_state().want_out = out_fd;
+}
+
+void term_write(const std::string& bytes) {
+    TermState& t = term_state();
+    if (t.out_fd < 0) return;
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = ::write(t.out_fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void term_resized(int lines, int cols) {
+    TermState& t = term_state();
+    if (lines < 1 || cols < 1) return;
+    std::vector<PhysCell> want(static_cast<size_t>(lines) * cols);
+    for (int r = 0; r < lines && r < t.lines; ++r)
+        for (int c = 0; c < cols && c < t.cols; ++c)
+            want[static_cast<size_t>(r) * cols + c] = t.want[static_cast<size_t>(r) * t.cols + c];
+    t.want.swap(want);
+    t.shown.assign(t.want.size(), PhysCell());
+    t.lines = lines;
+    t.cols = cols;
+    t.shown_valid = false;
+    t.term_row = t.term_col = -1;
+}
+
+namespace {
+
+// PC colour numbers (blue = 1, red = 4) to terminal colour numbers.
+constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string cap(const char* name) { return ti_string(name); }
+std::string with(const std::string& c, int a) { return ti_param(c, a); }
+std::string with(const std::string& c, int a, int b) { return ti_param(c, a, b); }
+
+void read_caps(TermCaps& k) {
+    k.smcup = cap("smcup");
+    k.rmcup = cap("rmcup");
+    k.cup = cap("cup");
+    k.cuf = cap("cuf");
+    k.civis = cap("civis");
+    k.cnorm = cap("cnorm");
+    k.cvvis = cap("cvvis");
+    k.sgr0 = cap("sgr0");
+    k.setaf = cap("setaf");
+    k.setab = cap("setab");
+    k.bold = cap("bold");
+    k.blink = cap("blink");
+    k.rev = cap("rev");
+    k.smul = cap("smul");
+    k.clear = cap("clear");
+    k.ss = cap("Ss");
+    k.se = cap("Se");
+    k.kmous = cap("kmous");
+    k.colours = ti_number("colors");
+    k.auto_margins = ti_flag("am");
+    k.eat_newline = ti_flag("xenl");
+}
+
+bool pick_fds(TermState& t) {
+    if (t.want_in >= 0 && t.want_out >= 0) {
+        t.in_fd = t.want_in;
+        t.out_fd = t.want_out;
+        return true;
+    }
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        t.in_fd = STDIN_FILENO;
+        t.out_fd = STDOUT_FILENO;
+        return true;
+    }
+    t.tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (t.tty_fd < 0) return false;
+    t.in_fd = t.out_fd = t.tty_fd;
+    return true;
+}
+
+void release_fds(TermState& t) {
+    if (t.tty_fd >= 0) ::close(t.tty_fd);
+    t.tty_fd = t.in_fd = t.out_fd = -1;
+}
+
+void terminal_size(TermState& t, int& lines, int& cols) {
+    struct winsize ws;
+    if (::ioctl(t.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        lines = ws.ws_row;
+        cols = ws.ws_col;
+        return;
+    }
+    lines = ti_number("lines");
+    cols = ti_number("cols");
+    if (lines <= 0) lines = 25;
+    if (cols <= 0) cols = 80;
+}
+
+// Raw input: no echo, no line editing, no signals from keys (Ctrl-C is a
+// key of the programs), no flow control, CR not turned into LF.
+void raw_mode(TermState& t) {
+    if (!t.saved_ok) return;
+    termios raw = t.saved;
+    raw.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF);
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(t.in_fd, TCSADRAIN, &raw);
+}
+
+void normal_mode(TermState& t) {
+    if (t.saved_ok) ::tcsetattr(t.in_fd, TCSADRAIN, &t.saved);
+}
+
+std::string cursor_bytes(const TermState& t) {
+    const TermCaps& k = t.caps;
+    std::string s;
+    if (t.cursor == CURSOR_HIDDEN) return k.civis;
+    s = t.cursor == CURSOR_BLOCK && !k.cvvis.empty() ? k.cvvis : k.cnorm;
+    if (!k.ss.empty()) s += t.cursor == CURSOR_BLOCK ? with(k.ss, 2) : k.se;
+    return s;
+}
+
+// The bytes that leave full-screen mode and put the terminal back.
+std::string leave_bytes(const TermState& t) {
+    const TermCaps& k = t.caps;
+    std::string s;
+    if (t.mouse_on) s += MOUSE_OFF;
+    s += k.sgr0;
+    s += k.cnorm;
+    if (!k.ss.empty()) s += k.se;
+    s += k.rmcup;
+    return s;
+}
+
+void enter(TermState& t) {
+    raw_mode(t);
+    t.out += t.caps.smcup;
+    t.out += cursor_bytes(t);
+    if (t.mouse_on) t.out += MOUSE_ON;
+    t.shown_valid = false;
+    t.term_row = t.term_col = -1;
+    t.term_attr = -1;
+    t.left = false;
+}
+
+// Rendition of an attribute: flags and terminal colours (-1: none).
+struct Rendition {
+    bool bold = false, blink = false, reverse = false, underline = false, hidden = false;
+    int fg = -1, bg = -1;
+};
+
+Rendition rendition(const TermState& t, uint8_t a) {
+    Rendition r;
+    const int fg = a & 0x0F, bg = (a >> 4) & 7;
+    const bool blink = a & 0x80;
+    if (!t.colour) {
+        // Monochrome: a background means reverse, intensity bold, foreground 1 underline.
+        r.hidden = fg == 0 && bg == 0;
+        r.reverse = bg != 0;
+        r.bold = fg & 8;
+        r.underline = (fg & 7) == 1;
+        r.blink = blink;
+        return r;
+    }
+    if (t.colours16) {
+        r.fg = ansi[fg & 7] + (fg & 8 ? 8 : 0);
+        r.bg = ansi[bg] + (blink ? 8 : 0);
+    } else {
+        r.fg = ansi[fg & 7];
+        r.bg = ansi[bg];
+        r.bold = fg & 8;
+        r.blink = blink;
+    }
+    return r;
+}
+
+void set_attr(TermState& t, uint8_t a) {
+    if (t.term_attr == a) return;
+    const TermCaps& k = t.caps;
+    const Rendition want = rendition(t, a);
+    const bool known = t.term_attr >= 0;
+    const Rendition now = known ? rendition(t, static_cast<uint8_t>(t.term_attr)) : Rendition();
+    // Flags can only be switched off all together.
+    const bool reset = !known || (now.bold && !want.bold) || (now.blink && !want.blink) ||
+                       (now.reverse && !want.reverse) || (now.underline && !want.underline);
+    if (reset) t.out += k.sgr0;
+    const Rendition& from = reset ? Rendition() : now;
+    if (want.bold && !from.bold) t.out += k.bold;
+    if (want.blink && !from.blink) t.out += k.blink;
+    if (want.reverse && !from.reverse) t.out += k.rev;
+    if (want.underline && !from.underline) t.out += k.smul;
+    if (want.fg >= 0 && want.fg != from.fg) t.out += with(k.setaf, want.fg);
+    if (want.bg >= 0 && want.bg != from.bg) t.out += with(k.setab, want.bg);
+    t.term_attr = a;
+}
+
+void move_to(TermState& t, int row, int col) {
+    if (t.term_row == row && t.term_col == col) return;
+    std::string best = with(t.caps.cup, row, col);
+    if (t.term_row == row && col > t.term_col && t.term_col >= 0) {
+        const std::string fwd = with(t.caps.cuf, col - t.term_col);
+        if (!fwd.empty() && fwd.size() < best.size()) best = fwd;
+    }
+    if (t.term_row == row && col == 0 && best.size() > 1) best = "\r";
+    t.out += best;
+    t.term_row = row;
+    t.term_col = col;
+}
+
+void utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void write_cell(TermState& t, int row, int col, const PhysCell& cell) {
+    move_to(t, row, col);
+    set_attr(t, cell.attr);
+    const bool hidden = !t.colour && (cell.attr & 0x7F) == 0;
+    utf8(t.out, hidden ? U' ' : cp437_to_unicode(cell.ch));
+    if (++t.term_col >= t.cols) t.term_row = t.term_col = -1;   // at the margin: not known
+}
+
+bool term_open() {
+    TermState& t = term_state();
+    if (t.open) return true;
+    if (!pick_fds(t)) return false;
+    if (!ti_setup(t.out_fd)) {
+        release_fds(t);
+        return false;
+    }
+    read_caps(t.caps);
+    if (t.caps.cup.empty()) {
+        ti_release();
+        release_fds(t);
+        return false;
+    }
+    const char* no_colour = std::getenv("NO_COLOR");
+    t.colour = !(no_colour && *no_colour) && t.caps.colours >= 8 && !t.caps.setaf.empty() && !t.caps.setab.empty();
+    t.colours16 = t.colour && t.caps.colours >= 16;
+    t.saved_ok = ::tcgetattr(t.in_fd, &t.saved) == 0;
+    int lines, cols;
+    terminal_size(t, lines, cols);
+    t.lines = lines;
+    t.cols = cols;
+    t.want.assign(static_cast<size_t>(lines) * cols, PhysCell());
+    t.shown.assign(t.want.size(), PhysCell());
+    t.clear_pending = false;
+    t.mouse_on = false;
+    t.decoder = KeyDecoder();
+    t.cursor = CURSOR_NORMAL;
+    t.out.clear();
+    // A signal may come in the middle of a sequence: CAN ends it first.
+    term_set_restore_bytes("\030" + leave_bytes(t) + MOUSE_OFF);
+    term_install_handlers();
+    t.open = true;
+    enter(t);
+    term_write(t.out);
+    t.out.clear();
+    return true;
+}
+
+void term_leave() {
+    TermState& t = term_state();
+    if (!t.open || t.left) return;
+    term_write(leave_bytes(t));
+    normal_mode(t);
+    t.left = true;
+}
+
+void term_close() {
+    TermState& t = term_state();
+    if (!t.open) return;
+    term_leave();
+    term_remove_handlers();
+    ti_release();
+    t.open = false;
+    t.left = false;
+    t.mouse_on = false;
+    release_fds(t);
+}
+
+int term_lines() {
+    TermState& t = term_state();
+    if (t.open) return t.lines;
+    struct winsize ws;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+    return 25;
+}
+
+int term_columns() {
+    TermState& t = term_state();
+    if (t.open) return t.cols;
+    struct winsize ws;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    return 80;
+}
+
+bool term_colour() { return term_state().colour; }
+
+void term_put(int row, int col, const PhysCell* cells, int count) {
+    TermState& t = term_state();
+    if (!t.open || row < 0 || row >= t.lines) return;
+    for (int i = 0; i < count; ++i) {
+        const int x = col + i;
+        if (x >= 0 && x < t.cols) t.want[static_cast<size_t>(row) * t.cols + x] = cells[i];
+    }
+}
+
+void term_cursor_at(int row, int col) {
+    term_state().cur_row = row;
+    term_state().cur_col = col;
+}
+
+void term_cursor_kind(CursorKind kind) {
+    TermState& t = term_state();
+    if (t.cursor == kind) return;
+    t.cursor = kind;
+    // At once: a cursor change need not come with changed cells.
+    if (t.open && !t.left) term_write(cursor_bytes(t));
+}
+
+void term_clear() {
+    TermState& t = term_state();
+    if (!t.open) return;
+    t.want.assign(t.want.size(), PhysCell());
+    t.clear_pending = true;
+}
+
+void term_touch() { term_state().shown_valid = false; }
+
+void term_flush() {
+    TermState& t = term_state();
+    if (!t.open) return;
+    if (t.left) enter(t);
+    if (t.clear_pending && !t.caps.clear.empty()) {
+        // A cleared terminal shows blanks in its own colours, which attribute
+        // 07h stands for.
+        t.out += t.caps.sgr0;
+        t.out += t.caps.clear;
+        t.term_attr = -1;
+        t.term_row = t.term_col = 0;
+        t.shown.assign(t.shown.size(), PhysCell());
+    }
+    const bool all = !t.shown_valid || (t.clear_pending && t.caps.clear.empty());
+    for (int r = 0; r < t.lines; ++r) {
+        for (int c = 0; c < t.cols; ++c) {
+            const size_t i = static_cast<size_t>(r) * t.cols + c;
+            const PhysCell& w = t.want[i];
+            PhysCell& s = t.shown[i];
+            if (!all && w.ch == s.ch && w.attr == s.attr) continue;
+            // The last cell of a terminal that scrolls when it is written stays as it is.
+            if (r == t.lines - 1 && c == t.cols - 1 && t.caps.auto_margins && !t.caps.eat_newline) continue;
+            write_cell(t, r, c, w);
+            s = w;
+        }
+    }
+    t.shown_valid = true;
+    t.clear_pending = false;
+    if (t.cursor != CURSOR_HIDDEN) {
+        const int r = t.cur_row < 0 ? 0 : t.cur_row < t.lines ? t.cur_row : t.lines - 1;
+        const int c = t.cur_col < 0 ? 0 : t.cur_col < t.cols ? t.cur_col : t.cols - 1;
+        move_to(t, r, c);
+    }
+    term_write(t.out);
+    t.out.clear();
+}
+
+}  // namespace
+
+ScreenDevice& term_screen_device() {
+    static ScreenDevice d = {
+        "terminal", term_open, term_close, term_lines, term_columns, term_colour, term_put,
+        term_cursor_at, term_cursor_kind, term_clear, term_touch, term_flush, term_leave,
+    };
+    return d;
+}
+
+void term_restore() { term_screen_device().close(); }
+
+}  // namespace plat

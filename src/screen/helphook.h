@@ -1,0 +1,12 @@
+// The help hook: what F1 (and "?" in choice menus) calls with a help
+// number. Empty until the help system installs itself; fields and choice
+// menus then simply ignore F1.
+#pragma once
+
+using HelpHook = void (*)(int help_number);
+
+void set_help_hook(HelpHook hook);
+HelpHook help_hook();
+// Calls the hook with the number when a hook is installed and the number
+// is not negative; true when it was called.
+bool call_help(int help_number);

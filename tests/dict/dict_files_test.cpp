@@ -1,0 +1,205 @@
+// The dictionary files: creating the table, checking and rebuilding the
+// three indexes, deleting the files, emptying the dictionary.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dict_files.h"
+#include "dict_record.h"
+#include "kit.h"
+#include "scratch.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+const char* const kProgress =
+    "\n\tRebuilding DBFDATA indices.  Please wait ...\t\n\tDBFDAT1 \tDBFDAT2 \tDBFDAT3 \t\n";
+const char* const kIndexes[] = {"DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"};
+
+class DictFiles : public Scratch {
+protected:
+    // A dictionary of three entries, closed.
+    void make_dictionary() {
+        ASSERT_GE(create_dict_table(), 0);
+        add("ORDERS", "ORDNUM", 1);
+        add("CUSTOMER", "NAME", 2);
+        add("ORDERS", "AMOUNT", 3);
+        kit_close_all();
+    }
+    static void add(const char* table, const char* field, long num) {
+        kit_blank();
+        kit_replace_str(kit_field_ref("DBFNAME"), table);
+        kit_replace_str(kit_field_ref("FIELDNAME"), field);
+        kit_replace_str(kit_field_ref("FIELDTYPE"), "C");
+        kit_replace_long(kit_field_ref("WIDTH"), 10);
+        kit_replace_long(kit_field_ref("DECIMALS"), 0);
+        kit_replace_long(kit_field_ref("ENTRYNUM"), num);
+        ASSERT_GE(kit_append(), 0);
+    }
+    // The three indexes open on DBFDATA and find what they index.
+    void expect_working_indexes() {
+        ASSERT_GE(kit_use(DICT_TABLE), 0);
+        ASSERT_GE(kit_index_open("DBFDAT2"), 0);
+        EXPECT_EQ(kit_seek("CUSTOMER"), 0);
+        EXPECT_EQ(kit_recno(), 2);
+        ASSERT_GE(kit_index_open("DBFDAT3"), 0);
+        EXPECT_EQ(kit_seek("AMOUNT"), 0);
+        EXPECT_EQ(kit_recno(), 3);
+        ASSERT_GE(kit_index_open("DBFDAT1"), 0);
+        EXPECT_EQ(kit_seek_num(2), 0);
+        EXPECT_EQ(kit_recno(), 2);
+        kit_close_all();
+    }
+};
+
+}  // namespace
+
+TEST_F(DictFiles, CreatedTableHasTheSixFieldsAndNoRecords) {
+    const int ref = create_dict_table();
+    ASSERT_GE(ref, 0);
+    EXPECT_EQ(kit_select(-1), ref) << "the new table is current";
+    EXPECT_EQ(kit_record_length(), DICT_DBF_RECORD_LENGTH);
+    ASSERT_EQ(kit_field_count(), DICT_FIELD_COUNT);
+    for (int i = 0; i < DICT_FIELD_COUNT; ++i) {
+        const long f = kit_field_at(i + 1);
+        EXPECT_EQ(kit_field_name(f), dict_dbf_fields[i].name);
+        EXPECT_EQ(kit_field_type(f), dict_dbf_fields[i].type);
+        EXPECT_EQ(kit_field_width(f), dict_dbf_fields[i].width);
+        EXPECT_EQ(kit_field_decimals(f), dict_dbf_fields[i].decimals);
+    }
+    EXPECT_EQ(kit_reccount(), 0);
+    EXPECT_FALSE(file_exists("DBFDAT1.NDX"));
+}
+
+TEST_F(DictFiles, CreateFailsWhileTheTableIsOpenAndKeepsIt) {
+    make_dictionary();
+    ASSERT_GE(kit_use(DICT_TABLE), 0);
+    const std::string before = read_file("DBFDATA.DBF");
+    EXPECT_LT(create_dict_table(), 0);
+    ASSERT_FALSE(kit_errors().empty());
+    EXPECT_EQ(kit_errors().back().number, KIT_E_IS_OPEN);
+    kit_close_all();
+    EXPECT_EQ(read_file("DBFDATA.DBF"), before);
+    EXPECT_EQ(entries().size(), 3u);
+}
+
+TEST_F(DictFiles, CheckWithoutTableDoesNothing) {
+    for (int pending : {0, 1, REBUILD_SILENT}) {
+        CaptureStderr();
+        check_indexes(pending);
+        EXPECT_EQ(GetCapturedStderr(), "") << pending;
+    }
+    EXPECT_FALSE(file_exists("DBFDATA.DBF"));
+    for (const char* n : kIndexes) EXPECT_FALSE(file_exists(n));
+    EXPECT_TRUE(kit_errors().empty());
+}
+
+TEST_F(DictFiles, MissingIndexRebuildsAllThreeWithProgressLines) {
+    make_dictionary();
+    // Two indexes present but stale (junk), one missing: all three are made again.
+    write_file("DBFDAT1.NDX", "stale");
+    write_file("DBFDAT3.NDX", "stale");
+    CaptureStderr();
+    check_indexes(0);
+    EXPECT_EQ(GetCapturedStderr(), kProgress);
+    for (const char* n : kIndexes) EXPECT_NE(read_file(n), "stale") << n;
+    EXPECT_EQ(kit_ref(DICT_TABLE), -1) << "the check closes the kit's tables";
+    expect_working_indexes();
+}
+
+TEST_F(DictFiles, PendingCountRebuildsExistingIndexes) {
+    make_dictionary();
+    for (const char* n : kIndexes) write_file(n, "stale");
+    CaptureStderr();
+    check_indexes(1);
+    EXPECT_EQ(GetCapturedStderr(), kProgress);
+    expect_working_indexes();
+}
+
+TEST_F(DictFiles, PendingCountTenRebuildsSilently) {
+    make_dictionary();
+    for (const char* n : kIndexes) write_file(n, "stale");
+    CaptureStderr();
+    check_indexes(REBUILD_SILENT);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    expect_working_indexes();
+}
+
+TEST_F(DictFiles, AllIndexesPresentAndNothingPendingLeavesThem) {
+    make_dictionary();
+    for (const char* n : kIndexes) write_file(n, "kept");
+    CaptureStderr();
+    check_indexes(0);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    for (const char* n : kIndexes) EXPECT_EQ(read_file(n), "kept") << n;
+}
+
+TEST_F(DictFiles, RebuildNeedsTheDictionaryOpen) {
+    make_table("ORDERS", {{"ENTRYNUM", 'N', 5, 0}, {"DBFNAME", 'C', 13, 0}});
+    ASSERT_GE(kit_use("ORDERS"), 0);
+    CaptureStderr();
+    EXPECT_LT(rebuild_indexes(0), 0);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    for (const char* n : kIndexes) EXPECT_FALSE(file_exists(n)) << n;
+}
+
+TEST_F(DictFiles, RebuildSelectsTheDictionaryOverAnotherCurrentTable) {
+    make_dictionary();
+    make_table("ORDERS", {{"ENTRYNUM", 'N', 5, 0}, {"DBFNAME", 'C', 13, 0}, {"FIELDNAME", 'C', 10, 0}});
+    ASSERT_GE(kit_use(DICT_TABLE), 0);
+    ASSERT_GE(kit_use("ORDERS"), 0);   // current, and it has the same field names
+    CaptureStderr();
+    EXPECT_EQ(rebuild_indexes(REBUILD_SILENT), 0);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    kit_close_all();
+    expect_working_indexes();
+}
+
+TEST_F(DictFiles, DeleteRemovesOnlyTheDictionaryFiles) {
+    make_dictionary();
+    ASSERT_GE(kit_use(DICT_TABLE), 0);
+    ASSERT_EQ(rebuild_indexes(REBUILD_SILENT), 0);
+    kit_close_all();
+    write_file("DBFNAMES.DBF", "reserved");
+    write_file("ORDERS.DBF", "other");
+    delete_dict_files();
+    EXPECT_FALSE(file_exists("DBFDATA.DBF"));
+    for (const char* n : kIndexes) EXPECT_FALSE(file_exists(n)) << n;
+    EXPECT_EQ(read_file("DBFNAMES.DBF"), "reserved");
+    EXPECT_EQ(read_file("ORDERS.DBF"), "other");
+    delete_dict_files();   // nothing left to delete: no error
+    EXPECT_TRUE(kit_errors().empty());
+}
+
+TEST_F(DictFiles, ZapEmptiesAnOpenDictionaryAndKeepsItUsable) {
+    make_dictionary();
+    ASSERT_GE(kit_use(DICT_TABLE), 0);
+    ASSERT_EQ(rebuild_indexes(REBUILD_SILENT), 0);
+    kit_close_all();
+    ASSERT_GE(kit_use(DICT_TABLE), 0);   // left open, as an earlier "-zap" leaves it
+    const int ref = zap_dict();
+    ASSERT_GE(ref, 0);
+    EXPECT_TRUE(kit_errors().empty());
+    for (const char* n : kIndexes) EXPECT_FALSE(file_exists(n)) << n;
+    EXPECT_EQ(kit_ref(DICT_TABLE), ref);
+    EXPECT_EQ(kit_reccount(), 0);
+    // Appends now reach the new file on disk.
+    add("NEW", "FIELD", 1);
+    kit_close_all();
+    const auto e = entries();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].dbfname, "NEW");
+}
+
+TEST_F(DictFiles, OpenForImportCreatesAMissingTableOnlyWhenMissing) {
+    const int ref = open_dict_table();
+    ASSERT_GE(ref, 0);
+    EXPECT_TRUE(file_exists("DBFDATA.DBF"));
+    add("ORDERS", "ORDNUM", 1);
+    kit_close_all();
+    ASSERT_GE(open_dict_table(), 0);
+    EXPECT_EQ(kit_reccount(), 1);
+    kit_close_all();
+}

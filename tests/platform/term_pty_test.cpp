@@ -1,0 +1,185 @@
+// The terminal devices on a pseudo-terminal: what reaches the terminal, what
+// comes back as keys, size changes, leaving full-screen mode, and restoring
+// the terminal when a signal ends the program.
+#include "screen_device.h"
+#include "terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace plat;
+
+namespace {
+
+// Everything the terminal has been sent so far.
+std::string drain(int master, int wait_ms = 100) {
+    std::string s;
+    char buf[4096];
+    struct pollfd p = {master, POLLIN, 0};
+    while (::poll(&p, 1, wait_ms) > 0 && (p.revents & POLLIN)) {
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        s.append(buf, static_cast<size_t>(n));
+        wait_ms = 20;
+    }
+    return s;
+}
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+struct TermPty : ::testing::Test {
+    int master = -1, slave = -1;
+    termios before{};
+    void SetUp() override {
+        ::setenv("TERM", "xterm-256color", 1);
+        ::unsetenv("NO_COLOR");
+        ASSERT_TRUE(open_pty(25, 80, master, slave));
+        ASSERT_EQ(::tcgetattr(slave, &before), 0);
+        term_use_fds(slave, slave);
+    }
+    void TearDown() override {
+        term_restore();
+        term_use_fds(-1, -1);
+        ::close(slave);
+        ::close(master);
+    }
+};
+
+}  // namespace
+
+TEST_F(TermPty, CellsArriveAsUnicodeAndOnlyChangesAreSentAgain) {
+    ScreenDevice& s = term_screen_device();
+    ASSERT_TRUE(s.open());
+    EXPECT_EQ(s.lines(), 25);
+    EXPECT_EQ(s.columns(), 80);
+    EXPECT_TRUE(s.colour());
+    const PhysCell cells[3] = {{0xC9, 0x1F}, {0xCD, 0x1F}, {0x82, 0x1F}};   // double corner and line, e-acute
+    s.put(3, 10, cells, 3);
+    s.flush();
+    const std::string first = drain(master);
+    EXPECT_TRUE(contains(first, "\xe2\x95\x94\xe2\x95\x90\xc3\xa9")) << first;
+    // Writing the same cells again sends nothing of them.
+    s.put(3, 10, cells, 3);
+    s.flush();
+    EXPECT_FALSE(contains(drain(master), "\xe2\x95\x94"));
+}
+
+TEST_F(TermPty, KeysTypedOnTheTerminalComeBackAsBiosPairs) {
+    ASSERT_TRUE(term_screen_device().open());
+    drain(master);
+    const std::string typed = "\x1bOP\x1b[1;5Hq";
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    std::vector<InputEvent> got;
+    while (got.size() < 3) {
+        const size_t before = got.size();
+        term_input_device().collect(got, 1000);
+        ASSERT_NE(got.size(), before) << "no input arrived";
+    }
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].key.scan, 0x3B);
+    EXPECT_EQ(got[1].key.scan, 0x77);
+    EXPECT_EQ(got[2].key.ch, 'q');
+    // A lone Esc arrives once the escape delay has passed.
+    ASSERT_EQ(::write(master, "\x1b", 1), 1);
+    got.clear();
+    term_input_device().collect(got, 1000);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].key.ch, 27);
+    EXPECT_EQ(got[0].key.scan, 0x01);
+}
+
+TEST_F(TermPty, ASizeChangeIsReportedAndTheNewSizeTaken) {
+    ASSERT_TRUE(term_screen_device().open());
+    set_pty_size(master, 30, 100);
+    ::raise(SIGWINCH);
+    std::vector<InputEvent> got;
+    term_input_device().collect(got, 1000);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, InputKind::Resize);
+    EXPECT_EQ(term_screen_device().lines(), 30);
+    EXPECT_EQ(term_screen_device().columns(), 100);
+}
+
+TEST_F(TermPty, MouseReportingIsSwitchedOnAndOffAndClicksArrive) {
+    ASSERT_TRUE(term_screen_device().open());
+    drain(master);
+    EXPECT_TRUE(term_input_device().mouse_report(true));
+    EXPECT_TRUE(contains(drain(master), "\x1b[?1002h\x1b[?1006h"));
+    const std::string click = "\x1b[<0;12;7M";
+    ASSERT_EQ(::write(master, click.data(), click.size()), static_cast<ssize_t>(click.size()));
+    std::vector<InputEvent> got;
+    term_input_device().collect(got, 1000);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, InputKind::Mouse);
+    EXPECT_EQ(got[0].mouse.col, 12);
+    EXPECT_EQ(got[0].mouse.row, 7);
+    EXPECT_EQ(got[0].mouse.buttons, 1);
+    term_input_device().mouse_report(false);
+    EXPECT_TRUE(contains(drain(master), "\x1b[?1006l"));
+}
+
+TEST_F(TermPty, LeavingForPlainOutputRestoresTheTerminalUntilTheNextFlush) {
+    ScreenDevice& s = term_screen_device();
+    ASSERT_TRUE(s.open());
+    term_input_device().mouse_report(true);
+    s.flush();
+    drain(master);
+    s.leave();
+    std::string out = drain(master);
+    EXPECT_TRUE(contains(out, "\x1b[?1049l")) << "full-screen mode left";
+    EXPECT_TRUE(contains(out, "\x1b[?1006l")) << "mouse reporting off";
+    termios now;
+    ASSERT_EQ(::tcgetattr(slave, &now), 0);
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), before.c_lflag & (ICANON | ECHO));
+    s.flush();
+    out = drain(master);
+    EXPECT_TRUE(contains(out, "\x1b[?1049h")) << "full-screen mode again";
+    EXPECT_TRUE(contains(out, "\x1b[?1006h")) << "mouse reporting again";
+    ASSERT_EQ(::tcgetattr(slave, &now), 0);
+    EXPECT_EQ(now.c_lflag & ICANON, 0u);
+}
+
+TEST_F(TermPty, ClosingPutsTheTerminalModesBack) {
+    ASSERT_TRUE(term_screen_device().open());
+    termios raw;
+    ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    term_restore();
+    termios after;
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    term_restore();   // a second time does nothing
+}
+
+TEST_F(TermPty, ExitSignalsRestoreTheTerminalAndEndTheProgram) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        drain(master, 10);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!term_screen_device().open()) ::_exit(90);
+            term_input_device().mouse_report(true);
+            term_screen_device().flush();
+            ::raise(sig);
+            ::_exit(91);   // not reached: the signal ends the program
+        }
+        const std::string out = drain(master, 2000);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_TRUE(contains(out, "\x1b[?1006l")) << "mouse off after signal " << sig;
+        EXPECT_TRUE(contains(out, "\x1b[?1049l")) << "full-screen left after signal " << sig;
+        termios after;
+        ASSERT_EQ(::tcgetattr(slave, &after), 0);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << "modes after signal " << sig;
+    }
+}
