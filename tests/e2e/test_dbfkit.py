@@ -295,6 +295,26 @@ class InfoAndList(DbfkitTest):
         self.assertRegex(rows[0], r"^\s+1  Smith\s+1500\.25 20010203 T\s+Memo$")
         self.assertRegex(rows[1], r"^\s+2  Jones\s+99\.00\s+F\s+memo$")
 
+    def test_info_names_other_variants(self):
+        level7 = bytearray(68)
+        struct.pack_into("<BBBBIHH", level7, 0, 0x04, 126, 1, 5, 1, 68 + 48 + 1, 11)
+        desc = bytearray(48)
+        desc[0:4], desc[32], desc[33] = b"CODE", ord("C"), 10
+        level7 = bytes(level7) + bytes(desc) + b"\r" + b" ABCDEFGHIJ" + b"\x1a"
+        foxpro = bytearray(dbf_bytes([("CODE", "C", 10, 0)], [("ABCDEFGHIJ",)]))
+        foxpro[0] = 0xFB
+        for name, data, label in [("L7", level7, "0x04 (dBASE level 7)"),
+                                  ("FOX", bytes(foxpro), "0xFB (FoxPro)")]:
+            with self.subTest(table=name):
+                write_file(self.path(name + ".DBF"), data)
+                code, out, err = self.dbfkit("info", name)
+                self.assertEqual(code, 0, err)
+                self.assertIn("Version:       " + label, out)
+                self.assertRegex(out, r"\n\s+1\s+CODE\s+C Character\s+10\s+0\n")
+                code, out, err = self.dbfkit("list", name)
+                self.assertEqual(code, 0, err)
+                self.assertIn("      1  ABCDEFGHIJ", out)
+
     def test_list_shows_every_record_in_record_order_with_deletion_marks(self):
         write_people(self.dir)
         code, out, err = self.dbfkit("list", "PEOPLE")

@@ -41,6 +41,8 @@ const char* version_name(unsigned v) {
     case 0xF5: return "FoxPro with a memo file";
     case 0xFB: return "FoxPro";
     case 0x30: case 0x31: case 0x32: return "Visual FoxPro";
+    case 0x04: return "dBASE level 7";
+    case 0x8C: return "dBASE level 7 with a memo file";
     default: return "unknown variant";
     }
 }
