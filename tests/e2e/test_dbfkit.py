@@ -527,8 +527,7 @@ class CheckCommand(DbfkitTest):
                 self.assertEqual(read_file(self.path(name + ".NDX")), before)
 
     # Readers must ignore blocks past the header's block count, which some
-    # writers leave; the index part's structure check refuses such a file.
-    @unittest.expectedFailure
+    # writers leave.
     def test_blocks_past_the_tree_are_ignored(self):
         write_people(self.dir)
         self.write_index("TAIL", "NAME", 0, 10, False, expected_entries("NAME", 0),

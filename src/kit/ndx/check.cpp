@@ -82,8 +82,10 @@ int check(File& f, std::string& problem) {
     }
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) return NDX_E_IO;
-    if (st.st_size != static_cast<off_t>(s.count) * kBlock) {
-        problem = "file size " + std::to_string(st.st_size) + " is not " + std::to_string(s.count) + " blocks";
+    // Blocks past the header's count are another writer's leftovers and are
+    // ignored; a file too short for its count has lost part of its tree.
+    if (st.st_size < static_cast<off_t>(s.count) * kBlock) {
+        problem = "file size " + std::to_string(st.st_size) + " is short of " + std::to_string(s.count) + " blocks";
         return NDX_E_CORRUPT;
     }
     if (f.group_len != group_length(f.key_len) || f.max_keys != max_keys_of(f.group_len)) {
