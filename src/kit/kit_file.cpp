@@ -290,6 +290,23 @@ int touch_date(Table& t) {
     return 0;
 }
 
+int write_count(Table& t, uint32_t n) {
+    uint8_t want = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
+    if (t.version != want) {
+        if (pwrite(t.fd, &want, 1, 0) != 1) return fail(KIT_E_WRITE, "write header of " + t.path);
+        t.version = want;
+    }
+    // Bytes 1-7 in one write: the date of the change and the count.
+    uint8_t h[7];
+    today_bytes(h);
+    h[3] = uint8_t(n);
+    h[4] = uint8_t(n >> 8);
+    h[5] = uint8_t(n >> 16);
+    h[6] = uint8_t(n >> 24);
+    if (!write_full(t.fd, h, sizeof h, 1)) return fail(KIT_E_WRITE, "write header of " + t.path);
+    return 0;
+}
+
 void blank_record(const Table& t, std::vector<char>& out) {
     out.assign(t.buf.size(), ' ');
     out[out.size() - 1] = 0;

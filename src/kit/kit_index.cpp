@@ -8,6 +8,7 @@
 #include "files.h"
 #include "ndx/ndx.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace kit {
@@ -69,10 +70,24 @@ int all_keys(Table& t, const ndx::Expr& e, std::vector<std::pair<std::string, ui
     refresh_count(t);
     out.clear();
     out.reserve(t.count);
-    std::vector<char> rec;
-    for (uint32_t r = 1; r <= t.count; ++r) {
-        if (read_record(t, r, rec) != 0) return -1;
-        out.emplace_back(ndx::eval(e, rec.data()), r);
+    // The records are read many at a time (about 256 KB a read); each is
+    // copied into a record buffer of the table's shape (blank padded past
+    // RL, as read_record gives it) for the expression.
+    const size_t rl = t.rl;
+    const uint32_t batch = static_cast<uint32_t>(std::max<size_t>(1, (256 * 1024) / rl));
+    std::vector<char> chunk(size_t(batch) * rl);
+    std::vector<char> rec(t.buf.size(), ' ');
+    rec.back() = 0;
+    for (uint32_t first = 1; first <= t.count; first += batch) {
+        uint32_t n = std::min<uint32_t>(batch, t.count - first + 1);
+        off_t off = static_cast<off_t>(t.hl) + static_cast<off_t>(first - 1) * static_cast<off_t>(rl);
+        if (!read_full(t.fd, chunk.data(), size_t(n) * rl, off))
+            return fail(KIT_E_READ, "read records " + std::to_string(first) + " to " +
+                                        std::to_string(first + n - 1) + " of " + t.path);
+        for (uint32_t i = 0; i < n; ++i) {
+            std::copy_n(chunk.data() + size_t(i) * rl, rl, rec.data());
+            out.emplace_back(ndx::eval(e, rec.data()), first + i);
+        }
     }
     return 0;
 }

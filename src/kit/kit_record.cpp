@@ -177,10 +177,7 @@ int kit_append() {
     data.push_back(0x1A);
     if (!write_full(fd, data.data(), data.size(), static_cast<off_t>(end)))
         return done(fail(KIT_E_WRITE, "append to " + t->path));
-    uint8_t upd[4];
-    put32(upd, rec);
-    if (!write_full(fd, upd, 4, 4)) return done(fail(KIT_E_WRITE, "append: header of " + t->path));
-    if (touch_date(*t) != 0) return done(-1);
+    if (write_count(*t, rec) != 0) return done(-1);
     uint64_t exact = end + t->rl + 1;
     if (uint64_t(st.st_size) > exact && ftruncate(fd, static_cast<off_t>(exact)) != 0)
         return done(fail(KIT_E_WRITE, "append: length of " + t->path));

@@ -102,6 +102,9 @@ int read_record(Table& t, long rec, std::vector<char>& out);
 int write_record(Table& t, long rec, const char* data);
 // Puts today's date into header bytes 1-3.
 int touch_date(Table& t);
+// Puts today's date and the count n into header bytes 1-7 (one write), the
+// version byte first when it must change. 0 or -1 reported.
+int write_count(Table& t, uint32_t n);
 // A blank record: all spaces (deletion byte active).
 void blank_record(const Table& t, std::vector<char>& out);
 // The header bytes 1-3 for today.

@@ -196,3 +196,36 @@ TEST_F(IndexTest, UniqueErrorsRefuseBeforeWritingAnything) {
     kit_index_select(plain);
     EXPECT_EQ(walk(), "b,a,");
 }
+
+// Building reads the records many at a time: a table of wide records (a few
+// dozen to a read) whose keys run against record order must come out in key
+// order across every read boundary, each key with its own record.
+TEST_F(KitTest, IndexBuildOverManyReadsOfWideRecords) {
+    std::vector<KitFieldDef> defs;
+    for (int i = 0; i < 14; ++i) defs.push_back(def(("F" + std::to_string(i)).c_str(), 'C', 254));
+    defs.push_back(def("KEY", 'C', 6));
+    defs.push_back(def("REC", 'N', 6));
+    ASSERT_GE(make("wide", defs), 0);
+    long key = kit_field_ref("KEY"), recf = kit_field_ref("REC"), f3 = kit_field_ref("F3");
+    const int n = 500;
+    for (int i = 1; i <= n; ++i) {
+        kit_blank();
+        kit_replace(key, std::to_string(900000 - i * 7 % 1000 * 100 - i).c_str());
+        kit_replace_long(recf, i);
+        kit_replace(f3, ("filler " + std::to_string(i)).c_str());
+        ASSERT_EQ(kit_append(), 0);
+    }
+    ASSERT_GE(kit_index_create("wkey", "KEY", 0, 1), 0);
+    std::string last;
+    int seen = 0;
+    for (int r = kit_top(); r == 0; r = kit_skip(1)) {
+        std::string k = kit_field_str(key);
+        EXPECT_LE(last, k);
+        last = k;
+        long i = kit_field_long(recf);
+        EXPECT_EQ(kit_recno(), i);
+        EXPECT_EQ(k, std::to_string(900000 - i * 7 % 1000 * 100 - i));
+        ++seen;
+    }
+    EXPECT_EQ(seen, n);
+}

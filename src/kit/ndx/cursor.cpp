@@ -15,10 +15,9 @@ int begin(Session& s, bool write) {
     if (write && f.read_only) return NDX_E_READ_ONLY;
     int r = take_lock(s.lock, f.fd, write);
     if (r != 0) return r;
-    std::string raw;
-    if ((r = read_block(f.fd, 0, raw)) != 0) return r;
+    if ((r = read_block(f.fd, 0, s.scratch)) != 0) return r;
     Header h;
-    if ((r = parse_header(raw, h)) != 0) return r;
+    if ((r = parse_header(s.scratch, h)) != 0) return r;
     // The shape of the keys cannot change under an open file; when it did,
     // the file was rebuilt for another expression.
     if (h.key_len != f.key_len || h.key_type != f.key_type || h.group_len != f.group_len) return NDX_E_CORRUPT;

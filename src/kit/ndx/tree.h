@@ -86,6 +86,7 @@ struct Session {
     Lock lock;
     uint32_t root = 0;
     uint32_t count = 0;
+    std::string scratch;   // a block buffer for the session's reads
     explicit Session(File& file) : f(file) {}
 };
 int begin(Session& s, bool write);

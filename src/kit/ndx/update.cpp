@@ -21,9 +21,9 @@ struct Write {
 // Where (key, rec) goes in a non-unique index: after every equal key with a
 // lower record number. Starts from the cursor descend() left at the first
 // entry >= key; may move on through the leaves of a run of duplicates.
-// Returns 1 with `at` at the insertion place, 0 when the pair is there
-// already, negative on error.
-int place_duplicate(Session& s, Cursor& c, const std::string& key, uint32_t rec, Cursor& at) {
+// Returns 1 with the cursor at the insertion place, 0 when the pair is
+// there already, negative on error.
+int place_duplicate(Session& s, Cursor& c, const std::string& key, uint32_t rec) {
     const int type = s.f.key_type;
     for (;;) {
         Level& leaf = c.back();
@@ -34,7 +34,6 @@ int place_duplicate(Session& s, Cursor& c, const std::string& key, uint32_t rec,
             if (cmp > 0) break;
         }
         leaf.idx = j;
-        at = c;
         if (j < n) return 1;
         // Everything here sorts before the pair: it goes at the end of this
         // leaf unless the next entry still does (the run goes on).
@@ -138,19 +137,18 @@ int insert(File& f, const std::string& key, uint32_t rec) {
     Session s(f);
     int r = begin(s, true);
     if (r != 0) return r;
-    Cursor c, at;
+    Cursor c;
     if ((r = descend(s, c, k)) != 0) return r;
     if (f.unique) {
         Cursor peek = c;
         if ((r = settle_forward(s, peek)) < 0) return r;
         if (r == 1 && compare(f.key_type, k, key_at(peek)) == 0) return rec_at(peek) == rec ? 0 : 1;
-        at = std::move(c);
     } else {
-        if ((r = place_duplicate(s, c, k, rec, at)) <= 0) return r;
+        if ((r = place_duplicate(s, c, k, rec)) <= 0) return r;
     }
     const uint32_t old_root = s.root, old_count = s.count;
     std::vector<Write> fresh, changed;
-    add_and_split(s, at, k, rec, fresh, changed);
+    add_and_split(s, c, k, rec, fresh, changed);
     return write_changes(s, old_root, old_count, fresh, changed);
 }
 

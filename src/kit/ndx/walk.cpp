@@ -1,7 +1,8 @@
 // Searching and walking an index: seek, first/last, next/prev, locate,
 // has_key and the full listing. Each call is one session under the read
-// lock. next/prev go on from the remembered (key, record) pair: through the
-// saved path when no block on it changed, otherwise by finding the pair
+// lock. next/prev go on from the remembered (key, record) pair: inside the
+// saved leaf when that leaf and the root are unchanged, through the saved
+// path when no block on it changed, otherwise by finding the pair
 // again from the root, so they stay right while other processes change the
 // tree between calls.
 #include "tree.h"
@@ -22,6 +23,35 @@ long finish(Session& s, const Cursor& c, int r, int off) {
     }
     save(s, c, off);
     return 0;
+}
+
+// One step within the leaf of the saved position, for a walk that stands on
+// an entry: possible when the root is the one last seen and the leaf's block
+// reads exactly as it did. Every block of the file below the block count is
+// part of the tree (the kit never orphans one), so an unchanged leaf still
+// holds a run of neighbouring entries, and the next one inside it is the
+// next of the index. 1 with rec set when it moved; 0 when the step needs the
+// whole path (it leaves the leaf, or something changed), nothing changed.
+int step_in_leaf(Session& s, int dir, long& rec) {
+    File& f = s.f;
+    if (f.where != kOn || f.path_stack.empty() || f.root != s.root) return 0;
+    File::Step& leaf = f.path_stack.back();
+    if (leaf.block < 1 || leaf.block >= s.count) return 0;
+    std::string& raw = s.scratch;
+    if (read_block(f.fd, leaf.block, raw) != 0 || raw != leaf.bytes) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
+    const int G = f.group_len;
+    int n = static_cast<int>(get32(b) & 0xFFFF);
+    int i = leaf.entry + dir;
+    if (get32(b + 4) != 0 || i < 0 || i >= n || 4 + (i + 1) * G > kBlock) return 0;
+    const unsigned char* e = b + 4 + i * G;
+    uint32_t r = get32(e + 4);
+    if (r == 0) return 0;
+    leaf.entry = i;
+    f.cur_key.assign(reinterpret_cast<const char*>(e + 8), static_cast<size_t>(f.key_len));
+    f.cur_rec = r;
+    rec = static_cast<long>(r);
+    return 1;
 }
 
 }  // namespace
@@ -66,6 +96,8 @@ long next(File& f) {
     Session s(f);
     int r = begin(s, false);
     if (r != 0) return r;
+    long rec = 0;
+    if (step_in_leaf(s, 1, rec) == 1) return rec;
     Cursor c;
     if (f.where == kOn && restore(s, c)) {
         r = step_forward(s, c);
@@ -84,6 +116,8 @@ long prev(File& f) {
     Session s(f);
     int r = begin(s, false);
     if (r != 0) return r;
+    long rec = 0;
+    if (step_in_leaf(s, -1, rec) == 1) return rec;
     Cursor c;
     if (f.where == kOn && restore(s, c)) {
         r = step_back(s, c);

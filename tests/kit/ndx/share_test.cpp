@@ -345,3 +345,54 @@ TEST_F(Share, NoCallLeavesTheLockHeld) {
 }
 
 }  // namespace
+
+// A walk standing inside a leaf steps on from the leaf as last read only
+// while that block reads the same: every change a child process makes to
+// the leaf (or a rebuild of the whole file) between two steps is seen by
+// the next step.
+TEST_F(Share, StepInsideALeafSeesAChildsChangeToThatLeaf) {
+    struct Case {
+        const char* name;
+        std::function<int(ndx::File&)> change;   // run in the child
+        int dir;                                  // the step after it
+        long want;                                // record the step gives
+    };
+    const std::string p = path("L.NDX");
+    auto key = [](int i) { return pad("k" + std::to_string(1000 + i), 10); };
+    std::vector<Pair> base;
+    for (int i = 0; i < 100; ++i) base.emplace_back(key(i), static_cast<uint32_t>(i + 1));
+    const Case cases[] = {
+        {"insert after the current entry", [&](ndx::File& f) { return ndx::insert(f, key(5), 200); }, 1, 200},
+        {"remove the next entry", [&](ndx::File& f) { return ndx::remove(f, key(6), 7); }, 1, 8},
+        {"insert before the current entry", [&](ndx::File& f) { return ndx::insert(f, key(4), 300); }, -1, 300},
+        {"remove the current entry, forward", [&](ndx::File& f) { return ndx::remove(f, key(5), 6); }, 1, 7},
+        {"remove the current entry, back", [&](ndx::File& f) { return ndx::remove(f, key(5), 6); }, -1, 5},
+        {"rebuild with other records",
+         [&](ndx::File&) {
+             std::vector<Pair> moved;
+             for (int i = 0; i < 100; ++i) moved.emplace_back(key(i), static_cast<uint32_t>(i + 1001));
+             return ndx::create(p, char_expr(10), false, moved);
+         },
+         1, 1006},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ndx::create(p, char_expr(10), false, base), 0);
+        ndx::File walker;
+        ASSERT_EQ(ndx::open(walker, p), 0);
+        long r = ndx::first(walker);
+        for (int i = 0; i < 5; ++i) r = ndx::next(walker);
+        ASSERT_EQ(r, 6);   // on key(5), inside the first leaf (25 keys a leaf)
+        pid_t pid = spawn([&]() {
+            ndx::File f;
+            if (ndx::open(f, p) != 0) return 2;
+            return c.change(f) == 0 ? 0 : 3;
+        });
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(wait_child(pid), 0);
+        EXPECT_EQ(c.dir > 0 ? ndx::next(walker) : ndx::prev(walker), c.want);
+        // Unchanged from there on, the walk goes on inside the leaf.
+        r = c.dir > 0 ? ndx::next(walker) : ndx::prev(walker);
+        EXPECT_GT(r, 0);
+    }
+}
