@@ -1,5 +1,6 @@
 // The auto-increment key: next value, reservation record, filler pattern.
 #include "autokey.h"
+#include "rawvalue.h"
 
 #include "dbdesc.h"
 
@@ -25,18 +26,6 @@ uint8_t* bytes_of(TableCtx& t) { return static_cast<uint8_t*>(t.rec); }
 Bytes buffer(TableCtx& t) { return Bytes(bytes_of(t), bytes_of(t) + t.rec_len); }
 
 void set_buffer(TableCtx& t, const Bytes& b) { std::memcpy(t.rec, b.data(), b.size()); }
-
-template <typename T>
-T get(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-void put(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 // Copies s into the edit text (width + 1 bytes), zero-filled behind.
 void set_text(char* text, int width, const std::string& s) {
@@ -67,10 +56,10 @@ NewKey key_of_text(const char* text, const FieldEntry& f) {
     const char* s = text ? text : "";
     switch (f.type) {
     case FT_CHAR: std::memcpy(k.field.data(), s, std::min(std::strlen(s), size_t(f.length))); break;
-    case FT_SHORT: put(k.field.data(), int16_t(std::strtol(s, nullptr, 10))); break;
-    case FT_LONG: put(k.field.data(), int32_t(std::strtol(s, nullptr, 10))); break;
-    case FT_FLOAT: put(k.field.data(), float(std::strtod(s, nullptr))); break;
-    case FT_DOUBLE: put(k.field.data(), std::strtod(s, nullptr)); break;
+    case FT_SHORT: raw_put(k.field.data(), int16_t(std::strtol(s, nullptr, 10))); break;
+    case FT_LONG: raw_put(k.field.data(), int32_t(std::strtol(s, nullptr, 10))); break;
+    case FT_FLOAT: raw_put(k.field.data(), float(std::strtod(s, nullptr))); break;
+    case FT_DOUBLE: raw_put(k.field.data(), std::strtod(s, nullptr)); break;
     default: break;
     }
     return k;
@@ -90,26 +79,26 @@ NewKey key_after(const uint8_t* last, const FieldEntry& f, const char* picture) 
         break;
     }
     case FT_SHORT: {
-        const auto v = int16_t(get<int16_t>(p) + 1);
-        put(k.field.data(), v);
+        const auto v = int16_t(raw_get<int16_t>(p) + 1);
+        raw_put(k.field.data(), v);
         k.text = printed(v);
         break;
     }
     case FT_LONG: {
-        const auto v = int32_t(int64_t(get<int32_t>(p)) + 1);
-        put(k.field.data(), v);
+        const auto v = int32_t(int64_t(raw_get<int32_t>(p)) + 1);
+        raw_put(k.field.data(), v);
         k.text = printed(long(v));
         break;
     }
     case FT_FLOAT: {
-        const float v = get<float>(p) + 1;
-        put(k.field.data(), v);
+        const float v = raw_get<float>(p) + 1;
+        raw_put(k.field.data(), v);
         k.text = num_to_text(double(v), 40, pic_decimals(picture));
         break;
     }
     case FT_DOUBLE: {
-        const double v = get<double>(p) + 1;
-        put(k.field.data(), v);
+        const double v = raw_get<double>(p) + 1;
+        raw_put(k.field.data(), v);
         k.text = num_to_text(v, 40, pic_decimals(picture));
         break;
     }

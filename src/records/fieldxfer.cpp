@@ -1,6 +1,7 @@
 // Field transfer: record comparison and the conversions between record
 // fields and edit texts.
 #include "fieldxfer.h"
+#include "rawvalue.h"
 
 #include "dbdesc.h"
 #include "tbl.h"
@@ -17,18 +18,6 @@ namespace {
 
 uint8_t* field_at(const TableCtx& t, const FieldEntry& f) { return static_cast<uint8_t*>(t.rec) + f.offset; }
 
-template <typename T>
-T get(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-void put(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 bool is_text_type(int type) { return type == FT_CHAR || type == FT_DATE || type == FT_MEMO; }
 
 // The value of a date field: "YYMMDD" characters for a field of length 6,
@@ -38,7 +27,7 @@ DateTime date_of(const FieldEntry& f, const uint8_t* p) {
         const char* c = reinterpret_cast<const char*>(p);
         return dt_parse(std::string_view(c, strnlen(c, 6)), "YYMMDD");
     }
-    return get<uint32_t>(p);
+    return raw_get<uint32_t>(p);
 }
 
 // Copies s into text, which holds width + 1 bytes, cut to width and
@@ -78,10 +67,10 @@ void fld_to_text(char*& text, const char* picture, int width, const TableCtx& t,
     if (!text) return;
     const size_t room = size_t(width) + 1;
     switch (f.type) {
-    case FT_SHORT: std::snprintf(text, room, "%d", int(get<int16_t>(p))); break;
-    case FT_LONG: std::snprintf(text, room, "%ld", long(get<int32_t>(p))); break;
-    case FT_FLOAT: num_to_text(text, double(get<float>(p)), width, decimals); break;
-    case FT_DOUBLE: num_to_text(text, get<double>(p), width, decimals); break;
+    case FT_SHORT: std::snprintf(text, room, "%d", int(raw_get<int16_t>(p))); break;
+    case FT_LONG: std::snprintf(text, room, "%ld", long(raw_get<int32_t>(p))); break;
+    case FT_FLOAT: num_to_text(text, double(raw_get<float>(p)), width, decimals); break;
+    case FT_DOUBLE: num_to_text(text, raw_get<double>(p), width, decimals); break;
     case FT_DATE:
     case FT_LONGNUM: copy_text(text, width, dt_format(date_of(f, p), picture ? picture : "")); break;
     default: break;
@@ -92,10 +81,10 @@ void text_to_fld(const char* text, const char* picture, const TableCtx& t, const
     if (!text) return;
     uint8_t* p = field_at(t, f);
     switch (f.type) {
-    case FT_SHORT: put(p, int16_t(std::strtol(text, nullptr, 10))); break;
-    case FT_LONG: put(p, int32_t(std::strtol(text, nullptr, 10))); break;
-    case FT_FLOAT: put(p, float(std::strtod(text, nullptr))); break;
-    case FT_DOUBLE: put(p, std::strtod(text, nullptr)); break;
+    case FT_SHORT: raw_put(p, int16_t(std::strtol(text, nullptr, 10))); break;
+    case FT_LONG: raw_put(p, int32_t(std::strtol(text, nullptr, 10))); break;
+    case FT_FLOAT: raw_put(p, float(std::strtod(text, nullptr))); break;
+    case FT_DOUBLE: raw_put(p, std::strtod(text, nullptr)); break;
     case FT_DATE:
     case FT_LONGNUM: {
         const DateTime v = dt_parse(text, picture ? picture : "");
@@ -104,7 +93,7 @@ void text_to_fld(const char* text, const char* picture, const TableCtx& t, const
             std::memset(p, 0, 6);
             std::memcpy(p, d.data(), std::min<size_t>(d.size(), 6));
         } else {
-            put(p, uint32_t(v));
+            raw_put(p, uint32_t(v));
         }
         break;
     }
