@@ -1,5 +1,6 @@
 // Data safety of the kit where a caller's mistake could cost data: an index
-// created (safety off) over a file an open table needs.
+// created (safety off) over a file an open table needs, and a table create
+// that fails half-way.
 #include "kit_fixture.h"
 
 using namespace kittest;
@@ -48,4 +49,21 @@ TEST_F(SafetyTest, IndexOfAnotherOpenTableIsNotReplaced) {
     ASSERT_GE(kit_select(kit_ref("T")), 0);
     EXPECT_LT(kit_index_create("U", "NAME", 0, 0), 0);
     EXPECT_TRUE(read_file("U.NDX") == before) << "U.NDX changed";
+}
+
+TEST_F(SafetyTest, FailedCreateLeavesTheOldMemoFileAlone) {
+    // V.DBF is a directory: the table cannot be created, and the memo file
+    // V.DBT that is there already must not be replaced by an empty one.
+    ASSERT_EQ(mkdir("V.DBF", 0755), 0);
+    const std::string memo(1024, 'm');
+    write_file("V.DBT", memo);
+    KitFieldDef fields[] = {def("NOTE", 'M', 10)};
+    EXPECT_LT(kit_create("V", 1, fields, 0), 0);
+    EXPECT_FALSE(errors_seen().empty());
+    EXPECT_TRUE(read_file("V.DBT") == memo) << "V.DBT replaced";
+    // Nothing is left behind beside them.
+    int entries = 0;
+    char name[14];
+    for (int r = kit_file_first("*", name); r == 0; r = kit_file_next(name)) ++entries;
+    EXPECT_EQ(entries, 4);   // T.DBF, T.DBT, T.NDX, V.DBT (V.DBF is a directory)
 }
