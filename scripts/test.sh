@@ -5,6 +5,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 build="$top/build-test"
 cmake -S "$top" -B "$build" -DKORAL_SANITIZE=ON -DKORAL_TESTS=ON -DKORAL_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+ctest --output-on-failure -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --timeout 600

@@ -133,17 +133,17 @@ bool in_use_elsewhere(const std::string& path) {
     return busy;
 }
 
-// Writes bytes to a new file beside path and renames it over path.
-int write_replacing(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string tmp;
+// Writes bytes to a new file beside path (its name returned in tmp), to be
+// renamed over path once every file of the table is ready. 0, or -1 with
+// errno set and nothing left behind.
+int write_beside(const std::string& path, const std::vector<uint8_t>& bytes, std::string& tmp) {
     int fd = create_beside(path, tmp);
     if (fd < 0) return -1;
     bool ok = pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
               fsync(fd) == 0;
     int e = errno;
     ::close(fd);
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        e = ok ? errno : e;
+    if (!ok) {
         unlink(tmp.c_str());
         errno = e;
         return -1;
@@ -170,20 +170,41 @@ int kit_create(const char* name, int count, const KitFieldDef* fields, int safet
         kit_close(open_ref);   // our own handle goes; the file is replaced below
     }
     if (!safety && in_use_elsewhere(path)) return fail(KIT_E_IN_USE, "create " + path);
+    // Only a file can be replaced (a directory of that name would make the
+    // last rename fail after the memo file had been replaced).
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return fail(KIT_E_OPEN, "create " + path + " (not a file)");
     bool memo = false;
     for (const Field& f : list) memo = memo || f.type == 'M';
+    std::string dbt, dbt_tmp;
     if (memo) {
         plat::PathParts p = plat::split_path(path);
         bool lower = !p.ext.empty() && std::islower(static_cast<unsigned char>(p.ext.back()));
-        std::string dbt = plat::resolve(p.dir + p.base + (lower ? ".dbt" : ".DBT"));
+        dbt = plat::resolve(p.dir + p.base + (lower ? ".dbt" : ".DBT"));
         if (safety && plat::exists(dbt)) return fail(KIT_E_EXISTS, "create " + dbt);
         // The memo file first: a table that says 0x83 always has one.
         std::vector<uint8_t> empty(512, 0);
         empty[0] = 1;
         empty[16] = 0x03;
-        if (write_replacing(dbt, empty) != 0) return fail(KIT_E_WRITE, "create " + dbt);
+        if (write_beside(dbt, empty, dbt_tmp) != 0) return fail(KIT_E_WRITE, "create " + dbt);
     }
-    if (write_replacing(path, header_bytes(list, memo)) != 0)
-        return fail(errno == ENOENT ? KIT_E_MISSING : errno == EACCES ? KIT_E_OPEN : KIT_E_WRITE, "create " + path);
+    // Both files are written in full before either replaces an old one: a
+    // table that cannot be written leaves the old memo file as it was.
+    std::string tmp;
+    if (write_beside(path, header_bytes(list, memo), tmp) != 0) {
+        int e = errno;
+        if (!dbt_tmp.empty()) unlink(dbt_tmp.c_str());
+        return fail(e == ENOENT ? KIT_E_MISSING : e == EACCES ? KIT_E_OPEN : KIT_E_WRITE, "create " + path);
+    }
+    if (!dbt_tmp.empty() && rename(dbt_tmp.c_str(), dbt.c_str()) != 0) {
+        unlink(dbt_tmp.c_str());
+        unlink(tmp.c_str());
+        return fail(KIT_E_WRITE, "create " + dbt);
+    }
+    if (rename(tmp.c_str(), path.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return fail(KIT_E_WRITE, "create " + path);
+    }
     return kit_use(path.c_str());
 }

@@ -138,6 +138,16 @@ int find_slot(const std::string& path) {
 
 std::string index_path(const char* name) { return plat::resolve(kit_name_ext(name ? name : "", ".NDX")); }
 
+// Tells whether path is the .DBF or the .DBT of an open table.
+bool names_open_table_file(const std::string& path) {
+    std::string real = canonical(path);
+    for (int i = 0; i < kMaxTables; ++i) {
+        const Table* t = table_at(i);
+        if (t && (t->real == real || (!t->memo_path.empty() && canonical(t->memo_path) == real))) return true;
+    }
+    return false;
+}
+
 // A record number from a walk, checked against the table.
 long walked(Table& t, long rec, const IndexSlot& s) {
     if (rec < 0) return ndx_fail(int(rec), "index " + s.path);
@@ -272,9 +282,15 @@ int kit_index_create(const char* name, const char* expression, int unique, int s
     if (!name || !*name) return fail(KIT_E_NO_FILE, "index (no name)");
     std::string path = index_path(name);
     if (safety && plat::exists(path)) return fail(KIT_E_EXISTS, "index " + path);
+    // Even with safety off, the files of an open table and the index of
+    // another table are never written over: that would destroy the table's
+    // data or leave the other table maintaining a tree of foreign keys.
+    if (names_open_table_file(path)) return fail(KIT_E_IS_OPEN, "index " + path + " is a file of an open table");
+    int open = find_slot(path);
+    if (open >= 0 && slot(open)->table != ref_of(t))
+        return fail(KIT_E_IS_OPEN, "index " + path + " is open for another table");
     ndx::Expr e;
     if (!compile_for(*t, expression ? expression : "", e)) return -1;
-    int open = find_slot(path);
     if (open >= 0) close_slot(open);   // rebuilt below and opened again
     std::vector<std::pair<std::string, uint32_t>> keys;
     if (all_keys(*t, e, keys) != 0) return -1;

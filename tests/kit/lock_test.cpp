@@ -4,6 +4,7 @@
 #include "kit_fixture.h"
 
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/wait.h>
 
@@ -264,4 +265,70 @@ TEST_F(LockTest, ConcurrentAppendsKeepASharedIndexWhole) {
     ASSERT_EQ(order.size(), size_t(3 + 2 * kEach));
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_EQ(kit_seek("B   199"), 0);
+}
+
+// Two processes appending with three indexes open (character, numeric and a
+// unique one) end with every index whole: each walk gives every record it
+// should hold exactly once, in key order, and the unique index holds the
+// first record of each key.
+TEST_F(LockTest, ConcurrentAppendsKeepThreeIndexesWhole) {
+    const int kEach = 150;
+    const char* names[] = {"shrwho", "shrnum", "shruni"};
+    ASSERT_GE(kit_index_create(names[0], "WHO+STR(ID,6)", 0, 1), 0);
+    ASSERT_GE(kit_index_create(names[1], "ID", 0, 1), 0);
+    ASSERT_GE(kit_index_create(names[2], "ID", 1, 1), 0);
+    kit_close_all();
+    auto appender = [&](char who) {
+        return [=] {
+            if (kit_use("shr") < 0) return false;
+            for (const char* n : names)
+                if (kit_index_open(n) < 0) return false;
+            long id = kit_field_ref("ID"), w = kit_field_ref("WHO");
+            char tag[2] = {who, 0};
+            for (int i = 0; i < kEach; ++i) {
+                kit_blank();
+                kit_replace_long(id, i % 50);   // both processes repeat keys
+                kit_replace_str(w, tag);
+                if (kit_append() != 0) return false;
+            }
+            return true;
+        };
+    };
+    pid_t a = child(appender('A'));
+    pid_t b = child(appender('B'));
+    EXPECT_EQ(wait_child(a), 0);
+    EXPECT_EQ(wait_child(b), 0);
+
+    ASSERT_GE(kit_use("shr"), 0);
+    const long total = 3 + 2 * kEach;
+    ASSERT_EQ(kit_reccount(), total);
+    long id = kit_field_ref("ID"), who = kit_field_ref("WHO");
+    // The first record of each ID, for the unique index.
+    std::map<long, long> first;
+    for (long r = 1; r <= total; ++r) {
+        ASSERT_EQ(kit_go(r), 0);
+        first.emplace(kit_field_long(id), r);
+    }
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        int ix = kit_index_open(n);
+        ASSERT_GE(ix, 0);
+        std::vector<std::pair<std::string, long>> seen;   // (key text, record)
+        for (int r = kit_top(); r == 0; r = kit_skip(1)) {
+            std::string key = n == names[0] ? kit_field_str(who) + kit_field_str(id)
+                                            : kit_ltoa(kit_field_long(id), 6);
+            seen.emplace_back(key, kit_recno());
+        }
+        std::set<long> recs;
+        for (auto& s : seen) recs.insert(s.second);
+        EXPECT_EQ(recs.size(), seen.size()) << "a record is in the index twice";
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "keys (and records of equal keys) out of order";
+        if (n == names[2]) {
+            std::set<long> want;
+            for (auto& f : first) want.insert(f.second);
+            EXPECT_EQ(recs, want);
+        } else {
+            EXPECT_EQ(long(recs.size()), total);
+        }
+    }
 }
