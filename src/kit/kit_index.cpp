@@ -183,6 +183,14 @@ int index_unique_taken(Table& t, const char* rec, const char* old, long recno) {
     return 0;
 }
 
+int index_all_writable(Table& t, const std::string& what) {
+    for (int ref : t.indexes) {
+        IndexSlot* s = slot(ref);
+        if (s && s->file.read_only) return fail(KIT_E_READ_ONLY, what + ": index " + s->path + " is read-only");
+    }
+    return 0;
+}
+
 int index_after_append(Table& t, const char* rec, long recno) {
     int result = 0;
     for (int ref : t.indexes) {

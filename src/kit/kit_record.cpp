@@ -165,6 +165,7 @@ int kit_append() {
     if (end > uint64_t(st.st_size) || n == 0xFFFFFFFFu)
         return done(fail(KIT_E_CORRUPT, "append: the count of " + t->path + " is beyond its records"));
     uint32_t rec = n + 1;
+    if (index_all_writable(*t, "append to " + t->path) != 0) return done(-1);
     r = index_unique_taken(*t, t->buf.data(), nullptr, rec);
     if (r != 0) {
         if (r < 0) return done(-1);
@@ -206,6 +207,7 @@ int kit_write(long rec) {
     };
     std::vector<char> old;
     if (read_record(*t, rec, old) != 0) return done(-1);
+    if (index_all_writable(*t, "write record " + std::to_string(rec) + " of " + t->path) != 0) return done(-1);
     r = index_unique_taken(*t, t->buf.data(), old.data(), rec);
     if (r != 0) {
         if (r < 0) return done(-1);
@@ -226,6 +228,7 @@ int kit_recall(long rec) { return mark(rec, ' ', "recall"); }
 int kit_pack() {
     Table* t = writable_table("pack");
     if (!t) return -1;
+    if (index_all_writable(*t, "pack " + t->path) != 0) return -1;
     // Pack needs the table to itself: record numbers change under every
     // other handle.
     int r = lock_try(t->fd, LK_WRITE, kOpenLockByte, 1);

@@ -127,6 +127,10 @@ int create_beside(const std::string& path, std::string& tmp);
 // record's bytes); old is the record's previous bytes (nullptr for an
 // append): a key that did not change is not checked. 0 free, 1 taken, -1 error reported.
 int index_unique_taken(Table& t, const char* rec, const char* old, long recno);
+// 0 when every open index of t can be written; otherwise -1 with
+// KIT_E_READ_ONLY reported, so that no change reaches the table while one of
+// its indexes would be left behind.
+int index_all_writable(Table& t, const std::string& what);
 // Upkeep after an append or a write; -1 when an index could not be updated
 // (reported).
 int index_after_append(Table& t, const char* rec, long recno);
