@@ -13,6 +13,7 @@
 #include "kit.h"
 #include "koral_state.h"
 #include "scratch.h"
+#include "../unprivileged.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
@@ -185,16 +186,17 @@ TEST_F(Import, FilesTheKitCannotOpenAreReportedAndLeftAlone) {
 }
 
 TEST_F(Import, UnreadableFileIsReported) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     make_table("LOCKED", kTwo);
     std::filesystem::permissions("LOCKED.DBF", std::filesystem::perms::none);
-    ASSERT_GE(open_dict_table(), 0);
-    CaptureStderr();
-    import_one("LOCKED");
-    EXPECT_EQ(GetCapturedStderr(), "\n The target file is not accessable.  Press a key to continue.");
-    EXPECT_EQ(key_waits(), 1);
-    kit_close_all();
-    EXPECT_TRUE(entries().empty());
+    as_unprivileged([&] {
+        ASSERT_GE(open_dict_table(), 0);
+        CaptureStderr();
+        import_one("LOCKED");
+        EXPECT_EQ(GetCapturedStderr(), "\n The target file is not accessable.  Press a key to continue.");
+        EXPECT_EQ(key_waits(), 1);
+        kit_close_all();
+        EXPECT_TRUE(entries().empty());
+    });
 }
 
 TEST_F(Import, NothingIsAppendedWithoutTheDictionary) {

@@ -1,6 +1,7 @@
 // Fixed-record files: open modes, record and byte-range transfers, the
 // table of 16 files and the fatal messages (run in child processes).
 #include "child.h"
+#include "../unprivileged.h"
 #include "recfile.h"
 #include "tempdir.h"
 
@@ -112,14 +113,15 @@ TEST_F(RecFile, MissingDirectoryInCreatingModeShowsTheAccessMessage) {
 }
 
 TEST_F(RecFile, DeniedAccessShowsTheAccessMessage) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may open any file";
     write_file("ro.dat", "x");
     ::chmod("ro.dat", 0444);
-    testing::internal::CaptureStderr();
-    const int r = openf("ro.dat", 1, 1, nullptr);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_LT(r, 0);
-    EXPECT_EQ(err, "^ro.dat^ could not be accessed.\nPlease check your path and/or permissions.\n");
+    as_unprivileged([&] {
+        testing::internal::CaptureStderr();
+        const int r = openf("ro.dat", 1, 1, nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_LT(r, 0);
+        EXPECT_EQ(err, "^ro.dat^ could not be accessed.\nPlease check your path and/or permissions.\n");
+    });
 }
 
 TEST_F(RecFile, CloseFreesTheEntryAndIgnoresUnknownHandles) {
