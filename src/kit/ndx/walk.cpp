@@ -73,21 +73,22 @@ long seek(File& f, const std::string& key, bool& found) {
     return finish(s, c, r, kPastLast);
 }
 
-long first(File& f) {
+namespace {
+
+// The first (front) or last entry of the index.
+long end_entry(File& f, bool front) {
     Session s(f);
     int r = begin(s, false);
     if (r != 0) return r;
     Cursor c;
-    return finish(s, c, start(s, c, true), kPastLast);
+    return finish(s, c, start(s, c, front), kPastLast);
 }
 
-long last(File& f) {
-    Session s(f);
-    int r = begin(s, false);
-    if (r != 0) return r;
-    Cursor c;
-    return finish(s, c, start(s, c, false), kPastLast);
-}
+}  // namespace
+
+long first(File& f) { return end_entry(f, true); }
+
+long last(File& f) { return end_entry(f, false); }
 
 long next(File& f) {
     if (f.fd < 0) return NDX_E_ARG;
