@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "kit.h"
-#include "ndx/ndx.h"
+#include "kit/kit.h"
+#include "kit/ndx/ndx.h"
 
 namespace {
 

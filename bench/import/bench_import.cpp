@@ -11,10 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "dict_files.h"
-#include "import.h"
-#include "kit.h"
-#include "koral_state.h"
+#include "dict/dict_files.h"
+#include "dict/import.h"
+#include "kit/kit.h"
+#include "dict/koral_state.h"
 
 namespace fs = std::filesystem;
 

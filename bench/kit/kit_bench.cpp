@@ -1,7 +1,7 @@
 // Benchmarks of the kit's table side: appending records (with and without
 // an open index), walking a table in record and index order, random reads
 // by record number, and seeks.
-#include "kit.h"
+#include "kit/kit.h"
 
 #include <benchmark/benchmark.h>
 

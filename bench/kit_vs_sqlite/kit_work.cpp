@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "kit.h"
+#include "kit/kit.h"
 #include "workload.h"
 
 namespace {

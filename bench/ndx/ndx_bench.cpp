@@ -1,6 +1,6 @@
 // Speed of the index part on a 100,000-entry index: building it by inserts
 // and in one go, one insert into it, seeks and a full walk.
-#include "ndx.h"
+#include "kit/ndx/ndx.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 // same change ("redrawn"), on a pseudo-terminal whose other end a thread
 // reads and counts. Counters: bytes per update; the time is that of
 // composing and sending it.
-#include "screen.h"
-#include "screen_device_mem.h"
-#include "terminal.h"
+#include "screen/screen.h"
+#include "platform/screen_device_mem.h"
+#include "platform/terminal.h"
 
 #include <benchmark/benchmark.h>
 

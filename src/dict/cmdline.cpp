@@ -1,14 +1,14 @@
 // The command line: options, wildcard imports, response files, usage.
-#include "cmdline.h"
+#include "dict/cmdline.h"
 
 #include <cstring>
 #include <string>
 
-#include "dict_files.h"
-#include "files.h"
-#include "import.h"
-#include "kit.h"
-#include "koral_state.h"
+#include "dict/dict_files.h"
+#include "platform/files.h"
+#include "dict/import.h"
+#include "kit/kit.h"
+#include "dict/koral_state.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The dictionary's files on the kit: index check and rebuild, deleting the
 // files, creating the empty table.
-#include "dict_files.h"
+#include "dict/dict_files.h"
 
 #include <cstdio>
 
-#include "dict_record.h"
-#include "files.h"
-#include "kit.h"
+#include "dict/dict_record.h"
+#include "platform/files.h"
+#include "kit/kit.h"
 
 namespace {
 

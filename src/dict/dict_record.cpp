@@ -1,5 +1,5 @@
 // Widths of the dictionary's numeric fields, taken from their pictures.
-#include "dict_record.h"
+#include "dict/dict_record.h"
 
 int picture_dbf_width(const char* picture) {
     int n = 0;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kit.h"
+#include "kit/kit.h"
 
 // File names of the dictionary, all in the current directory.
 inline constexpr const char* DICT_TABLE = "DBFDATA.DBF";

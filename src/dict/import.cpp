@@ -1,14 +1,14 @@
 // Structure import of one table and of a wildcard path.
-#include "import.h"
+#include "dict/import.h"
 
 #include <cctype>
 #include <vector>
 
-#include "dict_record.h"
-#include "files.h"
-#include "kit.h"
-#include "koral_state.h"
-#include "plain_out.h"
+#include "dict/dict_record.h"
+#include "platform/files.h"
+#include "kit/kit.h"
+#include "dict/koral_state.h"
+#include "dict/plain_out.h"
 #include "util/text.h"
 
 namespace {

@@ -2,15 +2,15 @@
 // a complete run renames the file to ".BAK".
 #include <string>
 
-#include "dict_files.h"
-#include "dict_record.h"
-#include "files.h"
-#include "import.h"
-#include "kit.h"
-#include "koral_state.h"
-#include "msgbox.h"
-#include "plain_out.h"
-#include "plainscreen.h"
+#include "dict/dict_files.h"
+#include "dict/dict_record.h"
+#include "platform/files.h"
+#include "dict/import.h"
+#include "kit/kit.h"
+#include "dict/koral_state.h"
+#include "screen/msgbox.h"
+#include "dict/plain_out.h"
+#include "platform/plainscreen.h"
 #include "util/text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // koral: the dictionary program.
-#include "files.h"
-#include "koral_run.h"
+#include "platform/files.h"
+#include "dict/koral_run.h"
 
 int main(int argc, char** argv) {
     plat::set_argv0(argv[0]);

@@ -1,10 +1,10 @@
 // The start-up sequence of the dictionary program.
-#include "koral_run.h"
+#include "dict/koral_run.h"
 
-#include "cmdline.h"
-#include "kit.h"
-#include "koral_state.h"
-#include "usage.h"
+#include "dict/cmdline.h"
+#include "kit/kit.h"
+#include "dict/koral_state.h"
+#include "dict/usage.h"
 #include "util/progname.h"
 
 namespace {

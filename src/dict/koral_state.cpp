@@ -1,7 +1,7 @@
 // The dictionary program's state and its key wait.
-#include "koral_state.h"
+#include "dict/koral_state.h"
 
-#include "plainkey.h"
+#include "platform/plainkey.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Flushed plain-text output on standard output and standard error.
-#include "plain_out.h"
+#include "dict/plain_out.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The usage screen.
-#include "usage.h"
+#include "dict/usage.h"
 
-#include "koral_state.h"
-#include "plain_out.h"
-#include "plainscreen.h"
+#include "dict/koral_state.h"
+#include "dict/plain_out.h"
+#include "platform/plainscreen.h"
 
 void show_usage() {
     plat::clear_plain_screen();

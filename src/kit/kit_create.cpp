@@ -3,9 +3,9 @@
 // marker), an empty memo file for M fields; the files are written beside
 // their final names and renamed into place, so that a replaced table is
 // never seen half-written.
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 #include <cctype>
 #include <cerrno>

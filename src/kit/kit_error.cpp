@@ -1,11 +1,11 @@
 // Error reporting of the kit: the last error number, the texts, the
 // replaceable handler (a line on standard error by default), the settings
 // and the reset of the whole kit.
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
 #include <cstdio>
 
-#include "plainkey.h"
+#include "platform/plainkey.h"
 
 namespace kit {
 

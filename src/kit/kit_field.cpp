@@ -1,7 +1,7 @@
 // Fields of a table by reference: a reference names the table and the
 // field (table * 4096 + field index), so it stays valid whatever table is
 // current. Values are read from and written into the table's record buffer.
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The .DBF file of a table: opening with every check a foreign or damaged
 // file needs (nothing is written while opening), the header count, and the
 // reading and writing of records with pread/pwrite.
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 #include <cctype>
 #include <cerrno>

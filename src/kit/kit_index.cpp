@@ -3,10 +3,10 @@
 // on append, write and pack. The B-tree itself is the ndx library's; this
 // side hands it keys of records and record numbers. Deleted records keep
 // their keys.
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
-#include "files.h"
-#include "ndx/ndx.h"
+#include "platform/files.h"
+#include "kit/ndx/ndx.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,7 +3,7 @@
 // to classic process locks on kernels without them. Every attempt is
 // non-blocking; waiting is done by retrying with a growing pause, because
 // OFD waits have no deadlock detection.
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -2,9 +2,9 @@
 // the next free block; a memo runs from its first block up to 0x1A 0x1A.
 // A changed memo is always written as a new one at the end, never in place,
 // because another process may be reading the old text.
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 #include <cctype>
 #include <cerrno>

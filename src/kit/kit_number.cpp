@@ -1,7 +1,7 @@
 // Numbers as dBASE stores them: right-aligned text, rounded half away from
 // zero to the field's decimals, never "-0", '*' over the whole width when a
 // value does not fit; and the tolerant reading of such text.
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
 #include <charconv>
 #include <climits>

@@ -3,7 +3,7 @@
 // blank. Filters pass over records in kit_skip and kit_top_filtered. The
 // header count is re-read whenever a move may reach records that another
 // process has appended.
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
 namespace kit {
 

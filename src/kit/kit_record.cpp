@@ -2,9 +2,9 @@
 // write in place, delete and recall marks, pack into a fresh file renamed
 // over the old one, record locks, and flushing. The open indexes of the
 // table are kept up to date by the index side (kit_index.cpp).
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstring>

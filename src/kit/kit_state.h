@@ -3,7 +3,7 @@
 // not part of the interface (kit.h).
 #pragma once
 
-#include "kit.h"
+#include "kit/kit.h"
 
 #include <cstdint>
 #include <sys/types.h>

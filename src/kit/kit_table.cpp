@@ -1,9 +1,9 @@
 // Opening, selecting and closing tables: references, the current table, and
 // the identity of a table file (the same file under two spellings is one
 // table).
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Small services of the kit: default extensions and base names, memory,
 // and the directory search of kit_file_first/kit_file_next.
-#include "kit_state.h"
+#include "kit/kit_state.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 #include <cstdlib>
 #include <cstring>

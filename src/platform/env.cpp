@@ -1,5 +1,5 @@
 // Environment variables.
-#include "files.h"
+#include "platform/files.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // File and directory services: DOS-style names on Linux (case-insensitive
 // resolution of existing names, "\" and drive letters), wildcard search in
 // name order, access tests, rename, delete, modification times, path parts.
-#include "files.h"
-#include "files_pick.h"
+#include "platform/files.h"
+#include "platform/files_pick.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The BIOS keyboard service: the keyboard buffer and the mouse report queue.
-#include "keys_bios.h"
+#include "platform/keys_bios.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 // the screen layer takes it.
 #pragma once
 
-#include "screen_device.h"
+#include "platform/screen_device.h"
 
 #include <deque>
 

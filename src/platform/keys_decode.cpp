@@ -1,7 +1,7 @@
 // Terminal input bytes into BIOS key pairs and mouse reports.
-#include "keys_decode.h"
+#include "platform/keys_decode.h"
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 #include <cstdlib>
 

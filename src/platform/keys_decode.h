@@ -4,7 +4,7 @@
 // byte form).
 #pragma once
 
-#include "screen_device.h"
+#include "platform/screen_device.h"
 
 #include <string>
 #include <vector>

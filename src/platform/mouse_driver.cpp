@@ -1,7 +1,7 @@
 // The mouse driver state, fed by the mouse reports of the input queue.
-#include "mouse_driver.h"
+#include "platform/mouse_driver.h"
 
-#include "keys_bios.h"
+#include "platform/keys_bios.h"
 
 namespace plat {
 

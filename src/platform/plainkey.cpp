@@ -1,6 +1,6 @@
 // One key in a plain-text phase: raw read from a terminal, else one
 // character of standard input.
-#include "plainkey.h"
+#include "platform/plainkey.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Clearing the plain-text screen: ANSI clear and home, terminals only.
-#include "plainscreen.h"
+#include "platform/plainscreen.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The running program's own path and the search for programs and support
 // files along PATH, beside the executable and in the current directory.
-#include "files.h"
-#include "files_pick.h"
+#include "platform/files.h"
+#include "platform/files_pick.h"
 
 #include <climits>
 #include <cstdlib>

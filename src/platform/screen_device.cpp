@@ -1,7 +1,7 @@
 // Which screen and input devices are in use.
-#include "screen_device.h"
+#include "platform/screen_device.h"
 
-#include "terminal.h"
+#include "platform/terminal.h"
 
 namespace plat {
 

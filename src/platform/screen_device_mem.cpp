@@ -1,8 +1,8 @@
 // The in-memory screen and input devices of the tests.
-#include "screen_device_mem.h"
+#include "platform/screen_device_mem.h"
 
-#include "keys_bios.h"
-#include "mouse_driver.h"
+#include "platform/keys_bios.h"
+#include "platform/mouse_driver.h"
 
 #include <cstdio>
 #include <cstdlib>

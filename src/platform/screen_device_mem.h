@@ -3,7 +3,7 @@
 // key pairs, mouse reports and size changes.
 #pragma once
 
-#include "screen_device.h"
+#include "platform/screen_device.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // Temporary files in shared directories: created exclusively, never through
 // a symbolic link, and under another name when the wanted one is taken.
-#include "files.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstdio>

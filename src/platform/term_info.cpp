@@ -1,5 +1,5 @@
 // Terminfo access through ncursesw.
-#include "term_info.h"
+#include "platform/term_info.h"
 
 #include <curses.h>
 #include <term.h>

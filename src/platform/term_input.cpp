@@ -1,9 +1,9 @@
 // Terminal input: raw bytes read with poll (never a busy wait), decoded into
 // key pairs and mouse reports; size changes noticed through the signal's
 // self-pipe; mouse reporting switched on and off.
-#include "terminal.h"
+#include "platform/terminal.h"
 
-#include "term_state.h"
+#include "platform/term_state.h"
 
 #include <cerrno>
 #include <csignal>

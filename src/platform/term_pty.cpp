@@ -1,6 +1,6 @@
 // Pseudo-terminals for tests and benchmarks: a terminal of a given size whose
 // other end the test reads and writes.
-#include "terminal.h"
+#include "platform/terminal.h"
 
 #include <cstdlib>
 #include <fcntl.h>

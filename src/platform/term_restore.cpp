@@ -2,9 +2,9 @@
 // and on SIGINT, SIGTERM and SIGHUP, whose handlers write bytes prepared in
 // advance and reset the terminal modes with async-signal-safe calls only,
 // then end the program as the signal would have.
-#include "terminal.h"
+#include "platform/terminal.h"
 
-#include "term_state.h"
+#include "platform/term_state.h"
 
 #include <cerrno>
 #include <csignal>

@@ -6,11 +6,11 @@
 // the terminal shows, where its cursor is and which attribute it writes
 // with, so that an update sends only the changed cells with the shortest
 // moves, in one write.
-#include "terminal.h"
+#include "platform/terminal.h"
 
-#include "cp437.h"
-#include "term_info.h"
-#include "term_state.h"
+#include "platform/cp437.h"
+#include "platform/term_info.h"
+#include "platform/term_state.h"
 
 #include <cerrno>
 #include <cstdlib>

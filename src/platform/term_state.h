@@ -2,8 +2,8 @@
 // Internal to the Linux layer.
 #pragma once
 
-#include "keys_decode.h"
-#include "screen_device.h"
+#include "platform/keys_decode.h"
+#include "platform/screen_device.h"
 
 #include <string>
 #include <termios.h>

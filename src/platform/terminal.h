@@ -3,7 +3,7 @@
 // exit path, and a pseudo-terminal pair for tests and benchmarks.
 #pragma once
 
-#include "screen_device.h"
+#include "platform/screen_device.h"
 
 namespace plat {
 

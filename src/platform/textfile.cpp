@@ -1,6 +1,6 @@
 // DOS text-mode streams: "\n" is stored as CR LF, and reading turns CR LF
 // back into "\n" and stops at a Ctrl-Z (the DOS end-of-file mark).
-#include "files.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <sys/stat.h>

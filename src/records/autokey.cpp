@@ -1,12 +1,12 @@
 // The auto-increment key: next value, reservation record, filler pattern.
-#include "autokey.h"
-#include "rawvalue.h"
+#include "records/autokey.h"
+#include "records/rawvalue.h"
 
-#include "dbdesc.h"
+#include "records/dbdesc.h"
 
-#include "fileset.h"
-#include "tbl_internal.h"
-#include "tbl_ui.h"
+#include "records/fileset.h"
+#include "records/tbl_internal.h"
+#include "records/tbl_ui.h"
 #include "util/numtext.h"
 
 #include <cstdio>

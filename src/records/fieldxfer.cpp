@@ -1,10 +1,10 @@
 // Field transfer: record comparison and the conversions between record
 // fields and edit texts.
-#include "fieldxfer.h"
-#include "rawvalue.h"
+#include "records/fieldxfer.h"
+#include "records/rawvalue.h"
 
-#include "dbdesc.h"
-#include "tbl.h"
+#include "records/dbdesc.h"
+#include "records/tbl.h"
 
 #include "util/datetime.h"
 #include "util/numtext.h"

@@ -1,7 +1,7 @@
 // Field transfer for field inputs: their buffer, picture and width handed to
 // the conversions. Kept apart so that the record side needs no screen header.
-#include "field.h"
-#include "fieldxfer.h"
+#include "screen/field.h"
+#include "records/fieldxfer.h"
 
 void fld_to_text(InputField& in, const TableCtx& t, const FieldEntry& f) {
     fld_to_text(in.buffer, in.picture, in.width, t, f);

@@ -1,9 +1,9 @@
 // The file set's failure report: the fixed message of each code, and the
 // fatal path that closes every database and ends or starts another program.
-#include "fileset.h"
-#include "fileset_internal.h"
+#include "records/fileset.h"
+#include "records/fileset_internal.h"
 
-#include "msgbox.h"
+#include "screen/msgbox.h"
 #include "util/chain.h"
 
 namespace {

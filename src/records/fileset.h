@@ -4,7 +4,7 @@
 // next/previous and the fixed error codes -1 to -12 with their messages.
 #pragma once
 
-#include "dbdesc.h"
+#include "records/dbdesc.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Shared inside the file set: type checks and slot lookup.
 #pragma once
 
-#include "fileset.h"
+#include "records/fileset.h"
 
 // The operation table of a database type; a type below 1 or one without
 // operations is fatal, with the operation's name in the message.

@@ -1,9 +1,9 @@
 // The file set: its state, database types, start-up (init_file, login) and
 // opening and closing databases.
-#include "fileset.h"
-#include "fileset_internal.h"
+#include "records/fileset.h"
+#include "records/fileset_internal.h"
 
-#include "msgbox.h"
+#include "screen/msgbox.h"
 #include "util/fatal.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The file set's record operations: reads retried while the record is
 // locked, next/previous under a match mode, writes followed by an unlock,
 // locks and transactions.
-#include "fileset.h"
-#include "fileset_internal.h"
+#include "records/fileset.h"
+#include "records/fileset_internal.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 // checks existing ones and maps kit errors to the file set's codes.
 #pragma once
 
-#include "fileset.h"
+#include "records/fileset.h"
 
 #include <array>
 #include <vector>

@@ -1,9 +1,9 @@
 // The kit adaptor's error mapping: kit error numbers to the file set's
 // codes, with the "dBASE kit" message for the numbers it cannot map.
-#include "kitdb_internal.h"
+#include "records/kitdb_internal.h"
 
-#include "kit.h"
-#include "msgbox.h"
+#include "kit/kit.h"
+#include "screen/msgbox.h"
 
 int kit_fail(int db, const char* tag) {
     const int number = kit_error();

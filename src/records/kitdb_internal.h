@@ -2,7 +2,7 @@
 // description, the error mapping and the record transfers.
 #pragma once
 
-#include "kitdb.h"
+#include "records/kitdb.h"
 
 #include <string>
 

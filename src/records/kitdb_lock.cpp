@@ -1,7 +1,7 @@
 // The kit adaptor's record locks.
-#include "kitdb_internal.h"
+#include "records/kitdb_internal.h"
 
-#include "kit.h"
+#include "kit/kit.h"
 
 int kdb_lock_record(int db, long recno) {
     const int r = kit_lock(recno, 0);

@@ -1,10 +1,10 @@
 // The kit adaptor: its state, its operation table, and opening, creating,
 // checking and closing tables.
-#include "kitdb_internal.h"
+#include "records/kitdb_internal.h"
 
-#include "files.h"
-#include "kit.h"
-#include "msgbox.h"
+#include "platform/files.h"
+#include "kit/kit.h"
+#include "screen/msgbox.h"
 #include "util/text.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // The kit adaptor's reads: selecting the key, moving in key order, finding
 // by key and turning the .DBF record into the in-memory record.
-#include "kitdb_internal.h"
+#include "records/kitdb_internal.h"
 
-#include "kit.h"
-#include "msgbox.h"
+#include "kit/kit.h"
+#include "screen/msgbox.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The kit adaptor's view of a record description: .DBF fields, record
 // length, index names, key expressions, seek texts and in-memory numbers.
-#include "kitdb_internal.h"
+#include "records/kitdb_internal.h"
 
-#include "kit.h"
+#include "kit/kit.h"
 #include "util/numtext.h"
 
 #include <algorithm>

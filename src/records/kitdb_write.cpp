@@ -1,10 +1,10 @@
 // The kit adaptor's writes: the in-memory record turned into a .DBF record,
 // appended or written over the current record, the duplicate-key recovery
 // by packing once, and deletion.
-#include "kitdb_internal.h"
+#include "records/kitdb_internal.h"
 
-#include "kit.h"
-#include "msgbox.h"
+#include "kit/kit.h"
+#include "screen/msgbox.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // Fixed-record binary files: the open-file table and the record transfers.
-#include "recfile.h"
+#include "records/recfile.h"
 
-#include "files.h"
-#include "msgbox.h"
+#include "platform/files.h"
+#include "screen/msgbox.h"
 #include "util/fatal.h"
 
 #include <cerrno>

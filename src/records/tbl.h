@@ -11,7 +11,7 @@
 // the negative code of the file-set operation that failed.
 #pragma once
 
-#include "keys.h"
+#include "screen/keys.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 // Adding records: a blank row at the bottom of the page, edited one record
 // after another, and the default add-save hook.
-#include "tbl_internal.h"
+#include "records/tbl_internal.h"
 
-#include "autokey.h"
-#include "fieldxfer.h"
-#include "fileset.h"
-#include "tbl_ui.h"
-#include "trans.h"
+#include "records/autokey.h"
+#include "records/fieldxfer.h"
+#include "records/fileset.h"
+#include "records/tbl_ui.h"
+#include "records/trans.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Browsing commands: the first and the last page, and one step to the next
 // or the previous record with the page scrolled when the step leaves it.
-#include "tbl_internal.h"
+#include "records/tbl_internal.h"
 
-#include "fieldxfer.h"
-#include "fileset.h"
-#include "tbl_ui.h"
+#include "records/fieldxfer.h"
+#include "records/fileset.h"
+#include "records/tbl_ui.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // Changing the current record: edited under its lock, with the record as it
 // stood kept as the node's prior copy, and the default change-save hook.
-#include "tbl_internal.h"
+#include "records/tbl_internal.h"
 
-#include "fieldxfer.h"
-#include "fileset.h"
-#include "tbl_ui.h"
-#include "trans.h"
+#include "records/fieldxfer.h"
+#include "records/fileset.h"
+#include "records/tbl_ui.h"
+#include "records/trans.h"
 
 #include <cstring>
 #include <vector>

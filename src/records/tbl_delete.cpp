@@ -1,10 +1,10 @@
 // Deleting the current record: the record goes from the table and its node
 // from the page; the next record (or the previous one) becomes current.
-#include "tbl_internal.h"
+#include "records/tbl_internal.h"
 
-#include "fieldxfer.h"
-#include "fileset.h"
-#include "tbl_ui.h"
+#include "records/fieldxfer.h"
+#include "records/fileset.h"
+#include "records/tbl_ui.h"
 
 using namespace tbl;
 

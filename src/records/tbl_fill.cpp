@@ -1,9 +1,9 @@
 // Reading a page: position by the last command, then read as many records
 // as the page holds in the reading direction.
-#include "tbl_internal.h"
+#include "records/tbl_internal.h"
 
-#include "fileset.h"
-#include "tbl_ui.h"
+#include "records/fileset.h"
+#include "records/tbl_ui.h"
 
 #include <cstdio>
 #include <cstring>

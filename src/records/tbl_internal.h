@@ -3,7 +3,7 @@
 // the show hook.
 #pragma once
 
-#include "tbl.h"
+#include "records/tbl.h"
 
 namespace tbl {
 

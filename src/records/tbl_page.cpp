@@ -1,10 +1,10 @@
 // The page list of the table operations: nodes, their links and row
 // indexes, the record buffer against the nodes, and the page shown through
 // the show hook.
-#include "tbl_internal.h"
+#include "records/tbl_internal.h"
 
-#include "fileset.h"
-#include "tbl_ui.h"
+#include "records/fileset.h"
+#include "records/tbl_ui.h"
 #include "util/alloc.h"
 
 #include <cstdlib>

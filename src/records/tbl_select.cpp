@@ -1,10 +1,10 @@
 // Reading by key: a page from a key the user types (select) or from the key
 // held in the page head (seek), and the choice of the index.
-#include "tbl_internal.h"
+#include "records/tbl_internal.h"
 
-#include "fieldxfer.h"
-#include "fileset.h"
-#include "tbl_ui.h"
+#include "records/fieldxfer.h"
+#include "records/fileset.h"
+#include "records/tbl_ui.h"
 
 #include <cstring>
 #include <vector>

@@ -1,8 +1,8 @@
 // The table operations' messages, questions and last key.
-#include "tbl_ui.h"
+#include "records/tbl_ui.h"
 
-#include "field.h"
-#include "msgbox.h"
+#include "screen/field.h"
+#include "screen/msgbox.h"
 
 TblUiState& tbl_ui_state() {
     static TblUiState s;

@@ -4,7 +4,7 @@
 // observer installed by tests sees each one before its box opens.
 #pragma once
 
-#include "keys.h"
+#include "screen/keys.h"
 
 struct TblUiState {
     void (*seen)(const char* text) = nullptr;

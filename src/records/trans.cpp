@@ -1,8 +1,8 @@
 // Transaction wrappers of the table operations.
-#include "trans.h"
+#include "records/trans.h"
 
-#include "fileset.h"
-#include "tbl_ui.h"
+#include "records/fileset.h"
+#include "records/tbl_ui.h"
 
 TransState& trans_state() {
     static TransState s;

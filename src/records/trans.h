@@ -4,7 +4,7 @@
 // clear it.
 #pragma once
 
-#include "tbl.h"
+#include "records/tbl.h"
 
 struct TransState {
     bool uncommitted = false;

@@ -1,13 +1,13 @@
 // Choice items on the screen: drawing with its cache, the modal choice with
 // its own key bar and hot level, the action bar and its showing and hiding.
-#include "choice.h"
+#include "screen/choice.h"
 
-#include "draw.h"
-#include "field.h"
-#include "helphook.h"
-#include "keybar.h"
-#include "mouse.h"
-#include "video.h"
+#include "screen/draw.h"
+#include "screen/field.h"
+#include "screen/helphook.h"
+#include "screen/keybar.h"
+#include "screen/mouse.h"
+#include "screen/video.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 // and action bars.
 #pragma once
 
-#include "keys.h"
-#include "window.h"
+#include "screen/keys.h"
+#include "screen/window.h"
 
 // An item at a row and column of the current window (1-based). An array of
 // items ends with an item whose text is null; that terminator's row holds

@@ -1,6 +1,6 @@
 // Choice items without the screen: shown texts, hot letters, counting and
 // the geometric movement between items.
-#include "choice.h"
+#include "screen/choice.h"
 
 const char* choice_text(const ChoiceItem& item) {
     const char* t = item.text ? item.text : "";

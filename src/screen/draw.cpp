@@ -1,9 +1,9 @@
 // Drawing operations: every cell write takes the row-for-writing step of the
 // window manager for its row; cells outside the current window are dropped.
-#include "draw.h"
+#include "screen/draw.h"
 
-#include "video.h"
-#include "window.h"
+#include "screen/video.h"
+#include "screen/window.h"
 
 #include <cstdarg>
 #include <cstdio>

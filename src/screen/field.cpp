@@ -7,14 +7,14 @@
 // point (snap, where arrow keys put the cursor) or on the first free integer
 // position in front of it (where typing leaves the cursor, so that a digit
 // typed there is inserted before the point).
-#include "field.h"
+#include "screen/field.h"
 
-#include "draw.h"
-#include "helphook.h"
-#include "mouse.h"
-#include "msgbox.h"
-#include "video.h"
-#include "window.h"
+#include "screen/draw.h"
+#include "screen/helphook.h"
+#include "screen/mouse.h"
+#include "screen/msgbox.h"
+#include "screen/video.h"
+#include "screen/window.h"
 
 #include "util/beep.h"
 #include "util/datetime.h"

@@ -6,8 +6,8 @@
 // value that is not being edited.
 #pragma once
 
-#include "keys.h"
-#include "picture.h"
+#include "screen/keys.h"
+#include "screen/picture.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // The form item table: finding the first, last, next, previous, upper,
 // lower and pointed-at items of a group.
-#include "form.h"
+#include "screen/form.h"
 
-#include "picture.h"
+#include "screen/picture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // handler and turns the key it returns into the next position.
 #pragma once
 
-#include "field.h"
-#include "keys.h"
+#include "screen/field.h"
+#include "screen/keys.h"
 
 // A field handler of a screen: edits (or shows) one item and returns the
 // key that ended it. item is the index in the form item table; mode and row

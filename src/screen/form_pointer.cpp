@@ -1,8 +1,8 @@
 // The form item under the mouse pointer, in the current window.
-#include "form.h"
+#include "screen/form.h"
 
-#include "mouse.h"
-#include "window.h"
+#include "screen/mouse.h"
+#include "screen/window.h"
 
 int form_pointer(const Form& form, int group, int page, int pos) {
     int wr = 0, wc = 0, ww = 0, wh = 0;

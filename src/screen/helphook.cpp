@@ -1,5 +1,5 @@
 // The help hook of fields and choice menus.
-#include "helphook.h"
+#include "screen/helphook.h"
 
 namespace {
 HelpHook g_hook = nullptr;

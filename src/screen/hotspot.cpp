@@ -2,7 +2,7 @@
 // the current level reports its value; a release on a spot of a lower level
 // (a key bar under a dialog) pushes one Esc per level in between and then
 // the spot's key.
-#include "mouse.h"
+#include "screen/mouse.h"
 
 #include <cstring>
 

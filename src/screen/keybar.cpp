@@ -1,11 +1,11 @@
 // The key bar: key names and labels on the last managed row, with a hot
 // spot over every pair that stands for a named key.
-#include "keybar.h"
+#include "screen/keybar.h"
 
-#include "draw.h"
-#include "mouse.h"
-#include "video.h"
-#include "window.h"
+#include "screen/draw.h"
+#include "screen/mouse.h"
+#include "screen/video.h"
+#include "screen/window.h"
 
 namespace {
 

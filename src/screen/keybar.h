@@ -4,7 +4,7 @@
 // deleted with it.
 #pragma once
 
-#include "keys.h"
+#include "screen/keys.h"
 
 #include <initializer_list>
 

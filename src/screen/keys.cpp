@@ -1,11 +1,11 @@
 // The key stream: pushed-back keys first, then mouse events, then the
 // keyboard, whose BIOS pairs pass the scan-code and translation tables.
 // Every wait for input begins with a refresh of the screen.
-#include "keys.h"
+#include "screen/keys.h"
 
-#include "keys_bios.h"
-#include "mouse.h"
-#include "window.h"
+#include "platform/keys_bios.h"
+#include "screen/mouse.h"
+#include "screen/window.h"
 
 namespace {
 

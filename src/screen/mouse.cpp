@@ -1,10 +1,10 @@
 // The mouse operations of the screens and mouse_poll, which turns button
 // changes of the driver into M_Press, M_Release and Esc (right button).
-#include "mouse.h"
+#include "screen/mouse.h"
 
-#include "keys_bios.h"
-#include "mouse_driver.h"
-#include "window.h"
+#include "platform/keys_bios.h"
+#include "platform/mouse_driver.h"
+#include "screen/window.h"
 
 MouseState& mouse_state() {
     static MouseState s;

@@ -5,7 +5,7 @@
 // one Esc per level in between.
 #pragma once
 
-#include "keys.h"
+#include "screen/keys.h"
 
 #include <list>
 #include <optional>

@@ -1,15 +1,15 @@
 // Message boxes, notices and Yes/No questions: box geometry from the
 // formatted text, the box window, and the standard-error form used before
 // the window system is up.
-#include "msgbox.h"
+#include "screen/msgbox.h"
 
-#include "choice.h"
-#include "draw.h"
-#include "keybar.h"
-#include "keys.h"
-#include "mouse.h"
-#include "video.h"
-#include "window.h"
+#include "screen/choice.h"
+#include "screen/draw.h"
+#include "screen/keybar.h"
+#include "screen/keys.h"
+#include "screen/mouse.h"
+#include "screen/video.h"
+#include "screen/window.h"
 
 #include "util/datetime.h"
 

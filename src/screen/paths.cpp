@@ -1,5 +1,5 @@
 // File-name helpers: PATH search, extensions, separators, heap copies.
-#include "paths.h"
+#include "screen/paths.h"
 
 #include "platform/files.h"
 #include "util/alloc.h"

@@ -1,8 +1,8 @@
 // Pick lists and the type-of-match question.
-#include "picklist.h"
+#include "screen/picklist.h"
 
-#include "draw.h"
-#include "video.h"
+#include "screen/draw.h"
+#include "screen/video.h"
 
 #include <algorithm>
 #include <cstring>

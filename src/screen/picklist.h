@@ -4,8 +4,8 @@
 // uses.
 #pragma once
 
-#include "choice.h"
-#include "window.h"
+#include "screen/choice.h"
+#include "screen/window.h"
 
 #include <string>
 #include <vector>

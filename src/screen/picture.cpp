@@ -1,6 +1,6 @@
 // The picture language of input fields: parsing, accepted keys, empty
 // cells, numeric preparation and rounding, and the formatted text.
-#include "picture.h"
+#include "screen/picture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,9 +3,9 @@
 // image (what must show now) are composed from the stack, shadows included,
 // and only the cells that differ are written. Also the full repaint and the
 // repair pass for children of dead windows.
-#include "screen_device.h"
-#include "video.h"
-#include "window.h"
+#include "platform/screen_device.h"
+#include "screen/video.h"
+#include "screen/window.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The screen layer in one include: windows, drawing, keys and mouse.
 #pragma once
 
-#include "draw.h"
-#include "keys.h"
-#include "mouse.h"
-#include "video.h"
-#include "window.h"
+#include "screen/draw.h"
+#include "screen/keys.h"
+#include "screen/mouse.h"
+#include "screen/video.h"
+#include "screen/window.h"

@@ -1,10 +1,10 @@
 // Screen output below the windows: attribute and box tables, cursor states,
 // clearing and resetting the screen, and writing composed rows.
-#include "video.h"
+#include "screen/video.h"
 
-#include "keys.h"
-#include "mouse_driver.h"
-#include "screen_device.h"
+#include "screen/keys.h"
+#include "platform/mouse_driver.h"
+#include "platform/screen_device.h"
 #include "util/fatal.h"
 
 #include <algorithm>

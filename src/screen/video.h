@@ -4,7 +4,7 @@
 // composed row to the screen device.
 #pragma once
 
-#include "window.h"
+#include "screen/window.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // The window stack: creating, finding, raising, moving and deleting windows,
 // child windows, and the save-row and copy-on-write rules of cell writes.
-#include "window.h"
+#include "screen/window.h"
 
-#include "screen_device.h"
+#include "platform/screen_device.h"
 #include "util/fatal.h"
 #include "util/state.h"
-#include "video.h"
+#include "screen/video.h"
 
 #include <cstdio>
 

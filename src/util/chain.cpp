@@ -5,9 +5,9 @@
 #include "util/chain_screen.h"
 #include "util/fatal.h"
 
-#include "files.h"
+#include "platform/files.h"
 #include "screen/msgbox.h"
-#include "plainkey.h"
+#include "platform/plainkey.h"
 
 #include <array>
 #include <cstdarg>

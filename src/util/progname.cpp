@@ -4,7 +4,7 @@
 #include "util/state.h"
 #include "util/text.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 const char* init_prog_name() {
     const std::string path = plat::exe_path();

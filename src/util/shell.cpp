@@ -6,7 +6,7 @@
 #include "util/progname.h"
 #include "util/state.h"
 
-#include "files.h"
+#include "platform/files.h"
 #include "screen/msgbox.h"
 
 #include <cctype>

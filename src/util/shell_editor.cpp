@@ -3,7 +3,7 @@
 
 #include "util/shell.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 EditorState& editor_state() {
     static EditorState s;

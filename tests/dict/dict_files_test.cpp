@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "dict_files.h"
-#include "dict_record.h"
-#include "kit.h"
+#include "dict/dict_files.h"
+#include "dict/dict_record.h"
+#include "kit/kit.h"
 #include "scratch.h"
 
 using testing::internal::CaptureStderr;

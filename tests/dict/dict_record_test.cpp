@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "dict_record.h"
+#include "dict/dict_record.h"
 
 TEST(DictRecord, FieldEntriesDescribeTheInMemoryRecord) {
     int end = 0;

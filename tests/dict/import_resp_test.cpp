@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "dict_record.h"
-#include "import.h"
-#include "kit.h"
-#include "koral_state.h"
+#include "dict/dict_record.h"
+#include "dict/import.h"
+#include "kit/kit.h"
+#include "dict/koral_state.h"
 #include "scratch.h"
 
 using testing::internal::CaptureStderr;

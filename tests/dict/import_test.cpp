@@ -7,11 +7,11 @@
 
 #include <unistd.h>
 
-#include "dict_files.h"
-#include "dict_record.h"
-#include "import.h"
-#include "kit.h"
-#include "koral_state.h"
+#include "dict/dict_files.h"
+#include "dict/dict_record.h"
+#include "dict/import.h"
+#include "kit/kit.h"
+#include "dict/koral_state.h"
 #include "scratch.h"
 #include "../unprivileged.h"
 

@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
-#include "dict_record.h"
-#include "import.h"
-#include "koral_state.h"
+#include "dict/dict_record.h"
+#include "dict/import.h"
+#include "dict/koral_state.h"
 
 namespace fs = std::filesystem;
 

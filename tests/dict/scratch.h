@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit.h"
+#include "kit/kit.h"
 
 struct KitErrorSeen {
     int number;

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "kit.h"
-#include "koral_run.h"
-#include "koral_state.h"
+#include "kit/kit.h"
+#include "dict/koral_run.h"
+#include "dict/koral_state.h"
 #include "scratch.h"
-#include "usage.h"
+#include "dict/usage.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;

@@ -4,7 +4,7 @@
 // (Debian's Python modules) on our files.
 #pragma once
 
-#include "kit.h"
+#include "kit/kit.h"
 
 #include <gtest/gtest.h>
 

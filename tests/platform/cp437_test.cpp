@@ -1,5 +1,5 @@
 // Code page 437 to Unicode and back.
-#include "cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 

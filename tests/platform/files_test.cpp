@@ -1,5 +1,5 @@
 // Wildcard search, rename and delete, file times.
-#include "files.h"
+#include "platform/files.h"
 #include "tmpdir.h"
 
 #include <fcntl.h>

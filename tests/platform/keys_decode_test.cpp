@@ -1,5 +1,5 @@
 // Terminal input bytes into BIOS key pairs and mouse reports.
-#include "keys_decode.h"
+#include "platform/keys_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The BIOS keyboard service and the mouse driver over the in-memory input.
-#include "keys_bios.h"
-#include "mouse_driver.h"
-#include "screen_device_mem.h"
+#include "platform/keys_bios.h"
+#include "platform/mouse_driver.h"
+#include "platform/screen_device_mem.h"
 
 #include <gtest/gtest.h>
 

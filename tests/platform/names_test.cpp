@@ -1,5 +1,5 @@
 // Name handling: DOS spellings, case-insensitive resolution, path parts.
-#include "files.h"
+#include "platform/files.h"
 #include "tmpdir.h"
 
 #include <gtest/gtest.h>

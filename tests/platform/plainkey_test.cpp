@@ -1,6 +1,6 @@
 // The plain-text key wait, run in a child process with stdin from a pipe,
 // from /dev/null and from a pseudo-terminal; it must always return.
-#include "plainkey.h"
+#include "platform/plainkey.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The executable's path, PATH search and the search for programs.
-#include "files.h"
+#include "platform/files.h"
 #include "tmpdir.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The terminal devices on a pseudo-terminal: what reaches the terminal, what
 // comes back as keys, size changes, leaving full-screen mode, and restoring
 // the terminal when a signal ends the program.
-#include "screen_device.h"
-#include "terminal.h"
+#include "platform/screen_device.h"
+#include "platform/terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // DOS text-mode streams in both directions.
-#include "files.h"
+#include "platform/files.h"
 #include "tmpdir.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The auto-increment key on real tables: the next value by the key field's
 // type, the reservation record, the filler for another unique key, and the
 // attempts that end when the filler cannot help.
-#include "autokey.h"
-#include "fieldxfer.h"
+#include "records/autokey.h"
+#include "records/fieldxfer.h"
 #include "kitdb_fixture.h"
-#include "tbl.h"
-#include "tbl_internal.h"
-#include "tbl_ui.h"
-#include "trans.h"
+#include "records/tbl.h"
+#include "records/tbl_internal.h"
+#include "records/tbl_ui.h"
+#include "records/trans.h"
 
 #include <cstddef>
 #include <cstring>

@@ -5,7 +5,7 @@
 //   chainprog run TEXT WORDS...     run_cmd(TEXT, WORDS..., nullptr), then prints the
 //                                   result and the directory
 //   chainprog edit FILE             the editor from ED/EDITOR run on FILE
-#include "files.h"
+#include "platform/files.h"
 #include "util/chain.h"
 #include "util/progname.h"
 #include "util/shell.h"

@@ -4,7 +4,7 @@
 // in place.
 #pragma once
 
-#include "dbdesc.h"
+#include "records/dbdesc.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,8 +5,8 @@
 //   ITEM "entry:dbf:field:type:width:decimals" adds a record;
 //   ITEM "-entry" deletes the record with that entry number.
 #include "dbfdata.h"
-#include "fileset.h"
-#include "kitdb.h"
+#include "records/fileset.h"
+#include "records/kitdb.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Field transfer through a field input: its buffer, picture and width.
-#include "field.h"
-#include "fieldxfer.h"
-#include "tbl.h"
+#include "screen/field.h"
+#include "records/fieldxfer.h"
+#include "records/tbl.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Field transfer: the edit text of every type code from the record buffer
 // and back, and the field-by-field record comparison.
-#include "dbdesc.h"
-#include "fieldxfer.h"
-#include "tbl.h"
+#include "records/dbdesc.h"
+#include "records/fieldxfer.h"
+#include "records/tbl.h"
 #include "util/datetime.h"
 
 #include <cstddef>

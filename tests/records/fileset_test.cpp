@@ -2,7 +2,7 @@
 // locked, match modes, the unlock after writes, the messages of the codes
 // and the fatal path.
 #include "child.h"
-#include "fileset.h"
+#include "records/fileset.h"
 #include "tempdir.h"
 
 #include <cstdlib>

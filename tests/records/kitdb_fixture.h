@@ -3,10 +3,10 @@
 #pragma once
 
 #include "dbfdata.h"
-#include "fileset.h"
-#include "kit.h"
-#include "kitdb.h"
-#include "recfile.h"
+#include "records/fileset.h"
+#include "kit/kit.h"
+#include "records/kitdb.h"
+#include "records/recfile.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>

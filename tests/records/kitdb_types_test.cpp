@@ -2,7 +2,7 @@
 // description, index names and key expressions, and the transfer of
 // characters, dates, logicals, memos and numbers both ways.
 #include "kitdb_fixture.h"
-#include "kitdb_internal.h"
+#include "records/kitdb_internal.h"
 
 #include <cstddef>
 #include <cstring>

@@ -4,8 +4,8 @@
 // Usage: lockholder <directory> <entry number>
 // Writes "locked" when it holds the lock, "failed <code>" otherwise.
 #include "dbfdata.h"
-#include "fileset.h"
-#include "kitdb.h"
+#include "records/fileset.h"
+#include "records/kitdb.h"
 
 #include <cstdio>
 #include <cstdlib>

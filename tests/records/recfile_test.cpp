@@ -2,7 +2,7 @@
 // table of 16 files and the fatal messages (run in child processes).
 #include "child.h"
 #include "../unprivileged.h"
-#include "recfile.h"
+#include "records/recfile.h"
 #include "tempdir.h"
 
 #include <cstring>

@@ -5,15 +5,15 @@
 // operations show recorded.
 #pragma once
 
-#include "autokey.h"
-#include "fieldxfer.h"
+#include "records/autokey.h"
+#include "records/fieldxfer.h"
 #include "kitdb_fixture.h"
-#include "ndx.h"
-#include "screen.h"
-#include "screen_device_mem.h"
-#include "tbl.h"
-#include "tbl_ui.h"
-#include "trans.h"
+#include "kit/ndx/ndx.h"
+#include "screen/screen.h"
+#include "platform/screen_device_mem.h"
+#include "records/tbl.h"
+#include "records/tbl_ui.h"
+#include "records/trans.h"
 #include "util/state.h"
 
 #include <cstdio>

@@ -11,12 +11,12 @@
 //   quit
 // A failure answers "failed <code>".
 // Usage: tbl_peer <directory>
-#include "autokey.h"
+#include "records/autokey.h"
 #include "dbfdata.h"
-#include "fieldxfer.h"
-#include "fileset.h"
-#include "kitdb.h"
-#include "tbl.h"
+#include "records/fieldxfer.h"
+#include "records/fileset.h"
+#include "records/kitdb.h"
+#include "records/tbl.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Choice items without the screen: hot letters and the movement between
 // items in a column, a row and a grid.
-#include "choice.h"
+#include "screen/choice.h"
 
 #include <gtest/gtest.h>
 

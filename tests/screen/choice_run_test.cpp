@@ -2,7 +2,7 @@
 // hot letters and the mouse, run_actions with exit keys, show_actions.
 #include "form_fixture.h"
 
-#include "keybar.h"
+#include "screen/keybar.h"
 
 #include <cstring>
 

@@ -6,10 +6,10 @@
 
 #include "screen_fixture.h"
 
-#include "choice.h"
-#include "field.h"
-#include "helphook.h"
-#include "picklist.h"
+#include "screen/choice.h"
+#include "screen/field.h"
+#include "screen/helphook.h"
+#include "screen/picklist.h"
 
 #include "util/datetime.h"
 

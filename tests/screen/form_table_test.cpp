@@ -1,6 +1,6 @@
 // The form item table: first, last, next, previous, stay, item by field
 // number, up, down and the item under the pointer.
-#include "form.h"
+#include "screen/form.h"
 
 #include <gtest/gtest.h>
 

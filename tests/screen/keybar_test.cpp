@@ -2,7 +2,7 @@
 // "^" highlight, the hot spots and clicks from higher hot levels.
 #include "form_fixture.h"
 
-#include "keybar.h"
+#include "screen/keybar.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Mouse events through getkey, and the hot spots with their levels.
 #include "screen_fixture.h"
 
-#include "mouse_driver.h"
+#include "platform/mouse_driver.h"
 
 namespace {
 

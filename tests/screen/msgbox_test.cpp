@@ -2,8 +2,8 @@
 // keys that close a box, the drawing of a notice and the three answers.
 #include "form_fixture.h"
 
-#include "keybar.h"
-#include "msgbox.h"
+#include "screen/keybar.h"
+#include "screen/msgbox.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The file-name helpers of the pick-list module: cut_ext, add_slash,
 // heap_copy and the PATH search of path_find.
-#include "paths.h"
+#include "screen/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The picture language: cells of a picture, accepted keys, empty cells,
 // numeric preparation, rounding and the formatted text.
-#include "picture.h"
+#include "screen/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // terminal output and standard error the test reads.
 #pragma once
 
-#include "screen.h"
-#include "screen_device_mem.h"
-#include "terminal.h"
+#include "screen/screen.h"
+#include "platform/screen_device_mem.h"
+#include "platform/terminal.h"
 #include "util/state.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // 25-line screen for every test.
 #pragma once
 
-#include "screen.h"
-#include "screen_device_mem.h"
+#include "screen/screen.h"
+#include "platform/screen_device_mem.h"
 #include "util/state.h"
 
 #include <gtest/gtest.h>

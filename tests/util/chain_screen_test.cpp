@@ -5,8 +5,8 @@
 #include "records/recfile.h"
 #include "screen/mouse.h"
 #include "screen/window.h"
-#include "screen_device_mem.h"
-#include "mouse_driver.h"
+#include "platform/screen_device_mem.h"
+#include "platform/mouse_driver.h"
 #include "util/chain.h"
 
 #include <cstdio>

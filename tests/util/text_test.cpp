@@ -4,7 +4,7 @@
 #include "util/state.h"
 #include "util/text.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 // from the kit's upkeep of the index and works on files of other tools.
 #include <cstdio>
 
-#include "files.h"
+#include "platform/files.h"
 #include "tool.h"
 #include "verify.h"
 

@@ -3,7 +3,7 @@
 // of that name is left alone.
 #include <cstdio>
 
-#include "files.h"
+#include "platform/files.h"
 #include "tool.h"
 
 int cmd_index(const Args& args) {

@@ -2,7 +2,7 @@
 // the form the index expression compiler takes, and the file names used.
 #include <cctype>
 
-#include "files.h"
+#include "platform/files.h"
 #include "tool.h"
 
 std::string table_path(const std::string& name) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kit.h"
-#include "ndx/ndx.h"
+#include "kit/kit.h"
+#include "kit/ndx/ndx.h"
 
 // Exit codes of the tool.
 constexpr int EXIT_OK = 0;

@@ -5,15 +5,15 @@
 // standard output and, when a file name is given, to that file.
 //
 //     formdemo [result-file]
-#include "screen.h"
+#include "screen/screen.h"
 
-#include "choice.h"
-#include "field.h"
-#include "form.h"
-#include "helphook.h"
-#include "keybar.h"
-#include "msgbox.h"
-#include "picklist.h"
+#include "screen/choice.h"
+#include "screen/field.h"
+#include "screen/form.h"
+#include "screen/helphook.h"
+#include "screen/keybar.h"
+#include "screen/msgbox.h"
+#include "screen/picklist.h"
 
 #include "util/alloc.h"
 

@@ -2,7 +2,7 @@
 // into DIR, through the kit: CUSTOMER.DBF, PARTS.DBF and ORDERS.DBF with its
 // memo file ORDERS.DBT. Together they hold every field type (C N F D L M).
 // Existing files of those names are replaced.
-#include "kit.h"
+#include "kit/kit.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // windows with shadows and a frame in each box style, moves one of them with
 // the arrow keys, and shows the name of every key pressed and every mouse
 // event (the last three). Esc ends it.
-#include "screen.h"
+#include "screen/screen.h"
 #include "util/alloc.h"
 
 #include <cstdio>

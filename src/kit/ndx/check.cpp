@@ -1,6 +1,6 @@
 // Structure check of an index file: header against the file, node fill,
 // separator bounds, key order, leaf depth and block use.
-#include "tree.h"
+#include "kit/ndx/tree.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 // stepping through the leaves by way of the parents (leaves have no sibling
 // links), finding an exact (key, record) pair in a run of duplicates, and
 // keeping / re-validating the walk position between sessions.
-#include "tree.h"
+#include "kit/ndx/tree.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // Key expressions: the compiler (text against the table's fields, into a
 // small stack program with its result type and key length) and the
 // evaluator that runs the program on a record.
-#include "keyform.h"
-#include "ndx.h"
+#include "kit/ndx/keyform.h"
+#include "kit/ndx/ndx.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Index files as a whole: opening one (its header), closing it, matching a
 // compiled expression to it, and writing a fresh index from sorted entries.
-#include "keyform.h"
-#include "tree.h"
+#include "kit/ndx/keyform.h"
+#include "kit/ndx/tree.h"
 
 #include <algorithm>
 #include <cerrno>

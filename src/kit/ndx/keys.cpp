@@ -1,7 +1,7 @@
 // Key forms of the index: comparing keys, numbers and dates as keys, the
 // seek key of a text, and the decimal arithmetic behind STR().
-#include "keyform.h"
-#include "ndx.h"
+#include "kit/ndx/keyform.h"
+#include "kit/ndx/ndx.h"
 
 #include <bit>
 #include <charconv>

@@ -4,7 +4,7 @@
 // closes and separate handles), classic process locks otherwise. Always
 // non-blocking attempts with a growing pause between them, never a blocking
 // wait: such waits have no deadlock detection.
-#include "tree.h"
+#include "kit/ndx/tree.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // Blocks of an index file: the header block and the node blocks, their
 // decoding (tolerant of what other writers produce) and their encoding (in
 // the exact layout strict readers expect), and whole-block I/O.
-#include "keyform.h"
-#include "tree.h"
+#include "kit/ndx/keyform.h"
+#include "kit/ndx/tree.h"
 
 #include <cerrno>
 #include <cstring>

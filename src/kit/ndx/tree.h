@@ -2,7 +2,7 @@
 // the cursor that walks the tree during one locked session.
 #pragma once
 
-#include "ndx.h"
+#include "kit/ndx/ndx.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // Blocks are written so that a change cut short loses no entry: new blocks
 // first, then the header, then the changed blocks from the top down (an
 // entry may then be listed twice, never lost; a rebuild cleans up).
-#include "tree.h"
+#include "kit/ndx/tree.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // path when no block on it changed, otherwise by finding the pair
 // again from the root, so they stay right while other processes change the
 // tree between calls.
-#include "tree.h"
+#include "kit/ndx/tree.h"
 
 namespace ndx {
 

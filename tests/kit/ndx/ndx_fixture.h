@@ -2,7 +2,7 @@
 // from numbers and texts, and a model of an index's contents.
 #pragma once
 
-#include "ndx.h"
+#include "kit/ndx/ndx.h"
 
 #include <gtest/gtest.h>
 
