@@ -4,6 +4,7 @@
 #include "dict/entry_table.h"
 #include "kit/kit.h"
 #include "records/fileset.h"
+#include "screen/msgbox.h"
 
 #include <cstring>
 
@@ -46,6 +47,11 @@ void entry_state_reset() {
     g_state = EntryState{};
     describe(g_state);
     entry_table_init();
+}
+
+void entry_message(const char* text) {
+    if (g_state.seen) g_state.seen(text);
+    msg_box("%s", text);
 }
 
 long dict_count() {
