@@ -77,7 +77,7 @@ struct EntryState {
 EntryState& entry_state();
 // Back to the start: no pass, nothing open, the description and the table
 // context wired to the state again.
-void entry_state_reset();
+void entry_reset();
 
 // Shows a message of the entry screen in a box and waits for it to be
 // acknowledged.

@@ -39,19 +39,19 @@ public:
         Scratch::TearDown();
     }
     static void reset_all() {
-        reset_windows();
-        reset_video();
-        reset_keys();
-        reset_mouse();
-        reset_util_state();
-        reset_field_state();
-        reset_choice_state();
-        reset_pick_state();
+        win_reset();
+        video_reset();
+        key_reset();
+        mouse_reset();
+        util_reset();
+        field_reset();
+        choice_reset();
+        pick_reset();
         fileset_reset();
         kitdb_reset();
         tbl_ui_reset();
         trans_reset();
-        entry_state_reset();
+        entry_reset();
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
         messages().clear();
