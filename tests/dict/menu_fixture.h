@@ -93,3 +93,87 @@ protected:
 inline std::ostream& operator<<(std::ostream& os, const MenuOps::Field& f) {
     return os << f.name << "/" << f.type << "/" << f.width << "/" << f.dec;
 }
+
+// The same on the in-memory screen with the window system up, for the
+// menu's window and the operations that draw.
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dict/kitwin.h"
+#include "dict/menu_ops.h"
+#include "platform/screen_device_mem.h"
+#include "screen/screen.h"
+#include "util/state.h"
+
+class MenuScreen : public MenuOps {
+protected:
+    void SetUp() override {
+        MenuOps::SetUp();
+        reset_windows();
+        reset_video();
+        reset_keys();
+        reset_mouse();
+        reset_util_state();
+        kitwin_reset();
+        menu_env_reset();
+        plat::mem_reset(25, 80, true);
+        plat::use_mem_devices();
+        init_w(25, 80);
+        refresh_w();
+    }
+    void TearDown() override {
+        release_holder();
+        reset_windows();
+        reset_mouse();
+        reset_keys();
+        reset_util_state();
+        kitwin_reset();
+        menu_env_reset();
+        MenuOps::TearDown();
+    }
+
+    // Keys as the terminal would deliver them.
+    static void key(uint8_t ch, uint8_t scan) { plat::mem_key(ch, scan); }
+    static void enter() { key(13, 0x1C); }
+    static void esc() { key(27, 0x01); }
+    static void up() { key(0, 0x48); }
+    static void down() { key(0, 0x50); }
+    static void f1() { key(0, 0x3B); }
+    static void type(const std::string& s) { plat::mem_type(s); }
+    static std::string text(int row, int col, int count) { return plat::mem_text(row, col, count); }
+    static uint8_t attr(int row, int col) { return plat::mem_cell(row, col).attr; }
+    static uint8_t ch(int row, int col) { return plat::mem_cell(row, col).ch; }
+
+    // Another process that holds the table open through its own kit handle
+    // until the test ends.
+    void hold_open_elsewhere(const char* table) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        std::fflush(nullptr);
+        holder_ = ::fork();
+        ASSERT_GE(holder_, 0);
+        if (holder_ == 0) {
+            ::close(ready[0]);
+            kit_reset();
+            kit_set_error_handler(nullptr);
+            const char ok = kit_use(table) >= 0 ? 'y' : 'n';
+            if (::write(ready[1], &ok, 1) != 1) ::_exit(3);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char got = 0;
+        ASSERT_EQ(::read(ready[0], &got, 1), 1);
+        ::close(ready[0]);
+        ASSERT_EQ(got, 'y');
+    }
+    void release_holder() {
+        if (holder_ <= 0) return;
+        ::kill(holder_, SIGKILL);
+        ::waitpid(holder_, nullptr, 0);
+        holder_ = -1;
+    }
+
+    pid_t holder_ = -1;
+};
