@@ -137,6 +137,10 @@ int menu_select() {
 }
 
 int main_menu() {
+    // The entry screen's action bar pushes F6 for "Other": it has done its
+    // work once the menu is here.
+    std::deque<KeyCode>& pushed = key_state().pushed;
+    if (!pushed.empty() && pushed.front() == F6) pushed.pop_front();
     menu_open();
     const int result = menu_do(menu_select());
     menu_close();

@@ -5,20 +5,23 @@
 #include "dict/db_create.h"
 #include "dict/dict_files.h"
 #include "dict/dict_record.h"
+#include "dict/interactive.h"
 #include "dict/koral_state.h"
 #include "dict/main_menu.h"
 #include "dict/menu_say.h"
 #include "kit/kit.h"
 #include "platform/files.h"
 #include "screen/window.h"
-#include "util/chain.h"
-#include "util/shell.h"
+#include "records/chain.h"
+#include "screen/shell.h"
 
 namespace {
 
 MenuEnv make_env() {
     MenuEnv e;
     e.selected = &koral_state().current_db;
+    e.close_dict = close_dictionary;
+    e.open_dict = open_dictionary;
     return e;
 }
 
@@ -36,7 +39,7 @@ bool has_selection() { return !selected().empty(); }
 MenuEnv& menu_env() { return g_env; }
 void menu_env_reset() { g_env = make_env(); }
 
-long dict_count() {
+long dict_records() {
     const int dict = kit_ref(DICT_TABLE);
     if (dict < 0) return 0;
     const int was = kit_select(dict);
@@ -81,17 +84,17 @@ int op_shell() {
 int op_pack() {
     const int dict = kit_ref(DICT_TABLE);
     if (dict < 0 || !dict_alone("Pack")) return 0;
-    const long before = dict_count();
+    const long before = dict_records();
     const int was = kit_select(dict);
     kit_pack();
     kit_select(was);
-    if (dict_count() == before) return 0;
+    if (dict_records() == before) return 0;
     repaint_w();
     return MENU_CHANGED;
 }
 
 int op_zap() {
-    if (dict_count() == 0 || !dict_alone("Zap")) return 0;
+    if (dict_records() == 0 || !dict_alone("Zap")) return 0;
     if (g_env.close_dict) g_env.close_dict();
     kit_close_all();
     // Another program may have opened it since: then nothing is deleted.
@@ -106,7 +109,7 @@ int op_zap() {
 }
 
 int menu_do(int choice) {
-    const long count = dict_count();
+    const long count = dict_records();
     switch (choice) {
     case MENU_CREATE:
         if (has_selection() && count > 0) return op_create(selected());

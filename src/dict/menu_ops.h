@@ -23,7 +23,7 @@ inline constexpr int MENU_CHANGED = 2;    // pack or zap changed the dictionary
 inline constexpr int MENU_IMPORTED = 15;  // an import added entries
 
 // The dictionary's record count (0 when DBFDATA is not open).
-long dict_count();
+long dict_records();
 
 int op_create(std::string& selected);
 int op_reports();

@@ -110,7 +110,7 @@ TEST_F(MainMenu, EscAndExitLeaveTheMenuWithZero) {
     type("x");
     EXPECT_EQ(main_menu(), 0);
     EXPECT_TRUE(said().empty());
-    EXPECT_EQ(dict_count(), 1);
+    EXPECT_EQ(dict_records(), 1);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_P(Refusals, MessageAndNothingChanges) {
     ASSERT_EQ(said().size(), 1u);
     EXPECT_EQ(said()[0], r.message);
     EXPECT_EQ(names(), before);
-    EXPECT_EQ(dict_count(), r.entries ? 4 : 0);
+    EXPECT_EQ(dict_records(), r.entries ? 4 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,17 +89,17 @@ TEST_F(Ops, ExciseComparesCaseSensitivelyAndWithoutAMatchPacksNothing) {
     add_entries(SOME);
     selected_ = "orders";
     EXPECT_EQ(menu_do(MENU_EXCISE), 0);
-    EXPECT_EQ(dict_count(), 4);
+    EXPECT_EQ(dict_records(), 4);
     EXPECT_EQ(deleted_count(), 0);
 }
 
 TEST_F(Ops, PackResultFollowsTheCount) {
     add_entries(SOME);
     EXPECT_EQ(menu_do(MENU_PACK), 0);   // nothing deleted
-    EXPECT_EQ(dict_count(), 4);
+    EXPECT_EQ(dict_records(), 4);
     ASSERT_EQ(kit_delete(2), 0);
     EXPECT_EQ(menu_do(MENU_PACK), MENU_CHANGED);
-    EXPECT_EQ(dict_count(), 3);
+    EXPECT_EQ(dict_records(), 3);
 }
 
 int g_closed = 0, g_opened = 0, g_open_pending = -1;
@@ -127,7 +127,7 @@ TEST_F(Ops, ZapEmptiesAndReopensTheDictionary) {
     EXPECT_EQ(g_open_pending, 0);
     EXPECT_FALSE(file_exists("DBFDAT1.NDX"));
     EXPECT_FALSE(file_exists("DBFDAT3.NDX"));
-    EXPECT_EQ(dict_count(), 0);
+    EXPECT_EQ(dict_records(), 0);
     // An empty dictionary: Zap does nothing.
     EXPECT_EQ(menu_do(MENU_ZAP), 0);
     EXPECT_EQ(g_closed, 1);
@@ -147,7 +147,7 @@ TEST_P(Shared, RefusedWhileAnotherProgramHasTheDictionaryOpen) {
     ASSERT_EQ(said().size(), 1u);
     EXPECT_NE(said()[0].find("in use by another user"), std::string::npos) << said()[0];
     EXPECT_EQ(read_file(DICT_TABLE), before);
-    EXPECT_EQ(dict_count(), 4);
+    EXPECT_EQ(dict_records(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, Shared, ::testing::Values(MENU_EXCISE, MENU_PACK, MENU_ZAP));
@@ -258,7 +258,7 @@ TEST_F(Ops, ShellRunsTheUsersShellAndRedrawsTheScreen) {
     if (old.empty()) ::unsetenv("SHELL"); else ::setenv("SHELL", old.c_str(), 1);
     EXPECT_EQ(read_file("shell.txt"), "shell\n");
     EXPECT_GT(plat::mem_state().touches, touches);
-    EXPECT_EQ(dict_count(), 4);
+    EXPECT_EQ(dict_records(), 4);
 }
 
 }  // namespace
