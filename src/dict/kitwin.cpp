@@ -8,16 +8,19 @@
 #include "screen/video.h"
 #include "screen/window.h"
 
-namespace {
-
-KitWinState g_kw;
-
-KitWin* win_at(int w) {
-    if (w < 0 || w >= static_cast<int>(g_kw.wins.size()) || !g_kw.wins[size_t(w)].used) return nullptr;
-    return &g_kw.wins[size_t(w)];
+KitWinState& kitwin_state() {
+    static KitWinState s;
+    return s;
 }
 
-KitWin* cur() { return win_at(g_kw.current); }
+namespace {
+
+KitWin* win_at(int w) {
+    if (w < 0 || w >= static_cast<int>(kitwin_state().wins.size()) || !kitwin_state().wins[size_t(w)].used) return nullptr;
+    return &kitwin_state().wins[size_t(w)];
+}
+
+KitWin* cur() { return win_at(kitwin_state().current); }
 
 int screen_lines() { return plat::screen_device().lines(); }
 int screen_columns() { return plat::screen_device().columns(); }
@@ -80,11 +83,10 @@ void draw_whole(KitWin& w) {
 
 }  // namespace
 
-KitWinState& kitwin_state() { return g_kw; }
-void kitwin_reset() { g_kw = KitWinState(); }
+void kitwin_reset() { kitwin_state() = KitWinState(); }
 
 uint8_t kit_attr_cells(int attr) {
-    const bool colour = video().colour;
+    const bool colour = video_state().colour;
     switch (attr) {
     case 1: return 0x07;
     case 2: return colour ? 0x1E : 0x0F;
@@ -110,23 +112,23 @@ int kit_win_define(int top, int left, int bottom, int right) {
         w.bottom = std::max(bottom, top);
         w.right = std::max(right, left);
     }
-    for (size_t i = 0; i < g_kw.wins.size(); ++i) {
-        if (!g_kw.wins[i].used) {
-            g_kw.wins[i] = w;
-            keep_room(g_kw.wins[i]);
-            g_kw.current = static_cast<int>(i);
-            return g_kw.current;
+    for (size_t i = 0; i < kitwin_state().wins.size(); ++i) {
+        if (!kitwin_state().wins[i].used) {
+            kitwin_state().wins[i] = w;
+            keep_room(kitwin_state().wins[i]);
+            kitwin_state().current = static_cast<int>(i);
+            return kitwin_state().current;
         }
     }
     keep_room(w);
-    g_kw.wins.push_back(w);
-    g_kw.current = static_cast<int>(g_kw.wins.size() - 1);
-    return g_kw.current;
+    kitwin_state().wins.push_back(w);
+    kitwin_state().current = static_cast<int>(kitwin_state().wins.size() - 1);
+    return kitwin_state().current;
 }
 
 int kit_win_select(int win) {
-    const int was = g_kw.current;
-    if (win_at(win)) g_kw.current = win;
+    const int was = kitwin_state().current;
+    if (win_at(win)) kitwin_state().current = win;
     return was;
 }
 
@@ -145,7 +147,7 @@ int kit_win_close(int win) {
     if (!w) return -1;
     const bool was_shown = w->shown;
     *w = KitWin();
-    if (g_kw.current == win) g_kw.current = -1;
+    if (kitwin_state().current == win) kitwin_state().current = -1;
     if (was_shown) {
         // What lay beneath: the program's screen, then the other kit windows.
         repaint_w();
@@ -156,7 +158,7 @@ int kit_win_close(int win) {
 }
 
 void kit_win_redraw() {
-    for (KitWin& w : g_kw.wins)
+    for (KitWin& w : kitwin_state().wins)
         if (w.used && w.shown) draw_whole(w);
     plat::screen_device().flush();
 }

@@ -22,8 +22,6 @@ constexpr int ITEM_COL = 3, ITEM_WIDTH = 24;
 constexpr int COLOUR_ITEM = 1, COLOUR_BAR = 2, COLOUR_HOT = 5, COLOUR_FRAME = BOX + 5;
 constexpr int HELP_MENU = 25;
 
-// The menu's window keeps its place between uses through its owner tag.
-WinTag g_menu_tag;
 
 int item_row(int item) { return item + 2; }
 
@@ -70,6 +68,13 @@ int item_for_key(KeyCode key) {
 
 }  // namespace
 
+MainMenuState& main_menu_state() {
+    static MainMenuState s;
+    return s;
+}
+
+void main_menu_reset() { main_menu_state() = MainMenuState(); }
+
 const char* menu_item_text(int item) { return item >= 0 && item < MENU_ITEMS ? ITEMS[item] : ""; }
 
 char menu_hot_letter(int item) {
@@ -84,7 +89,7 @@ void draw_menu_frame() {
 }
 
 void menu_open() {
-    open_w(MENU_ROW, MENU_COL, MENU_HEIGHT, MENU_WIDTH, &g_menu_tag);
+    open_w(MENU_ROW, MENU_COL, MENU_HEIGHT, MENU_WIDTH, &main_menu_state().tag);
     hot_raise();
     add_spots();
     draw_menu_frame();
@@ -92,7 +97,7 @@ void menu_open() {
 }
 
 void menu_close() {
-    select_w(&g_menu_tag);
+    select_w(&main_menu_state().tag);
     delete_w();
     refresh_w();
 }

@@ -19,6 +19,15 @@ enum MenuChoice : int {
     MENU_ITEMS
 };
 
+#include "screen/window.h"
+
+// The menu's window keeps its place between uses through its owner tag.
+struct MainMenuState {
+    WinTag tag;
+};
+MainMenuState& main_menu_state();
+void main_menu_reset();
+
 // The text of an item (24 characters) and its hot letter.
 const char* menu_item_text(int item);
 char menu_hot_letter(int item);

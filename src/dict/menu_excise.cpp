@@ -23,7 +23,7 @@ void show_line(int row, const char* text) {
 int op_excise(std::string& sel) {
     const int dict = kit_ref(DICT_TABLE);
     if (dict < 0 || !dict_alone("Excise")) return 0;
-    video().box_style = 0;
+    video_state().box_style = 0;
     draw_menu_frame();
     fill_r(2, 2, COLOUR_TEXT, 9, 25, ' ');
     show_line(4, "     Deleting Entries");

@@ -25,19 +25,21 @@ MenuEnv make_env() {
     return e;
 }
 
-MenuEnv g_env = make_env();
-
 const char* const EMPTY = "The system is empty.  Please tap Enter.";
 const char* const ENTER = "Please press Enter.";
 
-std::string& selected() { return *g_env.selected; }
+std::string& selected() { return *menu_env_state().selected; }
 
 bool has_selection() { return !selected().empty(); }
 
 }  // namespace
 
-MenuEnv& menu_env() { return g_env; }
-void menu_env_reset() { g_env = make_env(); }
+MenuEnv& menu_env_state() {
+    static MenuEnv s = make_env();
+    return s;
+}
+
+void menu_env_reset() { menu_env_state() = make_env(); }
 
 long dict_records() {
     const int dict = kit_ref(DICT_TABLE);
@@ -66,13 +68,13 @@ int op_create(std::string& sel) {
 }
 
 int op_reports() {
-    const std::string program = plat::find_program(g_env.report_program);
+    const std::string program = plat::find_program(menu_env_state().report_program);
     if (program.empty()) {
         menu_say("KOR_LST was not found to be run.  %s", ENTER);
         return 0;
     }
     kit_flush(-1);
-    chain(g_env.report_program.c_str(), static_cast<const char*>(nullptr));
+    chain(menu_env_state().report_program.c_str(), static_cast<const char*>(nullptr));
 }
 
 int op_shell() {
@@ -95,7 +97,7 @@ int op_pack() {
 
 int op_zap() {
     if (dict_records() == 0 || !dict_alone("Zap")) return 0;
-    if (g_env.close_dict) g_env.close_dict();
+    if (menu_env_state().close_dict) menu_env_state().close_dict();
     kit_close_all();
     // Another program may have opened it since: then nothing is deleted.
     if (kit_in_use(DICT_TABLE) == 1) {
@@ -104,7 +106,7 @@ int op_zap() {
     } else {
         delete_dict_files();
     }
-    if (g_env.open_dict) g_env.open_dict(0);
+    if (menu_env_state().open_dict) menu_env_state().open_dict(0);
     return MENU_CHANGED;
 }
 

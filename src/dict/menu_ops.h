@@ -15,7 +15,7 @@ struct MenuEnv {
     std::string report_program = "kor_lst";
 };
 
-MenuEnv& menu_env();
+MenuEnv& menu_env_state();
 void menu_env_reset();
 
 // Results that end the pass.

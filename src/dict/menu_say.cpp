@@ -9,15 +9,16 @@
 
 namespace {
 
-MenuSayState g_say;
-
 void box_show(const std::string& text) { msg_box("%s", text.c_str()); }
 
 }  // namespace
 
-MenuSayState& menu_say_state() { return g_say; }
+MenuSayState& menu_say_state() {
+    static MenuSayState s;
+    return s;
+}
 
-void menu_say_reset() { g_say = MenuSayState(); }
+void menu_say_reset() { menu_say_state() = MenuSayState(); }
 
 void menu_say(const char* fmt, ...) {
     va_list ap;
@@ -30,6 +31,6 @@ void menu_say(const char* fmt, ...) {
     if (n > 0) std::vsnprintf(buf.data(), buf.size(), fmt, again);
     va_end(again);
     const std::string text(buf.data());
-    g_say.said.push_back(text);
-    (g_say.show ? g_say.show : box_show)(text);
+    menu_say_state().said.push_back(text);
+    (menu_say_state().show ? menu_say_state().show : box_show)(text);
 }

@@ -28,9 +28,9 @@ TEST_F(MainMenu, LayoutFrameItemsHotLettersAndKeyBar) {
     const int hot[] = {0, 0, 0, 0, 0, 0, 0, 0, 1};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(text(srow(i + 2), scol(3), 24), texts[i]) << i;
-        EXPECT_EQ(attr(srow(i + 2), scol(3) + hot[i]), video().active[5]) << i;
+        EXPECT_EQ(attr(srow(i + 2), scol(3) + hot[i]), video_state().active[5]) << i;
         const int other = hot[i] == 0 ? 1 : 0;
-        EXPECT_EQ(attr(srow(i + 2), scol(3) + other), video().active[1]) << i;
+        EXPECT_EQ(attr(srow(i + 2), scol(3) + other), video_state().active[1]) << i;
     }
     EXPECT_EQ(menu_hot_letter(8), 'X');
     const std::string bar = text(23, 0, 80);
@@ -86,8 +86,8 @@ TEST_F(MainMenu, BarColourFollowsTheArrows) {
     menu_open();
     EXPECT_EQ(menu_select(), MENU_NONE);
     // After the loop every item is drawn normally again.
-    EXPECT_EQ(attr(srow(3), scol(4)), video().active[1]);
-    EXPECT_EQ(attr(srow(2), scol(4)), video().active[1]);
+    EXPECT_EQ(attr(srow(3), scol(4)), video_state().active[1]);
+    EXPECT_EQ(attr(srow(2), scol(4)), video_state().active[1]);
     menu_close();
 }
 

@@ -101,6 +101,7 @@ inline std::ostream& operator<<(std::ostream& os, const MenuOps::Field& f) {
 #include <unistd.h>
 
 #include "dict/kitwin.h"
+#include "dict/main_menu.h"
 #include "dict/menu_ops.h"
 #include "platform/screen_device_mem.h"
 #include "screen/screen.h"
@@ -110,13 +111,14 @@ class MenuScreen : public MenuOps {
 protected:
     void SetUp() override {
         MenuOps::SetUp();
-        reset_windows();
-        reset_video();
-        reset_keys();
-        reset_mouse();
-        reset_util_state();
+        win_reset();
+        video_reset();
+        key_reset();
+        mouse_reset();
+        util_reset();
         kitwin_reset();
         menu_env_reset();
+        main_menu_reset();
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
         init_w(25, 80);
@@ -124,12 +126,13 @@ protected:
     }
     void TearDown() override {
         release_holder();
-        reset_windows();
-        reset_mouse();
-        reset_keys();
-        reset_util_state();
+        win_reset();
+        mouse_reset();
+        key_reset();
+        util_reset();
         kitwin_reset();
         menu_env_reset();
+        main_menu_reset();
         MenuOps::TearDown();
     }
 

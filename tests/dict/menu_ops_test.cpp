@@ -17,7 +17,7 @@ class Ops : public MenuScreen {
 protected:
     void SetUp() override {
         MenuScreen::SetUp();
-        menu_env().selected = &selected_;
+        menu_env_state().selected = &selected_;
     }
     std::string selected_;
 
@@ -119,8 +119,8 @@ TEST_F(Ops, ZapEmptiesAndReopensTheDictionary) {
     write_file("DBFDAT2.NDX", "x");
     write_file("DBFDAT3.NDX", "x");
     g_closed = g_opened = 0;
-    menu_env().close_dict = close_hook;
-    menu_env().open_dict = open_hook;
+    menu_env_state().close_dict = close_hook;
+    menu_env_state().open_dict = open_hook;
     EXPECT_EQ(menu_do(MENU_ZAP), MENU_CHANGED);
     EXPECT_EQ(g_closed, 1);
     EXPECT_EQ(g_opened, 1);
@@ -140,8 +140,8 @@ TEST_P(Shared, RefusedWhileAnotherProgramHasTheDictionaryOpen) {
     ASSERT_EQ(kit_delete(3), 0);
     hold_open_elsewhere(DICT_TABLE);
     selected_ = "ORDERS";
-    menu_env().close_dict = close_hook;
-    menu_env().open_dict = open_hook;
+    menu_env_state().close_dict = close_hook;
+    menu_env_state().open_dict = open_hook;
     const auto before = read_file(DICT_TABLE);
     EXPECT_EQ(menu_do(GetParam()), 0);
     ASSERT_EQ(said().size(), 1u);
@@ -216,7 +216,7 @@ TEST_F(Ops, DisplayOfAnUnreadableTable) {
 
 TEST_F(Ops, ReportsWithoutTheProgramSaysSo) {
     add_entries(SOME);
-    menu_env().report_program = "kor_lst_missing_here";
+    menu_env_state().report_program = "kor_lst_missing_here";
     EXPECT_EQ(menu_do(MENU_REPORTS), 0);
     ASSERT_EQ(said().size(), 1u);
     EXPECT_EQ(said()[0], "KOR_LST was not found to be run.  Please press Enter.");
