@@ -47,8 +47,8 @@ struct PrintTest : ::testing::Test {
     }
     void TearDown() override {
         reset_all();
-        reset_windows();
-        reset_util_state();
+        win_reset();
+        util_reset();
         if (had_path) ::setenv("PATH", old_path.c_str(), 1);
         std::filesystem::current_path(old_cwd);
         std::error_code ec;
@@ -56,19 +56,19 @@ struct PrintTest : ::testing::Test {
         std::filesystem::remove_all(dir, ec);
     }
     static void reset_all() {
-        prt::reset_dev_state();
-        prt::reset_prtcap_state();
-        prt::reset_crit_state();
-        plat::reset_port_state();
+        prt::dev_reset();
+        prt::prtcap_reset();
+        prt::crit_reset();
+        plat::port_reset();
     }
 
     // The window system on the in-memory screen (for the device-error box).
     static void start_screen() {
-        reset_windows();
-        reset_video();
-        reset_keys();
-        reset_mouse();
-        reset_util_state();
+        win_reset();
+        video_reset();
+        key_reset();
+        mouse_reset();
+        util_reset();
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
         init_w(25, 80);
