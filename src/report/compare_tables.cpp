@@ -47,6 +47,34 @@ std::vector<CompareField> table_fields() {
     return fields;
 }
 
+// Which entries (match[i] = the table field paired with entry i, or -1)
+// belong to a longest common subsequence of the two field orders.
+std::vector<bool> fields_in_order(const std::vector<int>& match) {
+    std::vector<int> seq;   // table positions of the paired entries, in entry order
+    std::vector<size_t> entry;
+    for (size_t i = 0; i < match.size(); ++i)
+        if (match[i] >= 0) {
+            seq.push_back(match[i]);
+            entry.push_back(i);
+        }
+    // The longest increasing run of table positions (n is at most a few
+    // hundred fields, so the quadratic way is plenty).
+    size_t n = seq.size();
+    std::vector<int> length(n, 1), prev(n, -1);
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = 0; b < a; ++b)
+            if (seq[b] < seq[a] && length[b] + 1 > length[a]) {
+                length[a] = length[b] + 1;
+                prev[a] = static_cast<int>(b);
+            }
+    std::vector<bool> in_order(match.size(), false);
+    int best = -1;
+    for (size_t a = 0; a < n; ++a)
+        if (best < 0 || length[a] > length[static_cast<size_t>(best)]) best = static_cast<int>(a);
+    for (int a = best; a >= 0; a = prev[static_cast<size_t>(a)]) in_order[entry[static_cast<size_t>(a)]] = true;
+    return in_order;
+}
+
 // The field-by-field items of one database against its table's fields.
 void compare_fields(const DictDatabase& db, const std::string& file,
                     const std::vector<CompareField>& disk, std::vector<CompareItem>& items) {
@@ -64,14 +92,10 @@ void compare_fields(const DictDatabase& db, const std::string& file,
             }
         }
     }
-    // Positions are compared among the fields both sides hold, so that one
-    // field added or missing does not make every later field "moved".
-    std::vector<int> disk_rank(disk.size(), 0);
-    int rank = 0;
-    for (size_t j = 0; j < disk.size(); ++j)
-        if (used[j]) disk_rank[j] = ++rank;
-    int dict_rank = 0;
-
+    // A field counts as moved when it is not among the longest run of
+    // common fields that both sides hold in the same order, so that one
+    // field moved, added or missing reports that field and no other.
+    std::vector<bool> in_order = fields_in_order(match);
     auto item = [&](CompareKind kind, size_t i, int j) {
         CompareItem it;
         it.kind = kind;
@@ -97,11 +121,10 @@ void compare_fields(const DictDatabase& db, const std::string& file,
         }
         const CompareField& a = dict[i];
         const CompareField& b = disk[static_cast<size_t>(j)];
-        ++dict_rank;
         if (a.type != b.type) item(CompareKind::TypeDiffers, i, j);
         if (a.width != b.width) item(CompareKind::WidthDiffers, i, j);
         if (a.decimals != b.decimals) item(CompareKind::DecimalsDiffers, i, j);
-        if (dict_rank != disk_rank[static_cast<size_t>(j)]) item(CompareKind::PositionDiffers, i, j);
+        if (!in_order[i]) item(CompareKind::PositionDiffers, i, j);
     }
     for (size_t j = 0; j < disk.size(); ++j)
         if (!used[j]) item(CompareKind::OnlyInTable, dict.size(), static_cast<int>(j));
