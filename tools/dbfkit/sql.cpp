@@ -56,22 +56,27 @@ void put_value(Dialect d, const ExportField& f, const char* record, long recno, 
     Parsed p;
     switch (f.type) {
     case 'C':
-        s += sql_string(to_utf8(trim_text(raw)));
+        s += sql_string(d, to_utf8(trim_text(raw)));
         return;
     case 'M':
+        // A record without a memo has no value; an empty memo is ''.
+        if (kit_atol(raw.data(), static_cast<int>(raw.size())) <= 0) {
+            s += "NULL";
+            return;
+        }
         if (!read_memo(f, recno, value)) {
             export_problem(f, recno, "memo cannot be read");
             s += "NULL";
             return;
         }
-        s += sql_string(to_utf8(value));
+        s += sql_string(d, to_utf8(value));
         return;
     case 'N': case 'F':
         p = parse_number(raw, value);
         break;
     case 'D':
         p = parse_date(raw, value);
-        if (p == Parsed::Value) value = sql_string(value);
+        if (p == Parsed::Value) value = sql_string(d, value);
         break;
     case 'L':
         p = parse_logical(raw, value);

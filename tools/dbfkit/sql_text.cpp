@@ -12,13 +12,22 @@ std::string sql_identifier(std::string_view utf8) {
     return out + "\"";
 }
 
-std::string sql_string(std::string_view utf8) {
+std::string sql_string(Dialect d, std::string_view utf8) {
+    const char* cr = d == Dialect::Sqlite ? "'||char(13)||'" : "'||chr(13)||'";
     std::string out = "'";
     for (char c : utf8) {
+        if (c == '\r') {
+            out += cr;
+            continue;
+        }
         if (c == '\'') out += '\'';
         out += c;
     }
-    return out + "'";
+    out += "'";
+    // A text that begins or ends with a CR has an empty literal to spare.
+    if (out.rfind("''||", 0) == 0) out.erase(0, 4);
+    if (out.size() > 4 && out.compare(out.size() - 4, 4, "||''") == 0) out.resize(out.size() - 4);
+    return out;
 }
 
 std::string sql_bytes(Dialect d, std::string_view raw) {

@@ -10,8 +10,10 @@ enum class Dialect { Sqlite, Postgresql };
 
 // "name" with every '"' doubled; the name is UTF-8.
 std::string sql_identifier(std::string_view utf8);
-// 'text' with every "'" doubled; the text is UTF-8.
-std::string sql_string(std::string_view utf8);
+// 'text' with every "'" doubled; the text is UTF-8. A carriage return is
+// joined on as char(13) (chr(13) for PostgreSQL), because the sqlite3
+// shell turns CR LF inside a literal into LF and memo lines end in CR LF.
+std::string sql_string(Dialect d, std::string_view utf8);
 // X'0A1B' (SQLite) or '\x0a1b'::bytea (PostgreSQL) for raw bytes.
 std::string sql_bytes(Dialect d, std::string_view raw);
 // TRUE/FALSE for PostgreSQL, 1/0 for SQLite.
