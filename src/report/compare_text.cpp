@@ -4,9 +4,14 @@
 
 std::string compare_field_type(const CompareField& f) {
     std::string t(1, f.type);
-    t += "(" + std::to_string(f.width);
-    if (f.decimals != 0) t += "," + std::to_string(f.decimals);
-    return t + ")";
+    t += '(';
+    t += std::to_string(f.width);
+    if (f.decimals != 0) {
+        t += ',';
+        t += std::to_string(f.decimals);
+    }
+    t += ')';
+    return t;
 }
 
 namespace {
