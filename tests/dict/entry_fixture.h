@@ -39,14 +39,14 @@ protected:
         Scratch::TearDown();
     }
     static void reset_all() {
-        reset_windows();
-        reset_video();
-        reset_keys();
-        reset_mouse();
-        reset_util_state();
-        reset_field_state();
-        reset_choice_state();
-        reset_pick_state();
+        win_reset();
+        video_reset();
+        key_reset();
+        mouse_reset();
+        util_reset();
+        field_reset();
+        choice_reset();
+        pick_reset();
         fileset_reset();
         kitdb_reset();
         tbl_ui_reset();
