@@ -2,19 +2,16 @@
 // comparison, and tables read without disturbing a table the program holds.
 #include "report/compare_kit.h"
 
-namespace {
-
-// The module's state: the last kit error recorded while quiet.
-struct CompareKitState {
-    std::string last_error;
-};
-
-CompareKitState& kit_state() {
-    static CompareKitState s;
+CompareState& compare_state() {
+    static CompareState s;
     return s;
 }
 
-void record_error(int, const char* text) { kit_state().last_error = text ? text : "kit error"; }
+void compare_reset() { compare_state() = CompareState{}; }
+
+namespace {
+
+void record_error(int, const char* text) { compare_state().last_error = text ? text : "kit error"; }
 
 }  // namespace
 
@@ -25,9 +22,9 @@ QuietKit::QuietKit() : saved_(kit_error_handler()) {
 
 QuietKit::~QuietKit() { kit_set_error_handler(saved_); }
 
-std::string QuietKit::last_error() { return kit_state().last_error; }
+std::string QuietKit::last_error() { return compare_state().last_error; }
 
-void QuietKit::clear() { kit_state().last_error.clear(); }
+void QuietKit::clear() { compare_state().last_error.clear(); }
 
 bool ReadTable::open(const std::string& path) {
     previous_current_ = kit_select(-1);

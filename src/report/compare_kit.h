@@ -7,6 +7,13 @@
 
 #include "kit/kit.h"
 
+// The module's state: the last kit error recorded while quiet.
+struct CompareState {
+    std::string last_error;
+};
+CompareState& compare_state();
+void compare_reset();
+
 // While alive, kit errors are recorded here instead of being shown; the
 // handler found is put back at the end.
 class QuietKit {

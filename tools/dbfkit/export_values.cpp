@@ -161,13 +161,19 @@ std::string hex_bytes(std::string_view raw) {
     return out;
 }
 
+ExportState& export_state() {
+    static ExportState s;
+    return s;
+}
+
+void export_reset() { export_state() = ExportState{}; }
+
 namespace {
-long problem_count = 0;
 constexpr long kProblemsShown = 20;
 }  // namespace
 
 void export_problem(const ExportField& f, long recno, const std::string& what) {
-    if (++problem_count <= kProblemsShown) {
+    if (++export_state().problems <= kProblemsShown) {
         std::string message = "record " + std::to_string(recno) + ", field " + f.name + ": " + what;
         const ToolState& s = tool_state();
         if (s.number) message += " (" + s.text + ")";
@@ -177,9 +183,9 @@ void export_problem(const ExportField& f, long recno, const std::string& what) {
 }
 
 int export_problems_end() {
-    if (problem_count == 0) return EXIT_OK;
-    long n = problem_count;
-    problem_count = 0;
+    long n = export_state().problems;
+    export_reset();
+    if (n == 0) return EXIT_OK;
     return fail(std::to_string(n) + (n == 1 ? " value" : " values") +
                 " could not be exported and were left empty");
 }

@@ -57,6 +57,13 @@ std::string to_utf8(std::string_view cp437);
 // "0A1B..." for bytes that no type describes.
 std::string hex_bytes(std::string_view raw);
 
+// The module's state: the values that could not be exported so far.
+struct ExportState {
+    long problems = 0;
+};
+ExportState& export_state();
+void export_reset();
+
 // Values that could not be exported: each is named on standard error (the
 // first few of them), and the command then ends with EXIT_FAIL.
 void export_problem(const ExportField& f, long recno, const std::string& what);
