@@ -82,7 +82,13 @@ void open_dictionary(int pending) {
     check_indexes(pending != 0 && w_initialised() ? REBUILD_SILENT : pending);
     repair_indexes();
     r = open_file(DICT_NAME, int(sizeof(DictRecord)), e.keys, e.fields, 20, 1);
-    if (r < 0) file_error(-1, r, "OPEN", "");
+    if (r < 0) {
+        // The reason has been shown in a box; it stays readable once the
+        // screen is gone.
+        end_w(1);
+        std::fprintf(stderr, "\n\tThe dictionary %s could not be opened.\n", DICT_TABLE);
+        file_error(-1, r, "OPEN", "");
+    }
     e.db = r;
     e.tc.db = r;
     check_writable();
