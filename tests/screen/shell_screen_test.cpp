@@ -7,7 +7,7 @@
 #include "screen/window.h"
 #include "platform/screen_device_mem.h"
 #include "platform/mouse_driver.h"
-#include "util/shell.h"
+#include "screen/shell.h"
 #include "util/state.h"
 
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "screen/window.h"
 #include "platform/screen_device_mem.h"
 #include "platform/mouse_driver.h"
-#include "util/chain.h"
+#include "records/chain.h"
 
 #include <cstdio>
 #include <cstdlib>
