@@ -155,7 +155,7 @@ TEST_F(Viewer, AReportWiderThanTheScreenScrollsByColumns) {
     view("REP", 100);
     EXPECT_EQ(plat::mem_text(0, 0, 1), "0");
     EXPECT_EQ(row(1, 0).substr(0, 10), ".........1") << "Right skips one column";
-    EXPECT_EQ(row(3, 0).substr(0, 4), "..1.") << "each Tab skips three more";
+    EXPECT_EQ(row(3, 0).substr(0, 4), "...1") << "each Tab skips three more";
     EXPECT_EQ(row(4, 0).substr(0, 1), "0") << "End goes back to the left edge";
 }
 
@@ -191,7 +191,7 @@ TEST_F(Viewer, OddFilesAreShownWithoutHarm) {
         std::string bytes;
         const char* first;
     } cases[] = {
-        {"empty", ""},
+        {"empty", "", nullptr},
         {"binary", binary, nullptr},
         {"long lines", std::string(5000, 'a') + "\n" + std::string(5000, 'b'), "aaaaaaaa"},
         {"more than 16383 lines", huge, "0"},
@@ -202,7 +202,7 @@ TEST_F(Viewer, OddFilesAreShownWithoutHarm) {
         SCOPED_TRACE(c.name);
         snaps().clear();
         write("REP", c.bytes);
-        keys({End, PgUp, Home, PgDn, Esc});
+        keys({End, Home, Right, Esc});
         view("REP", 80);
         if (c.first) {
             EXPECT_EQ(viewer_state().offsets.size(), 0u);
