@@ -33,7 +33,16 @@ inline std::string screen_text() {
     return s;
 }
 
+// While true, a look for waiting input (timeout 0) finds none: scripted
+// events come only when the program waits, so a report's look for Esc
+// does not eat the keys meant for the questions after it.
+inline bool& hold_polls() {
+    static bool hold = true;
+    return hold;
+}
+
 inline void recording_collect(std::vector<plat::InputEvent>& out, int timeout_ms) {
+    if (timeout_ms >= 0 && hold_polls()) return;
     const size_t before = out.size();
     const std::string now = screen_text();
     plat::mem_input_device().collect(out, timeout_ms);
@@ -63,6 +72,7 @@ inline void screen_start() {
     init_w(25, 80);
     refresh_w();
     snaps().clear();
+    hold_polls() = true;
 }
 
 inline void screen_stop() {
