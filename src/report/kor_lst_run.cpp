@@ -29,7 +29,7 @@ constexpr int kKitType = 1;
 int kor_lst_run() {
     alloc_init();
     init_prog_name();
-    reset_report_settings();
+    report_settings_reset();
     ReportSettings& s = report_settings();
 
     set_shadow_default(true);
@@ -59,7 +59,7 @@ int kor_lst_run() {
 
     delete_w();
     refresh_w();
-    reset_report_state();
+    report_reset();
     close_file(db);
     prt::free_dev_list();
     s.devices.clear();

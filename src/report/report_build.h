@@ -23,6 +23,8 @@ enum ReportBand : int { BAND_NONE = -1, BAND_HEADER = 0, BAND_DETAIL = 1, BAND_F
 
 // Items of the form: the placeholder, 15 items, the end marker.
 constexpr int REPORT_ITEMS = 15;
+// Room of an item's text buffer.
+constexpr int REPORT_TEXT_LEN = 24;
 
 struct ReportState {
     int32_t page = 0;            // pages started
@@ -46,12 +48,12 @@ struct ReportState {
     // The report form: item and input tables and the item buffers.
     FormItem items[REPORT_ITEMS + 2] = {};
     InputField fields[REPORT_ITEMS + 1] = {};
-    char texts[REPORT_ITEMS + 1][24] = {};
+    char texts[REPORT_ITEMS + 1][REPORT_TEXT_LEN] = {};
     Form form{};
 };
 
 ReportState& report_state();
-void reset_report_state();
+void report_reset();
 
 // Sets up the report's table context for the open DBFDATA and its form.
 void report_setup(int db);

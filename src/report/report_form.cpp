@@ -16,15 +16,13 @@
 
 namespace {
 
-ReportState g_report;
-
 // Every item belongs to this group of the form.
 constexpr int kGroup = 1;
 
 // Fill routines of the computed items: the item's text into its buffer.
 void put_value(InputField* f, const std::string& v) {
-    std::memset(f->buffer, 0, sizeof g_report.texts[0]);
-    std::strncpy(f->buffer, v.c_str(), sizeof g_report.texts[0] - 1);
+    std::memset(f->buffer, 0, REPORT_TEXT_LEN);
+    std::strncpy(f->buffer, v.c_str(), REPORT_TEXT_LEN - 1);
 }
 void fill_entry_from(InputField* f) { put_value(f, int_to_text(report_settings().entry_from, 11)); }
 void fill_entry_to(InputField* f) { put_value(f, int_to_text(report_settings().entry_to, 11)); }
@@ -34,13 +32,13 @@ void fill_field_from(InputField* f) { put_value(f, report_settings().field_from.
 void fill_field_to(InputField* f) { put_value(f, report_settings().field_to.substr(0, RANGE_FIELD_LEN)); }
 void fill_date(InputField* f) { put_value(f, dt_format(dt_now(), "MM-DD-YY")); }
 void fill_time(InputField* f) { put_value(f, dt_format(dt_now(), "HH:NN")); }
-void fill_page(InputField* f) { put_value(f, int_to_text(g_report.page, 11)); }
+void fill_page(InputField* f) { put_value(f, int_to_text(report_state().page, 11)); }
 
 // The row a band's item rows count from.
 int band_base(int band) {
     switch (band) {
-    case BAND_DETAIL: return g_report.line;
-    case BAND_FOOTER: return g_report.page_lines - 4;
+    case BAND_DETAIL: return report_state().line;
+    case BAND_FOOTER: return report_state().page_lines - 4;
     default: return 0;
     }
 }
@@ -48,20 +46,20 @@ int band_base(int band) {
 // Whether an item is written now: a row holding a record, the item's band
 // being printed, the context on its one row and on a stored record.
 bool writes(int item, int attr) {
-    const ReportState& r = g_report;
+    const ReportState& r = report_state();
     return attr == ROW_RECORD && r.items[item].page == r.band && *r.t.row < r.t.rows && r.cur &&
            r.cur->state == NODE_STORED;
 }
 
 void write_item(int item, const char* value) {
-    const InputField& f = g_report.fields[item];
+    const InputField& f = report_state().fields[item];
     const ItemText shown = item_text(f, value);
-    prt::put_text(band_base(g_report.band) + f.row, shown.col, uint16_t(f.edit_colour), shown.text);
+    prt::put_text(band_base(report_state().band) + f.row, shown.col, uint16_t(f.edit_colour), shown.text);
 }
 
 KeyCode field_item(int item, int, int attr) {
     if (!writes(item, attr)) return 0;
-    ReportState& r = g_report;
+    ReportState& r = report_state();
     char number[24] = {};
     char* text = number;
     fld_to_text(text, r.fields[item].picture, int(sizeof number) - 1, r.t, r.t.fields[r.items[item].field]);
@@ -76,7 +74,7 @@ KeyCode field_item(int item, int, int attr) {
 KeyCode computed_item(int item, int, int attr) {
     if (attr == ROW_BLANK) return 0;
     if (!writes(item, attr)) return 0;
-    InputField& f = g_report.fields[item];
+    InputField& f = report_state().fields[item];
     if (f.post) f.post(&f);
     write_item(item, f.buffer);
     return 0;
@@ -134,18 +132,21 @@ void build_form(ReportState& r) {
 
 // The band printer: every item of the form, in table order.
 void band_printer(int mode, int attr) {
-    const Form& form = g_report.form;
+    const Form& form = report_state().form;
     for (int i = form_first(form, kGroup); i != FORM_END; i = form_next(form, kGroup, i))
-        g_report.items[i].handler(i, mode, attr);
+        report_state().items[i].handler(i, mode, attr);
 }
 
 }  // namespace
 
-ReportState& report_state() { return g_report; }
+ReportState& report_state() {
+    static ReportState s;
+    return s;
+}
 
-void reset_report_state() {
-    if (g_report.t.row) tbl_free(g_report.t, &g_report.head, &g_report.cur);
-    g_report = ReportState{};
+void report_reset() {
+    if (report_state().t.row) tbl_free(report_state().t, &report_state().head, &report_state().cur);
+    report_state() = ReportState{};
 }
 
 ItemText item_text(const InputField& f, const char* value) {
@@ -165,7 +166,7 @@ ItemText item_text(const InputField& f, const char* value) {
 }
 
 void report_setup(int db) {
-    ReportState& r = g_report;
+    ReportState& r = report_state();
     build_form(r);
     TableCtx& t = r.t;
     tbl_init(t);
@@ -190,7 +191,7 @@ void report_setup(int db) {
 }
 
 void report_band(int band) {
-    g_report.band = band;
+    report_state().band = band;
     band_printer(SHOW_ROW, ROW_RECORD);
-    g_report.band = BAND_NONE;
+    report_state().band = BAND_NONE;
 }

@@ -30,7 +30,7 @@ struct ReportSettings {
 };
 
 ReportSettings& report_settings();
-void reset_report_settings();
+void report_settings_reset();
 
 // The names of the three ranges and report keys, as the pick lists show them.
 extern const char* const range_names[3];

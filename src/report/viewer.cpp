@@ -16,8 +16,6 @@
 
 namespace {
 
-ViewerState g_viewer;
-
 constexpr int kHelpViewer = 12;
 
 struct FileCloser {
@@ -51,11 +49,14 @@ void show_keybar() {
 
 }  // namespace
 
-ViewerState& viewer_state() { return g_viewer; }
-void reset_viewer() { g_viewer = ViewerState{}; }
+ViewerState& viewer_state() {
+    static ViewerState s;
+    return s;
+}
+void viewer_reset() { viewer_state() = ViewerState{}; }
 
 void view(const char* file, int text_width) {
-    ViewerState& v = g_viewer;
+    ViewerState& v = viewer_state();
     v = ViewerState{};
     v.text_width = text_width;
     v.text_rows = screen_rows() - 1;

@@ -22,7 +22,7 @@ struct ViewerState {
 };
 
 ViewerState& viewer_state();
-void reset_viewer();
+void viewer_reset();
 
 // Shows the file until Esc; returns at once when it cannot be opened.
 void view(const char* file, int text_width);

@@ -74,20 +74,20 @@ protected:
         kitdb_install(1);
         ASSERT_EQ(init_file("dbfdef", "", "", 1), 0);
         screen_start();
-        reset_report_settings();
-        reset_report_state();
+        report_settings_reset();
+        report_reset();
         prt::reset_prtcap_state();
         prt::reset_dev_state();
-        reset_datetime_state();
+        datetime_reset();
         datetime_state().clock_hook = fixed_clock;
     }
     void TearDown() override {
-        reset_report_state();
+        report_reset();
         prt::reset_dev_state();
         fileset_reset();
         kitdb_reset();
         kit_reset();
-        reset_datetime_state();
+        datetime_reset();
         screen_stop();
     }
 

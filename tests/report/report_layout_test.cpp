@@ -228,7 +228,7 @@ TEST_F(Layout, NoRecordOrNoneInRangeSendsOnlyTheEmptyPage) {
     EXPECT_EQ(read_file("File"), Page(66).bytes());
     EXPECT_EQ(report_state().page, 0);
 
-    reset_report_state();
+    report_reset();
     fileset_reset();
     kitdb_reset();
     kit_reset();

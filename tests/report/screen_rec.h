@@ -58,14 +58,14 @@ inline plat::InputDevice& recording_input() {
 
 // A fresh window system on a 25-line colour screen with the recorder.
 inline void screen_start() {
-    reset_windows();
-    reset_video();
-    reset_keys();
-    reset_mouse();
-    reset_util_state();
-    reset_field_state();
-    reset_choice_state();
-    reset_pick_state();
+    win_reset();
+    video_reset();
+    key_reset();
+    mouse_reset();
+    util_reset();
+    field_reset();
+    choice_reset();
+    pick_reset();
     set_help_hook(nullptr);
     plat::mem_reset(25, 80, true);
     plat::use_devices(plat::mem_screen_device(), recording_input());
@@ -76,10 +76,10 @@ inline void screen_start() {
 }
 
 inline void screen_stop() {
-    reset_windows();
-    reset_keys();
-    reset_mouse();
-    reset_util_state();
+    win_reset();
+    key_reset();
+    mouse_reset();
+    util_reset();
     set_help_hook(nullptr);
 }
 

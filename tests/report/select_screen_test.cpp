@@ -51,9 +51,9 @@ TEST_F(Select, TheScreenAsLaidOut) {
               std::string::npos)
         << line(0, 23);
     // The title's colour and the three blanks after it.
-    EXPECT_EQ(plat::mem_cell(2, 13).attr, video().active[5]);
-    EXPECT_EQ(plat::mem_cell(2, 79).attr, video().active[5]);
-    EXPECT_EQ(plat::mem_cell(22, 8).attr, video().active[1]);
+    EXPECT_EQ(plat::mem_cell(2, 13).attr, video_state().active[5]);
+    EXPECT_EQ(plat::mem_cell(2, 79).attr, video_state().active[5]);
+    EXPECT_EQ(plat::mem_cell(22, 8).attr, video_state().active[1]);
 }
 
 TEST_F(Select, FunctionKeysAndHotLettersMapToTheirItems) {

@@ -21,7 +21,7 @@ class Viewer : public ::testing::Test {
 protected:
     void SetUp() override {
         screen_start();
-        reset_viewer();
+        viewer_reset();
     }
     void TearDown() override {
         EXPECT_TRUE(script_done()) << "scripted keys left over";
@@ -122,7 +122,7 @@ TEST_F(Viewer, ColourEscapesAndTabs) {
     write("REP", std::string("ab\x1b" "Bcd\x1b" "Eef\r\n") + "abcd\tX\r\n" + "p\x1b\x07q\x1b\xffr\x1b");
     keys({Esc});
     view("REP", 80);
-    const uint8_t* active = video().active;
+    const uint8_t* active = video_state().active;
     EXPECT_EQ(plat::mem_text(0, 0, 8), "abcdef  ");
     EXPECT_EQ(plat::mem_cell(0, 1).attr, active[1]);
     EXPECT_EQ(plat::mem_cell(0, 2).attr, active[2]);
@@ -142,7 +142,7 @@ TEST_F(Viewer, DrawLineSkipsColumnsAtTheLeft) {
     view_draw_line(2, "\tx", 1);    // the tab's rest: two blanks
     refresh_w();
     EXPECT_EQ(plat::mem_text(0, 0, 6), "cdefg ");
-    EXPECT_EQ(plat::mem_cell(0, 0).attr, video().active[3]);
+    EXPECT_EQ(plat::mem_cell(0, 0).attr, video_state().active[3]);
     EXPECT_EQ(plat::mem_text(1, 0, 4), "  x ");
     delete_w();
 }
@@ -212,7 +212,7 @@ TEST_F(Viewer, OddFilesAreShownWithoutHarm) {
             for (int col = 0; col < 80; ++col) {
                 const uint8_t a = plat::mem_cell(r, col).attr;
                 bool known = false;
-                for (int k = 0; k < 16; ++k) known = known || a == video().active[k] || a == 0x07;
+                for (int k = 0; k < 16; ++k) known = known || a == video_state().active[k] || a == 0x07;
                 ASSERT_TRUE(known) << r << "," << col;
             }
     }
