@@ -92,9 +92,10 @@ def dict_files(d):
 class KorLst(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
-        self.cwd = os.path.realpath(self.dir.name)
-        # koral is found along PATH when kor_lst ends.
-        self.env = {"PATH": KORAL_DIR + ":" + os.environ.get("PATH", ""), "HOME": self.cwd}
+        self.top = os.path.realpath(self.dir.name)
+        self.cwd = os.path.join(self.top, "work")
+        os.makedirs(self.cwd)
+        self.env = {"HOME": self.cwd}
 
     def tearDown(self):
         self.dir.cleanup()
@@ -104,7 +105,16 @@ class KorLst(unittest.TestCase):
         subprocess.run([DICTADD, self.cwd] + items, check=True, timeout=60)
 
     def session(self):
-        return tmuxh.Session([KOR_LST], cwd=self.cwd, env=self.env)
+        # Copies of the two programs in a directory of their own: no printer
+        # capability file beside them, so the built-in printer is used, and
+        # kor_lst finds koral beside itself when it ends.
+        bindir = os.path.join(self.top, "bin")
+        os.makedirs(bindir, exist_ok=True)
+        prog = os.path.join(bindir, "kor_lst")
+        if not os.path.exists(prog):
+            shutil.copy2(KOR_LST, prog)
+            shutil.copy2(os.path.join(KORAL_DIR, "koral"), os.path.join(bindir, "koral"))
+        return tmuxh.Session([prog], cwd=self.cwd, env=self.env)
 
     def test_print_view_and_back_to_koral(self):
         rows = entries(130)
