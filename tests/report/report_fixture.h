@@ -76,14 +76,14 @@ protected:
         screen_start();
         report_settings_reset();
         report_reset();
-        prt::reset_prtcap_state();
-        prt::reset_dev_state();
+        prt::prtcap_reset();
+        prt::dev_reset();
         datetime_reset();
         datetime_state().clock_hook = fixed_clock;
     }
     void TearDown() override {
         report_reset();
-        prt::reset_dev_state();
+        prt::dev_reset();
         fileset_reset();
         kitdb_reset();
         kit_reset();
