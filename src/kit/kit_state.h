@@ -37,6 +37,7 @@ struct Table {
     int memo_fd = -1;
     bool read_only = false;  // opened without write access, or a variant the kit only reads
     bool damaged = false;    // the count promised more records than the file holds
+    bool exclusive = false;  // kit_exclusive: the open lock is held for writing
 
     uint8_t version = 0;
     uint32_t count = 0;      // N as last read from the header
@@ -117,10 +118,6 @@ void set_where(Table& t, Where w);   // BEFORE_FIRST / PAST_LAST: blank buffer, 
 
 // --- memo files (kit_memo.cpp) ---
 int open_memo_file(Table& t);        // 0 when opened or not needed
-// A new, empty file in the directory of path under a hidden temporary name
-// (returned in tmp), for writing a file that then replaces path; the
-// descriptor, or -1 (errno set).
-int create_beside(const std::string& path, std::string& tmp);
 
 // --- indexes (kit_index.cpp) ---
 // Checks the unique indexes of the table for the keys of rec (the new
@@ -135,6 +132,11 @@ int index_all_writable(Table& t, const std::string& what);
 // (reported).
 int index_after_append(Table& t, const char* rec, long recno);
 int index_after_write(Table& t, const char* old, const char* rec, long recno);
+// The record of the last entry of an open index of t whose expression is
+// the field name alone (numeric): 0 when the index is empty or there is
+// none, -1 on a failure (reported). index_on_field tells whether there is one.
+long index_last_of_field(Table& t, const std::string& field);
+bool index_on_field(Table& t, const std::string& field);
 // Rebuilds every open index of the table from its records; -1 reported.
 int index_rebuild_all(Table& t);
 void index_close_table(Table& t);
