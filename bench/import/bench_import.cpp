@@ -88,7 +88,7 @@ void BM_ImportWildcard(benchmark::State& state) {
         state.PauseTiming();
         kit_close_all();
         remove_dict();
-        import_state_reset();
+        import_reset();
         state.ResumeTiming();
         {
             QuietStdout quiet;

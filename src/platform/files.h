@@ -114,6 +114,7 @@ int create_temp(const std::string& dir, const std::string& name, std::string& pa
 
 // Processes and environment.
 std::string env(const char* name);                       // "" when unset
+void set_env(const char* name, const std::string& value);   // set (or replaced) for this process and its children
 // The running executable: /proc/self/exe, else the argv[0] given to
 // set_argv0 (made absolute there when it holds a "/" and exists; searched
 // along PATH when it has no "/"); "" when unknown.

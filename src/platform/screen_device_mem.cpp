@@ -21,8 +21,8 @@ void mem_reset(int lines, int cols, bool colour) {
     m.cols = cols;
     m.colour = colour;
     m.cells.assign(static_cast<size_t>(lines) * cols, PhysCell());
-    reset_key_queue();
-    reset_mouse_driver();
+    key_queue_reset();
+    mouse_driver_reset();
 }
 
 namespace {
@@ -80,7 +80,7 @@ void mem_collect(std::vector<InputEvent>& out, int timeout_ms) {
     // The next scripted event arrives once the program has taken everything
     // before it (or waits for more), as from a user who acts only after the
     // screen has answered: a key scripted after a click comes after it.
-    const KeyQueueState& q = key_queue();
+    const KeyQueueState& q = key_queue_state();
     if (timeout_ms >= 0 && (!q.keys.empty() || !q.mouse.empty() || q.resized)) return;
     out.push_back(m.script.front());
     m.script.erase(m.script.begin());

@@ -31,6 +31,8 @@ void term_use_fds(int in_fd, int out_fd) {
     term_state().want_out = out_fd;
 }
 
+bool terminal_attached() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
+
 void term_write(const std::string& bytes) {
     TermState& t = term_state();
     if (t.out_fd < 0) return;

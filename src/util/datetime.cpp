@@ -8,7 +8,7 @@ DateTimeState& datetime_state() {
     return s;
 }
 
-void reset_datetime_state() { datetime_state() = DateTimeState{}; }
+void datetime_reset() { datetime_state() = DateTimeState{}; }
 
 namespace {
 

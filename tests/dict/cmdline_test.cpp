@@ -72,7 +72,7 @@ TEST_F(Args, ZapEmptiesTheDictionaryThenAWildcardImportsFromOne) {
     ASSERT_EQ(rebuild_indexes(REBUILD_SILENT), 0);
     kit_close_all();
     ASSERT_TRUE(file_exists("DBFDAT1.NDX"));
-    koral_state_reset();
+    koral_reset();
     EXPECT_EQ(run({"-zap", "*.dbf"}), ARGS_DONE);
     EXPECT_EQ(pending(), 0);
     EXPECT_EQ(out_, "\n\tEntry # 1\t*.dbf ALPHA.DBF  BETA.DBF \n\t 3 entries.\t");
@@ -125,7 +125,7 @@ TEST_F(Args, StarAndAtTogetherAreAWildcard) {
 TEST_F(Args, HelpStopsTheCommandLineAfterEarlierArguments) {
     for (const char* help : {"-h", "/h", "-?"}) {
         SCOPED_TRACE(help);
-        koral_state_reset();
+        koral_reset();
         koral_state().wait_key = [] { return 0; };
         EXPECT_EQ(run({"-i", "alpha*", help, "-zap", "beta*"}), ARGS_USAGE);
     }

@@ -13,10 +13,11 @@
 
 namespace ndx {
 
-static Settings g_settings;
-
-Settings& settings() { return g_settings; }
-void reset_settings() { g_settings = Settings{}; }
+Settings& settings() {
+    static Settings s;
+    return s;
+}
+void settings_reset() { settings() = Settings{}; }
 
 namespace detail {
 
@@ -24,7 +25,7 @@ static int try_lock(int fd, int cmd, short type) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(g_settings.lock_offset);
+    fl.l_start = static_cast<off_t>(settings().lock_offset);
     fl.l_len = 1;
     fl.l_pid = 0;
     return ::fcntl(fd, cmd, &fl);
@@ -41,17 +42,17 @@ static void pause_us(int us) {
 int take_lock(Lock& l, int fd, bool write) {
     release(l);
     const short type = write ? F_WRLCK : F_RDLCK;
-    int wait = std::max(1, g_settings.wait_first_us);
-    int attempts = std::max(1, g_settings.lock_attempts);
+    int wait = std::max(1, settings().wait_first_us);
+    int attempts = std::max(1, settings().lock_attempts);
     for (int i = 0; i < attempts; ++i) {
-        int cmd = g_settings.classic_locks ? F_SETLK : F_OFD_SETLK;
+        int cmd = settings().classic_locks ? F_SETLK : F_OFD_SETLK;
         if (try_lock(fd, cmd, type) == 0) {
             l.fd = fd;
             l.cmd = cmd;
             return 0;
         }
         if (errno == EINVAL && cmd == F_OFD_SETLK) {
-            g_settings.classic_locks = true;   // an old kernel: no OFD locks
+            settings().classic_locks = true;   // an old kernel: no OFD locks
             --i;
             continue;
         }
@@ -59,7 +60,7 @@ int take_lock(Lock& l, int fd, bool write) {
         if (errno != EAGAIN && errno != EACCES) return NDX_E_IO;
         if (i + 1 < attempts) {
             pause_us(wait);
-            wait = std::min(std::max(1, g_settings.wait_max_us), wait * 2);
+            wait = std::min(std::max(1, settings().wait_max_us), wait * 2);
         }
     }
     return NDX_E_LOCKED;

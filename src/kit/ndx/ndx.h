@@ -87,7 +87,7 @@ struct Settings {
     bool classic_locks = false;
 };
 Settings& settings();
-void reset_settings();
+void settings_reset();
 
 // One open index file. The fields up to `unique` describe the file (from its
 // header); the rest is the walk position, private to the walk functions.
