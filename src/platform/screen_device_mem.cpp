@@ -46,6 +46,15 @@ void mem_put(int row, int col, const PhysCell* cells, int count) {
     }
 }
 
+void mem_get(int row, int col, PhysCell* cells, int count) {
+    const MemScreenState& m = mem_state();
+    for (int i = 0; i < count; ++i) {
+        const int x = col + i;
+        const bool in = row >= 0 && row < m.lines && x >= 0 && x < m.cols;
+        cells[i] = in ? m.cells[static_cast<size_t>(row) * m.cols + x] : PhysCell();
+    }
+}
+
 void mem_cursor_at(int row, int col) {
     mem_state().cur_row = row;
     mem_state().cur_col = col;
@@ -91,6 +100,7 @@ bool mem_mouse_report(bool) { return true; }
 ScreenDevice mem_screen = {
     "memory", mem_open, mem_close, mem_lines, mem_columns, mem_colour, mem_put,
     mem_cursor_at, mem_cursor_kind, mem_clear, mem_touch, mem_flush, mem_leave,
+    mem_get,
 };
 
 InputDevice mem_input = {"memory", mem_collect, mem_mouse_report};
