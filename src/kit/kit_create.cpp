@@ -213,9 +213,13 @@ int kit_create(const char* name, int count, const KitFieldDef* fields, int safet
 int kit_use_or_create(const char* name, int count, const KitFieldDef* fields) {
     if (!name || !*name) return fail(KIT_E_OPEN, "use (no name)");
     // Another process may create the table between the look and the
-    // creation; then its table is the one opened.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (plat::exists(table_path(name))) return kit_use(name);
+    // creation, or delete it (an emptying) between the look and the open.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (plat::exists(table_path(name))) {
+            int ref = use_table(name, true);
+            if (ref >= 0 || kit_error() != KIT_E_NO_FILE) return ref;
+            continue;
+        }
         int ref = create_table(name, count, fields, 1, true);
         if (ref >= 0 || kit_error() != KIT_E_EXISTS) return ref;
     }

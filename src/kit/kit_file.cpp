@@ -114,13 +114,17 @@ bool lay_out(std::vector<Field>& fields, uint32_t rl) {
     return total() == long(rl);
 }
 
-int open_checked(Table& t, const std::string& path, bool& retry) {
+int open_checked(Table& t, const std::string& path, bool& retry, bool quiet_missing) {
     retry = false;
     t.read_only = false;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         t.read_only = true;
+    }
+    if (fd < 0 && errno == ENOENT && quiet_missing) {
+        note(KIT_E_NO_FILE);
+        return -1;
     }
     if (fd < 0) return fail(errno == EMFILE || errno == ENFILE ? KIT_E_TOO_MANY
                               : errno == ENOENT                   ? KIT_E_NO_FILE
@@ -178,13 +182,13 @@ bool write_full(int fd, const void* src, size_t n, off_t off) {
     return true;
 }
 
-int open_table_file(Table& t, const std::string& path) {
+int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
     t = Table();
     t.path = path;
     bool retry = true;
     for (int attempt = 0; retry; ++attempt) {
         if (attempt == 5) return fail(KIT_E_OPEN, "open " + path);
-        if (open_checked(t, path, retry) != 0 && !retry) return -1;
+        if (open_checked(t, path, retry, quiet_missing) != 0 && !retry) return -1;
     }
     auto corrupt = [&](const char* why) {
         ::close(t.fd);

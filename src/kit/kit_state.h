@@ -94,7 +94,11 @@ bool read_full(int fd, void* dst, size_t n, off_t off);
 bool write_full(int fd, const void* src, size_t n, off_t off);
 // Opens and checks a .DBF; fills t (not yet marked open). 0, or -1 with the
 // error reported.
-int open_table_file(Table& t, const std::string& path);
+// quiet_missing: a file that is not there (or went while waiting for its
+// open lock) records KIT_E_NO_FILE without showing it.
+int open_table_file(Table& t, const std::string& path, bool quiet_missing = false);
+// kit_use's work, with quiet_missing as open_table_file has it.
+int use_table(const char* name, bool quiet_missing);
 void close_table_file(Table& t);
 // Re-reads the record count from the header (bounded by what the file holds).
 void refresh_count(Table& t);

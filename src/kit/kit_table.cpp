@@ -36,7 +36,9 @@ std::string table_path(const char* name) {
 
 using namespace kit;
 
-int kit_use(const char* name) {
+int kit_use(const char* name) { return use_table(name, false); }
+
+int kit::use_table(const char* name, bool quiet_missing) {
     if (!name || !*name) return fail(KIT_E_OPEN, "use (no name)");
     std::string path = table_path(name);
     State& s = state();
@@ -48,7 +50,7 @@ int kit_use(const char* name) {
     for (ref = 0; ref < kMaxTables && s.tables[ref].open; ++ref) {}
     if (ref == kMaxTables) return fail(KIT_E_TOO_MANY, "use " + path);
     Table& t = s.tables[ref];
-    if (open_table_file(t, path) != 0) {
+    if (open_table_file(t, path, quiet_missing) != 0) {
         t = Table();
         return -1;
     }
