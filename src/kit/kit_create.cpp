@@ -123,7 +123,7 @@ bool in_use_elsewhere(const std::string& path) {
 // Writes bytes to a new file beside path, not yet named. 0, or -1 with
 // errno set.
 int write_beside(const std::string& path, const std::vector<uint8_t>& bytes, plat::NewFile& out) {
-    if (plat::new_file_open(out, path, 0644) != 0) return -1;
+    if (plat::new_file_open(out, path) != 0) return -1;
     if (!write_full(out.fd, bytes.data(), bytes.size(), 0)) {
         int e = errno ? errno : EIO;
         plat::new_file_discard(out);

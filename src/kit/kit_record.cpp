@@ -68,7 +68,7 @@ int mark(long rec, char flag, const char* op) {
     }
     off_t off = static_cast<off_t>(t->hl) + static_cast<off_t>(rec - 1) * t->rl;
     int result = 0;
-    if (pwrite(t->fd, &flag, 1, off) != 1)
+    if (!write_full(t->fd, &flag, 1, off))
         result = fail(KIT_E_WRITE, std::string(op) + " record " + std::to_string(rec));
     else
         result = touch_date(*t);
@@ -311,13 +311,12 @@ int kit_pack() {
     refresh_count(*t);
     std::string target = t->real.empty() ? t->path : t->real;
     plat::NewFile out;
-    if (plat::new_file_open(out, target, 0644) != 0) {
+    if (plat::new_file_open(out, target) != 0) {
         shared_again();
         return fail(KIT_E_WRITE, "pack " + t->path);
     }
     uint32_t kept = 0;
-    struct stat st;
-    bool ok = copy_active(*t, out.fd, kept) && fstat(t->fd, &st) == 0 && fchmod(out.fd, st.st_mode & 07777) == 0;
+    bool ok = copy_active(*t, out.fd, kept);
     // The new file holds its open lock (shared, or exclusive when the table
     // is used so) before it takes the name.
     ok = ok && lock_try(out.fd, t->exclusive ? LK_WRITE : LK_READ, kOpenLockByte, 1) == 0;

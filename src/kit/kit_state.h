@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/kit.h"
+#include "platform/fileio.h"
 
 #include <cstdint>
 #include <sys/types.h>
@@ -90,8 +91,8 @@ int ref_of(const Table* t);
 // --- files: header, records (kit_file.cpp) ---
 // Exactly n bytes at off with pread/pwrite (interrupted calls resumed);
 // false on an error or a short transfer.
-bool read_full(int fd, void* dst, size_t n, off_t off);
-bool write_full(int fd, const void* src, size_t n, off_t off);
+using plat::read_full;
+using plat::write_full;
 // Opens and checks a .DBF; fills t (not yet marked open). 0, or -1 with the
 // error reported.
 // quiet_missing: a file that is not there (or went while waiting for its

@@ -111,6 +111,12 @@ private:
 // descriptor and the path used, or -1 (errno set) when the directory cannot
 // take the file.
 int create_temp(const std::string& dir, const std::string& name, std::string& path);
+// A new, empty file for writing what then replaces path by a rename: made
+// by create_temp in path's directory under a hidden name (".NAME.EXT.tmp",
+// or another free one), with the permission bits path has now, or those of
+// a new file (0666 less the umask) when there is no file at path yet.
+// Returns the descriptor and the name in tmp, or -1 (errno set).
+int create_replacement(const std::string& path, std::string& tmp);
 
 // Processes and environment.
 std::string env(const char* name);                       // "" when unset

@@ -69,24 +69,31 @@ void new_file_discard(NewFile& f) {
     f.fd = -1;
 }
 
-int new_file_open(NewFile& f, const std::string& path, mode_t mode) {
+int new_file_open(NewFile& f, const std::string& path) {
     new_file_discard(f);
-    f.fd = ::open(dir_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-    if (f.fd >= 0) {
-        // O_TMPFILE ignores the umask on some file systems; give the file
-        // the mode a created one would have.
+    // The replaced file's permission bits, or a new file's.
+    mode_t mode;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
         const mode_t mask = umask(0);
         umask(mask);
-        fchmod(f.fd, mode & ~mask);
+        mode = 0666 & ~mask;
+    }
+    f.fd = ::open(dir_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (f.fd >= 0) {
+        fchmod(f.fd, mode);
         return 0;
     }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
     remove_stale_temps(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = hidden_name(path);
-        f.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        f.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (f.fd >= 0) {
             f.temp = name;
+            fchmod(f.fd, mode);
             return 0;
         }
         if (errno != EEXIST) return -1;

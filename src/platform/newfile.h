@@ -21,9 +21,10 @@ struct NewFile {
     ~NewFile();         // discards a file that was not published
 };
 
-// Starts a new file for path (its directory must exist). 0, or -1 with
-// errno set.
-int new_file_open(NewFile& f, const std::string& path, mode_t mode);
+// Starts a new file for path (its directory must exist), with the
+// permission bits the file at path has now, or those of a new file (0666
+// less the umask) when there is none. 0, or -1 with errno set.
+int new_file_open(NewFile& f, const std::string& path);
 // Gives the complete file the name path, after syncing it to disk. With
 // replace an existing file of that name is replaced in one step (rename);
 // without, an existing name makes it fail with EEXIST and change nothing,

@@ -74,7 +74,7 @@ void crit_msg(const char* fmt, ...) {
     std::vector<plat::PhysCell> saved(std::size_t(HEIGHT) * WIDTH);
     plat::mdrv_hide();
     for (int r = 0; r < HEIGHT; ++r) dev.get(TOP + r, LEFT, saved.data() + std::size_t(r) * WIDTH, WIDTH);
-    const uint8_t attr = video().active[2];
+    const uint8_t attr = video_state().active[2];
     draw_frame(attr);
     put_text(TOP + 1, LEFT + (WIDTH - int(text.size())) / 2, text, attr);
     put_text(TOP + 3, 33, "Press ENTER...", attr);

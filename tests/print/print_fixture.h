@@ -47,8 +47,8 @@ struct PrintTest : ::testing::Test {
     }
     void TearDown() override {
         reset_all();
-        reset_windows();
-        reset_util_state();
+        win_reset();
+        util_reset();
         if (had_path) ::setenv("PATH", old_path.c_str(), 1);
         std::filesystem::current_path(old_cwd);
         std::error_code ec;
@@ -64,11 +64,11 @@ struct PrintTest : ::testing::Test {
 
     // The window system on the in-memory screen (for the device-error box).
     static void start_screen() {
-        reset_windows();
-        reset_video();
-        reset_keys();
-        reset_mouse();
-        reset_util_state();
+        win_reset();
+        video_reset();
+        key_reset();
+        mouse_reset();
+        util_reset();
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
         init_w(25, 80);

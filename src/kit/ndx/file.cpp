@@ -2,6 +2,7 @@
 // compiled expression to it, and writing a fresh index from sorted entries.
 #include "kit/ndx/keyform.h"
 #include "kit/ndx/tree.h"
+#include "platform/files.h"
 #include "platform/newfile.h"
 
 #include <algorithm>
@@ -196,7 +197,7 @@ int create(const std::string& path, const Expr& e, bool unique, std::vector<std:
     // a process that has the old file open and takes its lock afterwards
     // finds it replaced and moves to the new one.
     plat::NewFile out;
-    if (plat::new_file_open(out, path, 0644) != 0) return NDX_E_IO;
+    if (plat::new_file_open(out, path) != 0) return NDX_E_IO;
     int r = write_all(out.fd, 0, head.data(), head.size());
     if (r == 0) r = write_all(out.fd, kBlock, body.data(), body.size());
     if (r != 0) return r;

@@ -82,9 +82,6 @@ struct Settings {
     int wait_max_us = 20000;
     // The lock byte of every index file.
     int64_t lock_offset = 1000000000;
-    // Set once the kernel refused open-file-description locks; classic
-    // process locks are used from then on.
-    bool classic_locks = false;
 };
 Settings& settings();
 void settings_reset();

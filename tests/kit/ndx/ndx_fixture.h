@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kit/ndx/ndx.h"
+#include "platform/locks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ protected:
 
     void SetUp() override {
         ndx::settings_reset();
+        plat::lock_reset();
         const char* tmp = std::getenv("TMPDIR");
         std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/ndx_test_XXXXXX";
         ASSERT_NE(::mkdtemp(templ.data()), nullptr);
@@ -36,6 +38,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
         ndx::settings_reset();
+        plat::lock_reset();
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 };
