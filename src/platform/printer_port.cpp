@@ -22,8 +22,6 @@ namespace plat {
 
 namespace {
 
-PortState state;
-
 // The parallel-port driver's device major: there ENOSPC means out of paper.
 constexpr unsigned LP_DEVICE_MAJOR = 6;
 
@@ -155,13 +153,16 @@ bool open_command(OutPort& port, const std::string& command, PortError& err) {
 
 }  // namespace
 
-PortState& port_state() { return state; }
-void reset_port_state() { state = PortState{}; }
+PortState& port_state() {
+    static PortState s;
+    return s;
+}
+void port_reset() { port_state() = PortState{}; }
 
 std::string port_target(bool serial, int n) {
     const std::string o = override_of(serial, n);
     if (!o.empty()) return o;
-    return (serial ? state.com_base : state.lp_base) + std::to_string(n - 1);
+    return (serial ? port_state().com_base : port_state().lp_base) + std::to_string(n - 1);
 }
 
 bool port_present(bool serial, int n) {
@@ -242,7 +243,7 @@ std::size_t port_write(OutPort& port, const char* data, std::size_t size, PortEr
     while (done < size) {
         if (port.timed) {
             struct pollfd p = {port.fd, POLLOUT, 0};
-            const int r = poll(&p, 1, state.write_timeout_ms);
+            const int r = poll(&p, 1, port_state().write_timeout_ms);
             if (r < 0 && errno == EINTR) continue;
             if (r == 0) {
                 err = PortError{EXT_WRITE_FAULT, 4, LOCUS_SERIAL, 0};

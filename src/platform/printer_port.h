@@ -54,7 +54,7 @@ struct PortState {
     int write_timeout_ms = 30000;
 };
 PortState& port_state();
-void reset_port_state();
+void port_reset();
 
 // The device a port stands for: the KOR_LPTn / KOR_COMn override when it is
 // set and not empty, else the /dev path. serial: COMn, else LPTn; n from 1.

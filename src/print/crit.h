@@ -18,7 +18,7 @@ struct CritState {
     int cts_step_ms = 10;
 };
 CritState& crit_state();
-void reset_crit_state();
+void crit_reset();
 
 // Makes the handler the output layer's device-error hook (the report
 // program calls it once at start-up).

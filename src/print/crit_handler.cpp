@@ -11,8 +11,6 @@ namespace prt {
 
 namespace {
 
-CritState state;
-
 int port_status() { return plat::port_modem_status(dev_state().port); }
 
 CritOutcome device_error(const plat::PortError& err) { return crit_handler(err); }
@@ -20,6 +18,7 @@ CritOutcome device_error(const plat::PortError& err) { return crit_handler(err);
 constexpr int DSR = 0x20, CTS = 0x10;
 
 CritOutcome serial_check() {
+    const CritState& state = crit_state();
     const auto status = state.modem_status ? state.modem_status : port_status;
     int s = status();
     if (s < 0 || !(s & DSR)) {
@@ -43,8 +42,11 @@ CritOutcome serial_check() {
 
 }  // namespace
 
-CritState& crit_state() { return state; }
-void reset_crit_state() { state = CritState{}; }
+CritState& crit_state() {
+    static CritState s;
+    return s;
+}
+void crit_reset() { crit_state() = CritState{}; }
 
 void crit_install() { dev_state().device_error = device_error; }
 

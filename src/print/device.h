@@ -72,7 +72,7 @@ struct DeviceState {
 DeviceState& dev_state();
 // Back to the start: stream closed (without writing), no device list, no
 // national set, no hook.
-void reset_dev_state();
+void dev_reset();
 
 // The device list: "File", then "com1".."com4" for the serial ports
 // present, then the parallel ports present ("lpt1".."lpt3", one letter

@@ -5,21 +5,22 @@
 
 namespace prt {
 
-namespace {
-DeviceState state;
+DeviceState& dev_state() {
+    static DeviceState s;
+    return s;
 }
 
-DeviceState& dev_state() { return state; }
-
-void reset_dev_state() {
-    if (state.port.fd >= 0) {
+void dev_reset() {
+    DeviceState& s = dev_state();
+    if (s.port.fd >= 0) {
         plat::PortError ignored;
-        plat::port_close(state.port, ignored);
+        plat::port_close(s.port, ignored);
     }
-    state = DeviceState{};
+    s = DeviceState{};
 }
 
 const std::vector<std::string>& build_dev_list() {
+    DeviceState& state = dev_state();
     if (!state.devices.empty()) return state.devices;
     state.devices.push_back("File");
     for (int n = 1; n <= 4; ++n)
@@ -38,6 +39,6 @@ const std::vector<std::string>& build_dev_list() {
     return state.devices;
 }
 
-void free_dev_list() { state.devices.clear(); }
+void free_dev_list() { dev_state().devices.clear(); }
 
 }  // namespace prt

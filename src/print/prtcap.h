@@ -70,7 +70,7 @@ struct PrtcapState {
 };
 PrtcapState& prtcap_state();
 // Back to the start-up state: no list read, the built-in defaults.
-void reset_prtcap_state();
+void prtcap_reset();
 
 // The capability file the programs use: found along PATH, beside the
 // executable, in the installed share directory, then in the current

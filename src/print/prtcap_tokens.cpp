@@ -38,42 +38,42 @@ int token_number(const std::string& word) {
 }
 
 namespace {
-PrtcapState state;
 
-void set_one(int token, char byte) {
-    state.caps[token].defined = true;
-    state.caps[token].bytes.assign(1, byte);
+void set_one(PrtcapState& s, int token, char byte) {
+    s.caps[token].defined = true;
+    s.caps[token].bytes.assign(1, byte);
 }
+
+void defaults(PrtcapState& s) {
+    for (Capability& c : s.caps) c = Capability{};
+    set_one(s, NUM_LINES, char(66));
+    set_one(s, NUM_COLS, char(80));
+    set_one(s, CR, '\r');
+    set_one(s, LF, '\n');
+}
+
+// The state as the program starts: no list read, the built-in defaults.
+PrtcapState fresh() {
+    PrtcapState s;
+    defaults(s);
+    return s;
+}
+
 }  // namespace
 
-PrtcapState& prtcap_state() { return state; }
-
-void set_default_caps() {
-    for (Capability& c : state.caps) c = Capability{};
-    set_one(NUM_LINES, char(66));
-    set_one(NUM_COLS, char(80));
-    set_one(CR, '\r');
-    set_one(LF, '\n');
+PrtcapState& prtcap_state() {
+    static PrtcapState s = fresh();
+    return s;
 }
 
-void reset_prtcap_state() {
-    state.printers.clear();
-    state.listed = false;
-    state.file.clear();
-    set_default_caps();
-}
+void set_default_caps() { defaults(prtcap_state()); }
+
+void prtcap_reset() { prtcap_state() = fresh(); }
 
 int cap_num(int token) {
-    const Capability& c = state.caps[token];
+    const Capability& c = prtcap_state().caps[token];
     if (!c.defined || c.bytes.empty()) return 0;
     return static_cast<unsigned char>(c.bytes[0]);
 }
-
-// The capability set holds the defaults from the start.
-namespace {
-struct DefaultsAtStart {
-    DefaultsAtStart() { set_default_caps(); }
-} defaults_at_start;
-}  // namespace
 
 }  // namespace prt

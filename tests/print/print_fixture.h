@@ -56,10 +56,10 @@ struct PrintTest : ::testing::Test {
         std::filesystem::remove_all(dir, ec);
     }
     static void reset_all() {
-        prt::reset_dev_state();
-        prt::reset_prtcap_state();
-        prt::reset_crit_state();
-        plat::reset_port_state();
+        prt::dev_reset();
+        prt::prtcap_reset();
+        prt::crit_reset();
+        plat::port_reset();
     }
 
     // The window system on the in-memory screen (for the device-error box).
