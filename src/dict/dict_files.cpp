@@ -86,31 +86,35 @@ int open_dict_table() {
     return ref;
 }
 
+int delete_dict_files() {
+    if (!plat::exists(DICT_TABLE)) {
+        // Index files without their table belong to nobody.
+        for (const DictIndex& ix : dict_indexes) {
+            if (plat::exists(index_file(ix))) plat::remove_file(index_file(ix));
+        }
+        return 0;
+    }
+    // The table and its indexes go together while nobody can open the
+    // table; a table that is open elsewhere stays as it is.
+    std::string names[DICT_KEY_COUNT];
+    const char* also[DICT_KEY_COUNT + 1] = {};
+    for (int i = 0; i < DICT_KEY_COUNT; ++i) {
+        names[i] = index_file(dict_indexes[i]);
+        also[i] = names[i].c_str();
+    }
+    return kit_drop(DICT_TABLE, also);
+}
+
 int zap_dict() {
     // Our own handle would keep the old file alive (and receive appends in
     // it); it goes first.
     const int open_ref = kit_ref(DICT_TABLE);
     if (open_ref >= 0) kit_close(open_ref);
-    if (plat::exists(DICT_TABLE)) {
-        // The table and its indexes go together while nobody can open the
-        // table; a table that is open elsewhere stays as it is.
-        std::string names[DICT_KEY_COUNT];
-        const char* also[DICT_KEY_COUNT + 1] = {};
-        for (int i = 0; i < DICT_KEY_COUNT; ++i) {
-            names[i] = index_file(dict_indexes[i]);
-            also[i] = names[i].c_str();
-        }
-        const int r = kit_drop(DICT_TABLE, also);
-        if (r == -2) {
-            dict_in_use_message("emptied");
-            return -2;
-        }
-        if (r < 0) return r;
-    } else {
-        // Index files without their table belong to nobody.
-        for (const DictIndex& ix : dict_indexes) {
-            if (plat::exists(index_file(ix))) plat::remove_file(index_file(ix));
-        }
+    const int r = delete_dict_files();
+    if (r == -2) {
+        dict_in_use_message("emptied");
+        return -2;
     }
+    if (r < 0) return r;
     return open_dict_table();
 }

@@ -32,6 +32,12 @@ int rebuild_indexes(int mode);
 // reference or a negative kit result.
 int open_dict_table();
 
+// Removes DBFDATA.DBF and its three index files, all while no other
+// program can have the dictionary open; missing files are fine. Returns 0,
+// -2 when another program has the dictionary open (nothing removed, no
+// message), or a negative kit result. Our own handle must be closed first.
+int delete_dict_files();
+
 // The command line's "-zap": closes our own DBFDATA if it is open and, when
 // no other program has the dictionary open, deletes the dictionary files
 // and makes an empty table with its three (empty) indexes, which stays
