@@ -95,6 +95,8 @@ void kit_set_error_handler(KitErrorHandler handler) { state().handler = handler;
 
 void kit_set_unique_errors(bool on) { state().unique_errors = on; }
 
+bool kit_unique_errors() { return state().unique_errors; }
+
 void kit_reset() {
     kit_close_all();
     index_reset();
