@@ -12,7 +12,7 @@
 
 #include "dict/db_create.h"
 #include "dict/dict_files.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "dict/menu_ops.h"
 #include "dict/menu_say.h"
 #include "kit/kit.h"
@@ -55,7 +55,7 @@ void append_entry(long num, const char* db, const std::string& field, const char
 
 void BM_Create128(benchmark::State& state) {
     Scratch s;
-    if (create_dict_table() < 0) std::abort();
+    if (open_dict_table() < 0) std::abort();
     const char* types[] = {"C", "N", "D", "L", "M"};
     for (int i = 1; i <= 128; ++i)
         append_entry(i, "WIDE", "FIELD" + std::to_string(i), types[i % 5], i % 5 == 0 ? 10 : 12);
@@ -72,7 +72,7 @@ BENCHMARK(BM_Create128)->Unit(benchmark::kMillisecond)->UseRealTime();
 // DBFDATA.DBF of 30,000 entries, every tenth deleted, with its indexes, kept
 // under PACK.* and copied into place before each pack.
 void make_packable() {
-    if (create_dict_table() < 0) std::abort();
+    if (open_dict_table() < 0) std::abort();
     for (int i = 1; i <= kEntries; ++i) append_entry(i, i % 7 ? "ORDERS" : "PARTS", "F" + std::to_string(i), "C", 10);
     for (int i = 10; i <= kEntries; i += 10) kit_delete(i);
     rebuild_indexes(REBUILD_SILENT);
