@@ -33,6 +33,9 @@ bool exists(const std::string& name);          // resolved; files and directorie
 bool readable(const std::string& name);        // access(R_OK) on the resolved name
 bool writable(const std::string& name);        // access(R_OK|W_OK)
 bool is_dir(const std::string& name);
+// A regular file (after symbolic links): not a directory, FIFO or device,
+// whose open could block or mean something else.
+bool is_regular(const std::string& name);
 
 // Wildcard search: "*" and "?" match without regard to case in the last path
 // component (the directory part is resolved like a name). Returns the
