@@ -36,7 +36,7 @@ struct ScratchDir {
 // DBFDATA with entries 1..n (twelve fields a table) and its indexes.
 inline void make_dictionary(long n) {
     for (const char* f : {"DBFDATA.DBF", "DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) std::remove(f);
-    if (create_dict_table() < 0) std::exit(1);
+    if (open_dict_table() < 0) std::exit(1);
     const long f[6] = {kit_field_ref("ENTRYNUM"), kit_field_ref("DBFNAME"), kit_field_ref("FIELDNAME"),
                        kit_field_ref("FIELDTYPE"), kit_field_ref("WIDTH"), kit_field_ref("DECIMALS")};
     char text[32];

@@ -53,8 +53,8 @@ void check_writable() {
 void repair_indexes() {
     if (!plat::exists(DICT_TABLE)) return;
     std::string damaged;
-    for (const DictKeyDesc& k : dict_keys) {
-        const std::string name = std::string(k.index_name) + ".NDX";
+    for (const DictIndex& k : dict_indexes) {
+        const std::string name = std::string(k.name) + ".NDX";
         if (!plat::exists(name)) continue;
         ndx::File f;
         std::string problem;
