@@ -186,6 +186,6 @@ int export_problems_end() {
     long n = export_state().problems;
     export_reset();
     if (n == 0) return EXIT_OK;
-    return fail(std::to_string(n) + (n == 1 ? " value" : " values") +
-                " could not be exported and were left empty");
+    return fail(std::to_string(n) + (n == 1 ? " value could not be exported and was left empty"
+                                            : " values could not be exported and were left empty"));
 }
