@@ -74,7 +74,7 @@ TEST_F(Select, TabAndExitLeaveTheScreen) {
         EXPECT_TRUE(script_done()) << k;
     }
     // Enter on eXit, reached from the first item with Up.
-    keys({Down, Down, Enter});   // Align -> Print -> eXit (the item below)
+    keys({Down, Down, Down, Enter});   // Align -> Print -> cOmpare -> eXit (the items below)
     select_screen();
 }
 
