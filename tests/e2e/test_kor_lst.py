@@ -175,6 +175,30 @@ class KorLst(unittest.TestCase):
             self.assertEqual(mask(f.read()).decode("latin-1"), expected(rows))
         self.assertEqual(dict_files(self.cwd)["DBFDATA.DBF"], before["DBFDATA.DBF"])
 
+    def test_a_full_device_stops_the_report_and_loses_nothing(self):
+        # The first parallel port is /dev/full: the write fails, the device
+        # error box says so, and the report stops; the dictionary is as it was.
+        rows = entries(130)
+        self.make_dict(rows)
+        before = dict_files(self.cwd)
+        self.env["KOR_LPT1"] = "/dev/full"
+        with self.session() as s:
+            s.wait_for("KOR_LST - database structure")
+            s.send("F6")
+            s.wait_for("Device Selection")
+            s.type("l")
+            s.wait_gone("Device Selection")
+            s.send("F2")
+            screen = s.wait_for("Press ENTER", timeout=20)
+            self.assertTrue(any("Fault" in l or "Failure" in l for l in screen), "\n".join(screen))
+            s.send("Enter")
+            s.wait_gone("Press ENTER", timeout=20)
+            s.wait_for("Check paper alignment", timeout=20)
+            self.assertNotIn("View Report", s.text())
+            s.send("Escape")
+            s.wait_for("130 entries", timeout=10)
+        self.assertEqual(dict_files(self.cwd), before)
+
     def test_tab_leaves_as_esc_does(self):
         self.make_dict(entries(3))
         with self.session() as s:
