@@ -14,6 +14,7 @@ import tmuxh
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", "build-test"))
 KOR_LST = os.path.join(BUILD, "src", "report", "kor_lst")
 DICTADD = os.path.join(BUILD, "tests", "records", "dictadd")
+LOCKHOLDER = os.path.join(BUILD, "tests", "records", "lockholder")
 KORAL_DIR = os.path.join(BUILD, "src", "dict")
 
 
@@ -198,6 +199,26 @@ class KorLst(unittest.TestCase):
             s.send("Escape")
             s.wait_for("130 entries", timeout=10)
         self.assertEqual(dict_files(self.cwd), before)
+
+    def test_a_record_locked_by_another_process_is_still_reported(self):
+        rows = entries(130)
+        self.make_dict(rows)
+        holder = subprocess.Popen([LOCKHOLDER, self.cwd, "57"], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"locked")
+            with self.session() as s:
+                s.wait_for("KOR_LST - database structure")
+                s.send("F2")
+                s.wait_for("View Report", timeout=20)
+                s.type("n")
+                s.wait_gone("View Report")
+                s.send("Escape")
+                s.wait_for("130 entries", timeout=10)
+        finally:
+            holder.communicate(b"\n", timeout=10)
+        with open(os.path.join(self.cwd, "File"), "rb") as f:
+            self.assertEqual(mask(f.read()).decode("latin-1"), expected(rows))
 
     def test_tab_leaves_as_esc_does(self):
         self.make_dict(entries(3))
