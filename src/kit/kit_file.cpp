@@ -248,15 +248,24 @@ void today_bytes(uint8_t out[3]) {
     out[2] = static_cast<uint8_t>(tm.tm_mday);
 }
 
-int touch_date(Table& t) {
-    // The version byte says whether the table has a memo file: a table
-    // written elsewhere as 0x03 with M fields and a .DBT, or as 0x83
-    // without any M field, is put right on its first change.
+namespace {
+
+// The version byte says whether the table has a memo file: a table written
+// elsewhere as 0x03 with M fields and a .DBT, or as 0x83 without any M
+// field, is put right on its first change. 0, or -1 reported.
+int put_version(Table& t) {
     uint8_t want = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
     if (t.version != want) {
         if (!write_full(t.fd, &want, 1, 0)) return fail(KIT_E_WRITE, "write header of " + t.path);
         t.version = want;
     }
+    return 0;
+}
+
+}  // namespace
+
+int touch_date(Table& t) {
+    if (put_version(t) != 0) return -1;
     uint8_t d[3];
     today_bytes(d);
     if (!write_full(t.fd, d, 3, 1)) return fail(KIT_E_WRITE, "write header of " + t.path);
@@ -264,11 +273,7 @@ int touch_date(Table& t) {
 }
 
 int write_count(Table& t, uint32_t n) {
-    uint8_t want = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
-    if (t.version != want) {
-        if (!write_full(t.fd, &want, 1, 0)) return fail(KIT_E_WRITE, "write header of " + t.path);
-        t.version = want;
-    }
+    if (put_version(t) != 0) return -1;
     // Bytes 1-7 in one write: the date of the change and the count.
     uint8_t h[7];
     today_bytes(h);
