@@ -217,10 +217,14 @@ int kit_use_or_create(const char* name, int count, const KitFieldDef* fields) {
     // creation (its memo file may already have its name while the table
     // has not yet), or delete it (an emptying) between the look and the
     // open: then the look is made again after a short pause.
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        if (attempt > 0) {
-            struct timespec pause{0, 5000000L};   // 5 ms
+    // The other's files are synced to disk before they get their names,
+    // which may take a while on a busy disk: up to about ten seconds.
+    long pause_ns = 2000000L;   // 2 ms, doubling up to 100 ms
+    for (long waited_ns = 0; waited_ns < 10000000000L; waited_ns += pause_ns) {
+        if (waited_ns > 0) {
+            struct timespec pause{0, pause_ns};
             nanosleep(&pause, nullptr);
+            if (pause_ns < 100000000L) pause_ns *= 2;
         }
         if (plat::exists(table_path(name))) {
             int ref = use_table(name, true);

@@ -62,7 +62,7 @@ TEST_F(SharedFiles, UseOrCreateAtOnceEndsOnOneTableWithEveryAppend) {
         std::vector<pid_t> kids;
         for (int i = 0; i < 4; ++i) {
             kids.push_back(start([i] {
-                if (kit_use_or_create("T", int(kFields.size()), kFields.data()) < 0) return 10;
+                if (kit_use_or_create("T", int(kFields.size()), kFields.data()) < 0) return 100 + kit_error() / 10;
                 kit_blank();
                 kit_replace_str(kit_field_ref("WHO"), std::to_string(i).c_str());
                 return kit_append_serial(kit_field_ref("NUM")) == 0 && errors_seen().empty() ? 0 : 11;
