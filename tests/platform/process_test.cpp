@@ -48,15 +48,20 @@ TEST_F(Search, PathSearchWithFakePath) {
     EXPECT_EQ(plat::path_search("TWO\\PRTCAP"), "two/Prtcap");   // a directory part: resolved only
 }
 
-TEST_F(Search, SupportFilesPathThenBesideExeThenCurrentDir) {
+TEST_F(Search, SupportFilesPathThenBesideExeThenShareThenCurrentDir) {
     mkdir("bin");
     mkdir("onpath");
+    mkdir("share");
+    mkdir("share/koral");
     write("bin/prog", "", 0755);
     plat::proc_state().self_link = "";
     plat::proc_state().argv0 = dir + "bin/prog";
     ::setenv("PATH", (dir + "onpath").c_str(), 1);
     write("CAPS", "");
     EXPECT_EQ(plat::find_support_file("caps"), "./CAPS");
+    // An installed copy: bin/prog with its files in share/koral beside bin/.
+    write("share/koral/Caps", "");
+    EXPECT_EQ(plat::find_support_file("caps"), dir + "bin/../share/koral/Caps");
     write("bin/caps", "");
     EXPECT_EQ(plat::find_support_file("caps"), dir + "bin/caps");
     write("onpath/Caps", "");

@@ -41,12 +41,23 @@ const char usage_text[] =
     "       dbfkit compare [DIR]           the dictionary against the tables of DIR\n"
     "                                      (exit 0 agree, 1 differ, 2 error)\n"
     "Default extensions: .DBF for tables, .NDX for indexes.\n"
-    "Exit code: 0 done, 1 failed (or check found problems), 2 bad command line.\n";
+    "Exit code: 0 done, 1 failed (or check found problems), 2 bad command line.\n"
+    "dbfkit --help prints this text, dbfkit --version the version.\n";
+
+// rc, unless standard output could not be written (a full disk, a closed
+// pipe): that is a failure.
+int flushed(int rc) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "dbfkit: cannot write the output\n");
+        return EXIT_FAIL;
+    }
+    return rc;
+}
 
 int usage(const char* problem) {
     if (problem) std::fprintf(stderr, "dbfkit: %s\n", problem);
     std::fputs(usage_text, problem ? stderr : stdout);
-    return problem ? EXIT_USAGE : EXIT_OK;
+    return problem ? EXIT_USAGE : flushed(EXIT_OK);
 }
 
 }  // namespace
@@ -55,6 +66,10 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage("no command given");
     std::string name = argv[1];
     if (name == "-h" || name == "--help" || name == "help") return usage(nullptr);
+    if (name == "--version") {
+        std::printf("dbfkit (koral) %s\n", KORAL_VERSION);
+        return flushed(EXIT_OK);
+    }
     const Command* cmd = nullptr;
     for (const Command& c : commands)
         if (name == c.name) cmd = &c;
@@ -88,10 +103,5 @@ int main(int argc, char** argv) {
     install_error_handler();
     int rc = cmd->run(args);
     kit_close_all();
-    // Output that could not be written (a full disk, a closed pipe) is a failure.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "dbfkit: cannot write the output\n");
-        return EXIT_FAIL;
-    }
-    return rc;
+    return flushed(rc);
 }
