@@ -102,6 +102,49 @@ class InstalledTree(unittest.TestCase):
         for field in ("CUSTNO", "NAME", "CITY", "STATE", "PHONE", "SINCE", "CREDIT", "ACTIVE"):
             self.assertRegex(p.stdout, r"\b%s\b" % field)
 
+    def test_installed_kor_lst_finds_its_printers_and_help_from_another_directory(self):
+        # A dictionary of two entries in the user's directory; nothing of the
+        # build tree on PATH, so prtcap and the help files can only come from
+        # share/koral beside the installed bin/.
+        work = os.path.join(self.tmp, "report-user")
+        os.mkdir(work)
+        subprocess.run([os.path.join(BUILD, "tests", "records", "dictadd"), work,
+                        "1:CUSTOMER:NAME:C:20:0", "2:CUSTOMER:CITY:C:15:0"],
+                       check=True, timeout=60)
+        env = {"PATH": CLEAN_PATH, "HOME": work, "ED": "", "EDITOR": "",
+               "ASAN_OPTIONS": "detect_leaks=0"}
+        printers = re.findall(r"^BEGIN\((.+)\)", open(self.at("share", "koral", "prtcap")).read(),
+                              re.M)
+        self.assertGreaterEqual(len(printers), 2)
+        with tmuxh.Session([self.at("bin", "kor_lst")], cwd=work, env=env) as s:
+            s.wait_for("Print the report", timeout=15)
+            s.send("F7")
+            screen = s.wait_for(printers[-1], timeout=10)
+            for name in printers:
+                self.assertTrue(any(name in line for line in screen), (name, "\n".join(screen)))
+            self.assertFalse(any("No printer file found" in line for line in screen))
+            s.send("Escape")
+            s.wait_gone(printers[-1], timeout=10)
+            help_title = self.kor_lst_help_title()
+            if help_title:
+                s.send("F1")
+                s.wait_for(help_title, timeout=10)
+                s.send("Escape")
+                s.wait_gone(help_title, timeout=10)
+            # Leaving starts the installed koral beside it, on the same dictionary.
+            s.send("Escape")
+            s.wait_for("2 entries", timeout=15)
+
+    @staticmethod
+    def kor_lst_help_title():
+        """The heading of the selection screen's help (message 8) in the help
+        texts of the tree, "" while the tree has no help texts."""
+        path = os.path.join(SOURCE, "src", "help", "texts", "kor_lst.txt")
+        if not os.path.exists(path):
+            return ""
+        text = open(path, encoding="latin-1").read()
+        return re.search(r"^@8\s*\n\s*\^([^^]+)\^", text, re.M).group(1)
+
 
 if __name__ == "__main__":
     unittest.main()
