@@ -4,6 +4,7 @@
 //   1  a table and its memo file: two bytes of DBF length, the .DBF, the .DBT
 //   2  an index (.NDX) opened through the kit on a fixed sound table
 //   3  an index opened directly through the index part
+//   4  a printer capability file (fuzz_prtcap.cpp)
 // Each file is opened, walked a bounded number of steps and closed; the
 // files must then hold exactly the bytes written. Errors must come back as
 // error numbers: a crash, a sanitizer report, a hang (libFuzzer's -timeout)
@@ -226,11 +227,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+void fuzz_prtcap(const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t* body = data + 1;
     size_t n = size - 1;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:
         fuzz_table(body, n, nullptr, 0, false);
         break;
@@ -246,6 +249,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 3:
         fuzz_ndx(body, n);
+        break;
+    case 4:
+        fuzz_prtcap(body, n);
         break;
     }
     return 0;

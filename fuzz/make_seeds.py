@@ -69,6 +69,12 @@ def seeds():
     for name, data in indexes:
         yield "kit-index-" + name, bytes([2]) + data
         yield "ndx-" + name, bytes([3]) + data
+    # The shipped printer capability file, and the first line naming an entry.
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    with open(os.path.join(top, "data", "prtcap"), "rb") as f:
+        prtcap = f.read()
+    yield "prtcap", bytes([4]) + prtcap
+    yield "prtcap-named", bytes([4]) + b"BEGIN(Epson-ESCP)\n" + prtcap
 
 
 def main():

@@ -87,6 +87,7 @@ const char* kit_error_text(int number) {
     case KIT_E_IN_USE: return "table in use by another";
     case KIT_E_MEMO: return "memo read or write failure";
     case KIT_E_NO_MEMORY: return "out of memory";
+    case KIT_E_NO_NUMBER: return "no number left for the field";
     default: return "unknown error";
     }
 }
@@ -96,6 +97,8 @@ void kit_set_error_handler(KitErrorHandler handler) { state().handler = handler;
 KitErrorHandler kit_error_handler() { return state().handler; }
 
 void kit_set_unique_errors(bool on) { state().unique_errors = on; }
+
+bool kit_unique_errors() { return state().unique_errors; }
 
 void kit_reset() {
     kit_close_all();
