@@ -230,6 +230,9 @@ void detach_w() {
             child->parent = copy;
             copy->children = child;
             last->tag = nullptr;
+            // The copy replaces it: the old one must not be shown again
+            // when the copy is deleted before the next refresh.
+            last->state = W_DEAD | W_SUPERSEDED;
         }
         for (Window* c = src->children; c;) {
             Window* next = c->next;
