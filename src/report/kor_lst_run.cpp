@@ -2,6 +2,7 @@
 // starts the dictionary program again.
 #include "report/kor_lst_run.h"
 
+#include "kit/kit.h"
 #include "print/crit.h"
 #include "print/device.h"
 #include "records/fileset.h"
@@ -24,6 +25,12 @@ namespace {
 constexpr const char* kDictProgram = "KORAL";
 constexpr int kKitType = 1;
 
+// Kit failures (a damaged or foreign DBFDATA) in a message box: the kit's
+// own report goes to standard error, which would land over the screen.
+void screen_kit_error(int number, const char* text) {
+    msg_box("dBASE kit error %d: %s", number, text ? text : "");
+}
+
 }  // namespace
 
 int kor_lst_run() {
@@ -39,6 +46,7 @@ int kor_lst_run() {
     fileset_state().fatal_program = kDictProgram;
 
     init_w(24, 80);
+    kit_set_error_handler(screen_kit_error);
     msg_install_hooks();
     creat_w(1, 1, screen_rows(), screen_cols());
     set_attr_tables(colour_table, mono_table);

@@ -122,6 +122,13 @@ TEST_F(PrintTest, NumbersOfAnyLengthWrapModulo256) {
     EXPECT_EQ(page_cols(), 0);
 }
 
+TEST_F(PrintTest, PageSizeWithoutAValueKeepsTheDefault) {
+    ASSERT_EQ(load_printer_text("BEGIN(P)\nNUM_LINES\nNUM_COLS\nEND\n", "P"), 0);
+    EXPECT_FALSE(has_cap(NUM_LINES));
+    EXPECT_EQ(page_lines(), 66);
+    EXPECT_EQ(page_cols(), 80);
+}
+
 TEST_F(PrintTest, WarningsOnStandardError) {
     struct Case {
         const char* name;
