@@ -67,6 +67,7 @@ struct PrtcapState {
     std::vector<std::string> printers;   // names in file order
     bool listed = false;                 // the printer list has been read
     std::string file;                    // the file found, for tests and messages
+    int warnings = 0;                    // warnings written so far
 };
 PrtcapState& prtcap_state();
 // Back to the start-up state: no list read, the built-in defaults.

@@ -231,6 +231,21 @@ TEST_F(PrintTest, LoadPrinterFromTheFileAndEmptyName) {
     EXPECT_EQ(page_lines(), 66);
 }
 
+TEST_F(PrintTest, WarningsOverTheScreenMakeTheNextRefreshRedrawAll) {
+    start_screen();
+    prtcap_with("BOLDON x\n");
+    const int touches = plat::mem_state().touches;
+    testing::internal::CaptureStderr();
+    open_dev("out", "", "P");
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    close_dev();
+    EXPECT_EQ(plat::mem_state().touches, touches + 1);
+    prtcap_with("BOLD_ON x\n");
+    open_dev("out", "", "P");     // no warning: nothing to redraw
+    close_dev();
+    EXPECT_EQ(plat::mem_state().touches, touches + 1);
+}
+
 TEST_F(PrintTest, FatalMessages) {
     EXPECT_EXIT(load_printer("P"), testing::ExitedWithCode(1), "^Unable to get member P from prtcap\n$");
     prtcap_with("");
