@@ -6,8 +6,13 @@ set(CPACK_PACKAGE_NAME koral)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "koral developers <koral@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "data dictionary and structure report for dBASE tables")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "koral keeps a dictionary of the structure of dBASE III PLUS tables (one\n entry per field), imports it from .DBF files, lets it be edited on a\n full-screen terminal screen and creates tables from it; kor_lst prints it\n as a structure report through printer control strings or as PostScript.\n dbfkit looks into, indexes, checks, packs, compares and exports tables\n (CSV, SQL) from the command line.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+koral keeps a dictionary of the structure of dBASE III PLUS tables (one
+entry per field), imports it from .DBF files, lets it be edited on a
+full-screen terminal screen and creates tables from it; kor_lst prints it
+as a structure report through printer control strings or as PostScript.
+dbfkit looks into, indexes, checks, packs, compares and exports tables
+(CSV, SQL) from the command line.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
