@@ -52,8 +52,13 @@ int save_setup() {
 
 void popup(HelpWindow& w) {
     const int n = help_files().msg;
+    // A set that can only be read is busy for good; a message locked by
+    // another program is in use until that program lets it go.
     while (!lock_index_file(n, 2))
-        if (!ask_yes_no(0, "%s", "Help message in use...\n       Retry?")) return;
+        if (!ask_yes_no(0, "%s",
+                        help_files().read_only ? "Help file is busy...\n      Retry?"
+                                               : "Help message in use...\n       Retry?"))
+            return;
     open_menu(w);
     int selected = EDIT;
     for (bool more = true; more;) {
