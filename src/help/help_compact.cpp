@@ -46,6 +46,8 @@ int eat_garbage(const std::string& b) {
         if (ok) put_index_rec(work_index, e, r);
     }
     if (work_text && std::fclose(work_text) != 0) ok = false;
+    // Record 0 once more, so that the new index is not older than the text.
+    if (ok) put_index_rec(work_index, 0, IndexRec{});
     if (work_index >= 0) closef(work_index);
     htext_seek(0);
 

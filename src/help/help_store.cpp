@@ -71,6 +71,7 @@ int filetohelp(const std::string& file) {
     }
     if (!ok) {
         plat::truncate_fd(plat::stream_fd(s.text), end);
+        help_touch_index();
         help_update_end();
         msg_box("%s", "filetohelp(): can't write to index file");
         return 0;
