@@ -97,7 +97,7 @@ bool build_help_set(const std::string& base, const std::vector<HelpSource>& mess
     plat::remove_file(txt);
     plat::remove_file(idx);
     s.base = base;
-    s.text = std::fopen(txt.c_str(), "w+b");
+    s.text = htext_open(txt, "w+b");
     s.index = s.text ? openf(idx.c_str(), 5, 6, nullptr) : -1;
     if (!s.text || s.index < 0) {
         error = "cannot create " + (s.text ? idx : txt);

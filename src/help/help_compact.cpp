@@ -53,22 +53,31 @@ int eat_garbage(const std::string& b) {
 
     if (ok) {
         // The text first: should the second rename not happen, the old
-        // index is older than the new text and is rebuilt from it.
-        std::fclose(s.text);
-        s.text = nullptr;
-        closef(s.index);
-        s.index = -1;
+        // index is older than the new text and is rebuilt from it. The old
+        // files stay open, and with them the update lock, until the new
+        // ones are in place: another program waiting for the lock then
+        // finds its files replaced and opens the new ones.
         ok = plat::rename_file(ohf, help_name(b, ".hlp")) == 0 &&
              plat::rename_file(onf, help_name(b, ".ndx")) == 0;
-        s.text = std::fopen(plat::resolve(help_name(b, ".hlp")).c_str(), "r+b");
-        s.index = openf(help_name(b, ".ndx").c_str(), 4, REC, nullptr);
+        if (!ok) {
+            plat::remove_file(ohf);
+            plat::remove_file(onf);
+        }
+        std::FILE* text = htext_open(help_name(b, ".hlp"), "r+b");
+        const int index = openf(help_name(b, ".ndx").c_str(), 4, REC, nullptr);
+        std::fclose(s.text);
+        closef(s.index);
+        s.text = text;
+        s.index = index;
         s.update_depth = 0;   // the lock went with the old index
         if (!s.text || s.index < 0) return 0;
         htext_seek(0);
     } else {
+        // Removed while the lock is still held: once it is free the names
+        // belong to the next program's compaction.
+        plat::remove_file(ohf);
+        plat::remove_file(onf);
         help_update_end();
     }
-    plat::remove_file(ohf);
-    plat::remove_file(onf);
     return ok ? 1 : 0;
 }

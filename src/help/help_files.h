@@ -97,6 +97,10 @@ int new_help(int n);
 // The setup of new messages on a screen of the given size.
 HelpWindow default_help_window(int rows, int cols);
 
+// Opens the help text file (name resolved) unbuffered: other programs
+// change it between two reads, so nothing read earlier may be served again.
+std::FILE* htext_open(const std::string& name, const char* mode);
+
 // The DOS text file, character by character: a CR LF pair reads as "\n",
 // a Ctrl-Z ends the file. Positions are byte offsets.
 int htext_getc();

@@ -34,20 +34,22 @@ int replace_index(const std::string& b) {
     }
     rebuild_help_index();
     closef(s.index);
-    closef(old);
-    s.index = -1;
+    // The old index, and the update lock on it, stay until the new one is
+    // in place.
     if (plat::rename_file(work, idx) != 0) {
         plat::remove_file(work);
         msg_box("%s", "Unable to create help index file");
     }
     s.index = openf(idx.c_str(), 4, REC, nullptr);
+    closef(old);
+    s.update_depth = 0;
     return s.index >= 0;
 }
 
 int create_set(const std::string& b, int n) {
     HelpState& s = help_files();
     const std::string txt = help_name(b, ".hlp"), idx = help_name(b, ".ndx");
-    s.text = std::fopen(plat::resolve(txt).c_str(), "w+xb");
+    s.text = htext_open(txt, "w+xb");
     if (!s.text) {
         if (errno == EEXIST) return open_help(b, n);   // another program was quicker
         msg_box("%s", "Unable to create help file");
@@ -88,7 +90,7 @@ int open_help(const std::string& b, int n) {
     }
     const std::string path = plat::resolve(txt);
     s.read_only = !plat::writable(txt);
-    s.text = std::fopen(path.c_str(), s.read_only ? "rb" : "r+b");
+    s.text = htext_open(path, s.read_only ? "rb" : "r+b");
     if (!s.text) {
         msg_box("^%s^ could not be accessed.\nPlease check your path and/or permissions.", txt.c_str());
         return 0;

@@ -3,6 +3,8 @@
 // seek between a read and a write as the C library asks.
 #include "help/help_files.h"
 
+#include "platform/files.h"
+
 namespace {
 
 enum class Last { none, read, write };
@@ -16,6 +18,13 @@ void before(Last op) {
 }
 
 }  // namespace
+
+std::FILE* htext_open(const std::string& name, const char* mode) {
+    std::FILE* file = std::fopen(plat::resolve(name).c_str(), mode);
+    if (file) std::setvbuf(file, nullptr, _IONBF, 0);
+    g_last = Last::none;
+    return file;
+}
 
 int htext_getc() {
     if (!f()) return EOF;

@@ -10,9 +10,10 @@
 
 namespace plat {
 
-enum LockType { LOCK_FREE = 0, LOCK_READ = 1, LOCK_WRITE = 2 };
+// (Not LOCK_READ and LOCK_WRITE: the C library defines those as macros.)
+enum RangeLock { RANGE_FREE = 0, RANGE_READ = 1, RANGE_WRITE = 2 };
 
-// Locks (or, with LOCK_FREE, releases) length bytes at offset of the open
+// Locks (or, with RANGE_FREE, releases) length bytes at offset of the open
 // file descriptor without waiting. A read lock is shared, a write lock
 // exclusive; a program holding a read lock may turn it into a write lock.
 // 0 when granted, -1 when another program holds a conflicting lock or the
