@@ -11,13 +11,14 @@
 namespace {
 
 // The window of shipped messages unless the source gives one: centred,
-// wide enough for 66-column text, above the key bar of a 24-row screen.
+// wide enough for 68-column text, above the key bar of a 24-row screen.
 HelpWindow shipped_window() {
     HelpWindow w;
     w.top = 3;
     w.left = 6;
     w.width = 70;
     w.height = 19;
+    w.box_attr = 5;   // frame and highlighted words brighter than the text
     return w;
 }
 
