@@ -83,7 +83,7 @@ void BM_ImportWildcard(benchmark::State& state) {
         state.PauseTiming();
         kit_close_all();
         delete_dict_files();
-        import_state_reset();
+        import_reset();
         state.ResumeTiming();
         {
             QuietStdout quiet;

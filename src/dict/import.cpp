@@ -13,8 +13,6 @@
 
 namespace {
 
-ImportState g_import;
-
 std::string file_part(const std::string& path) {
     const std::string p = plat::dos_path(path);
     const size_t slash = p.rfind('/');
@@ -44,9 +42,12 @@ void entry_line(int dict, const std::string& path) {
 
 }  // namespace
 
-ImportState& import_state() { return g_import; }
+ImportState& import_state() {
+    static ImportState s;
+    return s;
+}
 
-void import_state_reset() { g_import = ImportState(); }
+void import_reset() { import_state() = ImportState(); }
 
 char dict_type_letter(char type) {
     const char t = static_cast<char>(std::toupper(static_cast<unsigned char>(type)));
@@ -82,7 +83,7 @@ std::string import_target(const std::string& path) {
 }
 
 void import_one(const std::string& path) {
-    ImportState& is = g_import;
+    ImportState& is = import_state();
     is.imported_ref = -1;
     const int dict = kit_ref(DICT_TABLE);
     if (dict < 0) return;   // no dictionary to append to
@@ -166,7 +167,7 @@ void import_wild() {
         if (i == 0 && !valid_table_name(name)) return;
         say_out(" %s ", name.c_str());
         import_one(dir + name);
-        ImportState& is = g_import;
+        ImportState& is = import_state();
         if (is.imported_ref >= 0) {
             kit_select(is.imported_ref);
             kit_close(is.imported_ref);

@@ -14,7 +14,7 @@ struct ImportState {
 };
 
 ImportState& import_state();
-void import_state_reset();
+void import_reset();
 
 // Type letter stored for a source field: C, D, F, L, M and N (in either
 // case) as upper case, anything else as C.

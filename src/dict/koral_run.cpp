@@ -2,9 +2,12 @@
 #include "dict/koral_run.h"
 
 #include "dict/cmdline.h"
+#include "dict/interactive.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"
 #include "dict/usage.h"
+#include "screen/video.h"
+#include "screen/window.h"
 #include "util/progname.h"
 
 namespace {
@@ -15,6 +18,7 @@ namespace {
 int finish() {
     kit_close_all();
     show_usage();
+    cursor_shape(CUR_INSERT);
     return 0;
 }
 
@@ -23,18 +27,18 @@ int finish() {
 int koral_run(int argc, const char* const* argv) {
     KoralState& st = koral_state();
     st.first_pass = 1;
-
-    // Screen services of the interactive phase join here, before the
-    // command line: the shadow option of the default window options and the
-    // mouse detection. The batch phase needs neither.
+    // Windows created from now on cast shadows.
+    set_shadow_default(true);
 
     st.program_name = init_prog_name();
 
     if (do_args(argc, argv) == ARGS_USAGE) return finish();
 
-    // The interactive phase (passes of the entry screen, each opening the
-    // dictionary with check_indexes(st.pending_rebuild)) runs here once it
-    // exists; until then the program ends after its command line.
+    // The full-screen phase needs a terminal; without one (output to a
+    // file or a pipe) the program has done its command line and ends.
+    // The mouse is looked for once the screen is up (run_interactive).
+    kit_close_all();
+    if (interactive_terminal()) run_interactive();
 
     return finish();
 }

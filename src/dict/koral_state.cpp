@@ -11,14 +11,15 @@ KoralState make_state() {
     return s;
 }
 
-KoralState g_state = make_state();
-
 }  // namespace
 
-KoralState& koral_state() { return g_state; }
+KoralState& koral_state() {
+    static KoralState s = make_state();
+    return s;
+}
 
-void koral_state_reset() { g_state = make_state(); }
+void koral_reset() { koral_state() = make_state(); }
 
 void koral_wait_key() {
-    if (g_state.wait_key) g_state.wait_key();
+    if (koral_state().wait_key) koral_state().wait_key();
 }

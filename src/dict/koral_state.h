@@ -24,7 +24,7 @@ struct KoralState {
 };
 
 KoralState& koral_state();
-void koral_state_reset();
+void koral_reset();
 
 // Waits for a key through the state's key wait.
 void koral_wait_key();

@@ -108,6 +108,13 @@ int kit_close_all();
 // file found in another case keeps its spelling.
 int kit_create(const char* name, int count, const KitFieldDef* fields, int safety);
 int kit_record_length();               // of the current table, -1 without one
+// Whether another handle (of any process, this one included) has the table
+// open: 1 yes, 0 no (also when the file is missing), -1 error. Nothing is
+// reported.
+int kit_in_use(const char* name);
+// Whether the current table is open through this handle only: 1 alone,
+// 0 others have it open too, -1 no current table (reported) or an error.
+int kit_alone();
 
 // --- position: 0 positioned, 1 before the first, 3 past the last (buffer blank)
 // The order is the controlling index's, else record numbers. Before the

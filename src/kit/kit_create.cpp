@@ -105,24 +105,6 @@ std::vector<uint8_t> header_bytes(const std::vector<Field>& fields, bool memo) {
     return h;
 }
 
-}  // namespace
-
-// A new, empty file in the directory of path, under a hidden temporary name
-// (returned in tmp); the descriptor, or -1.
-int create_beside(const std::string& path, std::string& tmp) {
-    static unsigned serial = 0;
-    plat::PathParts p = plat::split_path(path);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tmp = p.dir + "." + p.base + p.ext + "." + std::to_string(getpid()) + "." +
-              std::to_string(++serial) + ".tmp";
-        int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-namespace {
-
 // Tells whether another handle has the table at path open (its shared-open
 // lock): replacing it then would leave that handle on a file nobody sees.
 bool in_use_elsewhere(const std::string& path) {
@@ -137,10 +119,9 @@ bool in_use_elsewhere(const std::string& path) {
 // renamed over path once every file of the table is ready. 0, or -1 with
 // errno set and nothing left behind.
 int write_beside(const std::string& path, const std::vector<uint8_t>& bytes, std::string& tmp) {
-    int fd = create_beside(path, tmp);
+    int fd = plat::create_replacement(path, tmp);
     if (fd < 0) return -1;
-    bool ok = pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
-              fsync(fd) == 0;
+    bool ok = write_full(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
     int e = errno;
     ::close(fd);
     if (!ok) {

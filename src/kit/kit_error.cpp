@@ -2,6 +2,7 @@
 // replaceable handler (a line on standard error by default), the settings
 // and the reset of the whole kit.
 #include "kit/kit_state.h"
+#include "kit/ndx/ndx.h"
 
 #include <cstdio>
 
@@ -97,11 +98,6 @@ void kit_set_unique_errors(bool on) { state().unique_errors = on; }
 void kit_reset() {
     kit_close_all();
     index_reset();
-    State& s = state();
-    s.current = -1;
-    s.last_error = 0;
-    s.handler = nullptr;
-    s.unique_errors = false;
-    s.found.clear();
-    s.found_next = 0;
+    ndx::settings_reset();
+    state() = State{};
 }

@@ -2,6 +2,7 @@
 // field (table * 4096 + field index), so it stays valid whatever table is
 // current. Values are read from and written into the table's record buffer.
 #include "kit/kit_state.h"
+#include "platform/calendar.h"
 
 #include <cctype>
 #include <cstring>
@@ -38,10 +39,7 @@ bool valid_date(const std::string& s) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
     int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(4, 2)), d = std::stoi(s.substr(6, 2));
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+    return y >= 1 && d >= 1 && d <= plat::days_in_month(m, plat::leap_year(y));
 }
 
 }  // namespace

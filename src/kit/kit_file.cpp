@@ -127,32 +127,6 @@ int open_checked(Table& t, const std::string& path, bool& retry) {
 
 }  // namespace
 
-bool read_full(int fd, void* dst, size_t n, off_t off) {
-    char* p = static_cast<char*>(dst);
-    while (n > 0) {
-        ssize_t r = pread(fd, p, n, off);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        off += r;
-    }
-    return true;
-}
-
-bool write_full(int fd, const void* src, size_t n, off_t off) {
-    const char* p = static_cast<const char*>(src);
-    while (n > 0) {
-        ssize_t w = pwrite(fd, p, n, off);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-        off += w;
-    }
-    return true;
-}
-
 int open_table_file(Table& t, const std::string& path) {
     t = Table();
     t.path = path;
@@ -260,8 +234,7 @@ int read_record(Table& t, long rec, std::vector<char>& out) {
 
 int write_record(Table& t, long rec, const char* data) {
     off_t off = static_cast<off_t>(t.hl) + static_cast<off_t>(rec - 1) * t.rl;
-    ssize_t w = pwrite(t.fd, data, t.rl, off);
-    if (w != static_cast<ssize_t>(t.rl))
+    if (!write_full(t.fd, data, t.rl, off))
         return fail(KIT_E_WRITE, "write record " + std::to_string(rec) + " of " + t.path);
     return 0;
 }
@@ -281,19 +254,19 @@ int touch_date(Table& t) {
     // without any M field, is put right on its first change.
     uint8_t want = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
     if (t.version != want) {
-        if (pwrite(t.fd, &want, 1, 0) != 1) return fail(KIT_E_WRITE, "write header of " + t.path);
+        if (!write_full(t.fd, &want, 1, 0)) return fail(KIT_E_WRITE, "write header of " + t.path);
         t.version = want;
     }
     uint8_t d[3];
     today_bytes(d);
-    if (pwrite(t.fd, d, 3, 1) != 3) return fail(KIT_E_WRITE, "write header of " + t.path);
+    if (!write_full(t.fd, d, 3, 1)) return fail(KIT_E_WRITE, "write header of " + t.path);
     return 0;
 }
 
 int write_count(Table& t, uint32_t n) {
     uint8_t want = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
     if (t.version != want) {
-        if (pwrite(t.fd, &want, 1, 0) != 1) return fail(KIT_E_WRITE, "write header of " + t.path);
+        if (!write_full(t.fd, &want, 1, 0)) return fail(KIT_E_WRITE, "write header of " + t.path);
         t.version = want;
     }
     // Bytes 1-7 in one write: the date of the change and the count.

@@ -1,35 +1,20 @@
-// Byte-range locks on Linux: open-file-description locks (they conflict
-// between handles of one process and survive unrelated closes), falling back
-// to classic process locks on kernels without them. Every attempt is
-// non-blocking; waiting is done by retrying with a growing pause, because
-// OFD waits have no deadlock detection.
+// The kit's record, header and open locks: byte-range locks of the Linux
+// layer (OFD locks, classic ones where the kernel has none), one attempt at a
+// time; waiting is done by retrying with a growing pause, because OFD waits
+// have no deadlock detection.
 #include "kit/kit_state.h"
 
+#include "platform/locks.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
 namespace kit {
 
 namespace {
 
-bool g_classic = false;   // set once the kernel refused OFD locks
-
-int set_lock(int fd, short type, int64_t start, int64_t length) {
-    struct flock fl{};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(start);
-    fl.l_len = static_cast<off_t>(length);
-    fl.l_pid = 0;
-    if (!g_classic) {
-        if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return 0;
-        if (errno != EINVAL) return -1;
-        g_classic = true;   // no OFD locks here
-        fl.l_pid = 0;
-    }
-    return fcntl(fd, F_SETLK, &fl);
+plat::RangeLock range_type(LockKind kind) {
+    return kind == LK_READ ? plat::RANGE_READ : kind == LK_WRITE ? plat::RANGE_WRITE : plat::RANGE_UNLOCK;
 }
 
 void pause_us(long us) {
@@ -46,8 +31,7 @@ long now_ms() {
 }  // namespace
 
 int lock_try(int fd, LockKind kind, int64_t start, int64_t length) {
-    short type = kind == LK_READ ? F_RDLCK : kind == LK_WRITE ? F_WRLCK : F_UNLCK;
-    if (set_lock(fd, type, start, length) == 0) return 0;
+    if (plat::range_lock(fd, range_type(kind), start, length) == 0) return 0;
     if (errno == EAGAIN || errno == EACCES) return 1;
     return -1;
 }
@@ -65,24 +49,11 @@ int lock_wait(int fd, LockKind kind, int64_t start, int64_t length, long ms) {
 }
 
 void lock_release(int fd, int64_t start, int64_t length) {
-    set_lock(fd, F_UNLCK, start, length);
+    plat::range_lock(fd, plat::RANGE_UNLOCK, start, length);
 }
 
 int lock_held_elsewhere(int fd, LockKind kind, int64_t start, int64_t length) {
-    struct flock fl{};
-    fl.l_type = kind == LK_READ ? F_RDLCK : F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(start);
-    fl.l_len = static_cast<off_t>(length);
-    fl.l_pid = 0;
-    int cmd = g_classic ? F_GETLK : F_OFD_GETLK;
-    if (fcntl(fd, cmd, &fl) != 0) {
-        if (errno != EINVAL || g_classic) return -1;
-        g_classic = true;
-        fl.l_pid = 0;
-        if (fcntl(fd, F_GETLK, &fl) != 0) return -1;
-    }
-    return fl.l_type == F_UNLCK ? 0 : 1;
+    return plat::range_lock_held(fd, kind == LK_READ ? plat::RANGE_READ : plat::RANGE_WRITE, start, length);
 }
 
 }  // namespace kit

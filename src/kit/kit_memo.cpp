@@ -162,12 +162,12 @@ int kit_memo_write(long fref, long rec, const char* text, long length) {
     } else if (b < 1 || uint64_t(b) > uint64_t(st.st_size + kBlock - 1) / kBlock ||
                uint64_t(b) + uint64_t(blocks) > 0xFFFFFFFFu) {
         result = fail(KIT_E_CORRUPT, "next free block of " + t->memo_path);
-    } else if (pwrite(fd, data.data(), data.size(), off_t(b) * kBlock) != ssize_t(data.size())) {
+    } else if (!write_full(fd, data.data(), data.size(), off_t(b) * kBlock)) {
         result = fail(KIT_E_WRITE, "memo write of " + t->memo_path);
     } else {
         uint32_t n = b + static_cast<uint32_t>(blocks);
         uint8_t nb[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-        if (pwrite(fd, nb, 4, 0) != 4) result = fail(KIT_E_WRITE, "memo header of " + t->memo_path);
+        if (!write_full(fd, nb, 4, 0)) result = fail(KIT_E_WRITE, "memo header of " + t->memo_path);
     }
     lock_release(fd, kLockBase, 1);
     if (result != 0) return result;

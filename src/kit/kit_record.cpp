@@ -66,7 +66,7 @@ int mark(long rec, char flag, const char* op) {
     }
     off_t off = static_cast<off_t>(t->hl) + static_cast<off_t>(rec - 1) * t->rl;
     int result = 0;
-    if (pwrite(t->fd, &flag, 1, off) != 1)
+    if (!write_full(t->fd, &flag, 1, off))
         result = fail(KIT_E_WRITE, std::string(op) + " record " + std::to_string(rec));
     else
         result = touch_date(*t);
@@ -237,15 +237,13 @@ int kit_pack() {
     refresh_count(*t);
     std::string target = t->real.empty() ? t->path : t->real;
     std::string tmp;
-    int fd = create_beside(target, tmp);
+    int fd = plat::create_replacement(target, tmp);
     if (fd < 0) {
         shared_again();
         return fail(KIT_E_WRITE, "pack " + t->path);
     }
     uint32_t kept = 0;
-    struct stat st;
-    bool ok = copy_active(*t, fd, kept) && fstat(t->fd, &st) == 0 &&
-              fchmod(fd, st.st_mode & 07777) == 0 && fsync(fd) == 0;
+    bool ok = copy_active(*t, fd, kept) && fsync(fd) == 0;
     // The new file holds its shared-open lock before it takes the name.
     ok = ok && lock_try(fd, LK_READ, kOpenLockByte, 1) == 0;
     if (!ok || rename(tmp.c_str(), target.c_str()) != 0) {

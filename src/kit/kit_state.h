@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/kit.h"
+#include "platform/fileio.h"
 
 #include <cstdint>
 #include <sys/types.h>
@@ -89,8 +90,8 @@ int ref_of(const Table* t);
 // --- files: header, records (kit_file.cpp) ---
 // Exactly n bytes at off with pread/pwrite (interrupted calls resumed);
 // false on an error or a short transfer.
-bool read_full(int fd, void* dst, size_t n, off_t off);
-bool write_full(int fd, const void* src, size_t n, off_t off);
+using plat::read_full;
+using plat::write_full;
 // Opens and checks a .DBF; fills t (not yet marked open). 0, or -1 with the
 // error reported.
 int open_table_file(Table& t, const std::string& path);
@@ -117,10 +118,6 @@ void set_where(Table& t, Where w);   // BEFORE_FIRST / PAST_LAST: blank buffer, 
 
 // --- memo files (kit_memo.cpp) ---
 int open_memo_file(Table& t);        // 0 when opened or not needed
-// A new, empty file in the directory of path under a hidden temporary name
-// (returned in tmp), for writing a file that then replaces path; the
-// descriptor, or -1 (errno set).
-int create_beside(const std::string& path, std::string& tmp);
 
 // --- indexes (kit_index.cpp) ---
 // Checks the unique indexes of the table for the keys of rec (the new

@@ -10,4 +10,6 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+void set_env(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
 }  // namespace plat

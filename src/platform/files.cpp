@@ -143,6 +143,11 @@ bool readable(const std::string& name) { return ::access(resolve(name).c_str(), 
 bool writable(const std::string& name) { return ::access(resolve(name).c_str(), R_OK | W_OK) == 0; }
 bool is_dir(const std::string& name) { return stat_dir(resolve(name)); }
 
+bool is_regular(const std::string& name) {
+    struct stat st;
+    return ::stat(resolve(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool has_wildcard(const std::string& name) {
     return name.find_first_of("*?") != std::string::npos;
 }

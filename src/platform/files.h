@@ -33,6 +33,9 @@ bool exists(const std::string& name);          // resolved; files and directorie
 bool readable(const std::string& name);        // access(R_OK) on the resolved name
 bool writable(const std::string& name);        // access(R_OK|W_OK)
 bool is_dir(const std::string& name);
+// A regular file (after symbolic links): not a directory, FIFO or device,
+// whose open could block or mean something else.
+bool is_regular(const std::string& name);
 
 // Wildcard search: "*" and "?" match without regard to case in the last path
 // component (the directory part is resolved like a name). Returns the
@@ -95,9 +98,16 @@ private:
 // descriptor and the path used, or -1 (errno set) when the directory cannot
 // take the file.
 int create_temp(const std::string& dir, const std::string& name, std::string& path);
+// A new, empty file for writing what then replaces path by a rename: made
+// by create_temp in path's directory under a hidden name (".NAME.EXT.tmp",
+// or another free one), with the permission bits path has now, or those of
+// a new file (0666 less the umask) when there is no file at path yet.
+// Returns the descriptor and the name in tmp, or -1 (errno set).
+int create_replacement(const std::string& path, std::string& tmp);
 
 // Processes and environment.
 std::string env(const char* name);                       // "" when unset
+void set_env(const char* name, const std::string& value);   // set (or replaced) for this process and its children
 // The running executable: /proc/self/exe, else the argv[0] given to
 // set_argv0 (made absolute there when it holds a "/" and exists; searched
 // along PATH when it has no "/"); "" when unknown.

@@ -5,12 +5,12 @@
 
 namespace plat {
 
-KeyQueueState& key_queue() {
+KeyQueueState& key_queue_state() {
     static KeyQueueState s;
     return s;
 }
 
-void reset_key_queue() { key_queue() = KeyQueueState(); }
+void key_queue_reset() { key_queue_state() = KeyQueueState(); }
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace {
 bool take(int timeout_ms) {
     std::vector<InputEvent> got;
     input_device().collect(got, timeout_ms);
-    KeyQueueState& q = key_queue();
+    KeyQueueState& q = key_queue_state();
     for (const InputEvent& e : got) {
         switch (e.kind) {
         case InputKind::Key: q.keys.push_back(e.key); break;
@@ -37,11 +37,11 @@ void input_collect() { take(0); }
 
 bool key_waiting() {
     input_collect();
-    return !key_queue().keys.empty();
+    return !key_queue_state().keys.empty();
 }
 
 BiosKey read_key() {
-    KeyQueueState& q = key_queue();
+    KeyQueueState& q = key_queue_state();
     input_collect();
     while (q.keys.empty()) take(-1);
     BiosKey k = q.keys.front();
@@ -50,23 +50,23 @@ BiosKey read_key() {
 }
 
 void input_wait() {
-    const KeyQueueState& q = key_queue();
+    const KeyQueueState& q = key_queue_state();
     if (take(0) || !q.keys.empty() || !q.mouse.empty() || q.resized) return;
     take(-1);
 }
 
 bool mouse_waiting() {
     input_collect();
-    return !key_queue().mouse.empty();
+    return !key_queue_state().mouse.empty();
 }
 
 bool resize_pending() {
     input_collect();
-    return key_queue().resized;
+    return key_queue_state().resized;
 }
 
 bool take_resize() {
-    KeyQueueState& q = key_queue();
+    KeyQueueState& q = key_queue_state();
     const bool was = q.resized;
     q.resized = false;
     return was;

@@ -19,8 +19,8 @@ struct KeyQueueState {
     bool mouse_on = false;     // the mouse driver takes mouse reports
 };
 
-KeyQueueState& key_queue();
-void reset_key_queue();
+KeyQueueState& key_queue_state();
+void key_queue_reset();
 
 // Moves arrived input onto the queues without waiting.
 void input_collect();

@@ -5,12 +5,12 @@
 
 namespace plat {
 
-MouseDriverState& mouse_driver() {
+MouseDriverState& mouse_driver_state() {
     static MouseDriverState s;
     return s;
 }
 
-void reset_mouse_driver() { mouse_driver() = MouseDriverState(); }
+void mouse_driver_reset() { mouse_driver_state() = MouseDriverState(); }
 
 namespace {
 
@@ -19,7 +19,7 @@ int clamp_button(int b) { return b < 0 || b > 2 ? 0 : b; }
 // Takes one report: new position and buttons, with press and release counts
 // for each button that changed.
 void apply(const MouseReport& r) {
-    MouseDriverState& d = mouse_driver();
+    MouseDriverState& d = mouse_driver_state();
     d.x = (r.col - 1) * 8;
     d.y = (r.row - 1) * 8;
     for (int b = 0; b < 3; ++b) {
@@ -41,33 +41,33 @@ void apply(const MouseReport& r) {
 }  // namespace
 
 int mdrv_reset() {
-    MouseDriverState& d = mouse_driver();
+    MouseDriverState& d = mouse_driver_state();
     const bool on = input_device().mouse_report(true);
     d = MouseDriverState();
     d.present = on;
-    key_queue().mouse_on = on;
+    key_queue_state().mouse_on = on;
     return on ? 2 : 0;
 }
 
 void mdrv_off() {
-    MouseDriverState& d = mouse_driver();
+    MouseDriverState& d = mouse_driver_state();
     if (d.present) input_device().mouse_report(false);
     d = MouseDriverState();
-    key_queue().mouse_on = false;
-    key_queue().mouse.clear();
+    key_queue_state().mouse_on = false;
+    key_queue_state().mouse.clear();
 }
 
 void mdrv_show() {
     // As the driver does: showing never takes the counter above 0.
-    if (mouse_driver().visible < 0) ++mouse_driver().visible;
+    if (mouse_driver_state().visible < 0) ++mouse_driver_state().visible;
 }
-void mdrv_hide() { --mouse_driver().visible; }
+void mdrv_hide() { --mouse_driver_state().visible; }
 
 bool mdrv_status(int& x, int& y, int& buttons) {
-    MouseDriverState& d = mouse_driver();
+    MouseDriverState& d = mouse_driver_state();
     bool took = false;
     if (d.present) {
-        KeyQueueState& q = key_queue();
+        KeyQueueState& q = key_queue_state();
         input_collect();
         if (!q.mouse.empty()) {
             apply(q.mouse.front());
@@ -82,13 +82,13 @@ bool mdrv_status(int& x, int& y, int& buttons) {
 }
 
 void mdrv_set_pos(int x, int y) {
-    MouseDriverState& d = mouse_driver();
+    MouseDriverState& d = mouse_driver_state();
     d.x = x;
     d.y = y;
 }
 
 int mdrv_press_info(int button, int& count, int& x, int& y) {
-    MouseDriverState& d = mouse_driver();
+    MouseDriverState& d = mouse_driver_state();
     const int b = clamp_button(button);
     count = d.presses[b];
     x = d.press_x[b];
@@ -98,7 +98,7 @@ int mdrv_press_info(int button, int& count, int& x, int& y) {
 }
 
 int mdrv_release_info(int button, int& count, int& x, int& y) {
-    MouseDriverState& d = mouse_driver();
+    MouseDriverState& d = mouse_driver_state();
     const int b = clamp_button(button);
     count = d.releases[b];
     x = d.release_x[b];

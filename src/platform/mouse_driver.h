@@ -16,8 +16,8 @@ struct MouseDriverState {
     int visible = -1;          // pointer shown when 0 or more (hide/show counter)
 };
 
-MouseDriverState& mouse_driver();
-void reset_mouse_driver();
+MouseDriverState& mouse_driver_state();
+void mouse_driver_reset();
 
 // Function 0: reset. Turns reporting on; returns the number of buttons (2),
 // or 0 when the terminal does not report mouse events.

@@ -36,6 +36,9 @@ struct ScreenDevice {
     void (*touch)();           // what the terminal shows is unknown: the next flush redraws all
     void (*flush)();           // one terminal update; comes back to full-screen after leave
     void (*leave)();           // plain output follows: terminal restored until the next flush
+    // Reads back cells of one row (0-based), as the last put left them;
+    // cells beyond the physical screen read as blanks of attribute 07h.
+    void (*get)(int row, int col, PhysCell* cells, int count);
 };
 
 // The BIOS keyboard pair: character and scan code (0, scan for extended keys).

@@ -21,8 +21,8 @@ void mem_reset(int lines, int cols, bool colour) {
     m.cols = cols;
     m.colour = colour;
     m.cells.assign(static_cast<size_t>(lines) * cols, PhysCell());
-    reset_key_queue();
-    reset_mouse_driver();
+    key_queue_reset();
+    mouse_driver_reset();
 }
 
 namespace {
@@ -43,6 +43,15 @@ void mem_put(int row, int col, const PhysCell* cells, int count) {
         ++m.written;
         if (row < 0 || row >= m.lines || x < 0 || x >= m.cols) continue;
         m.cells[static_cast<size_t>(row) * m.cols + x] = cells[i];
+    }
+}
+
+void mem_get(int row, int col, PhysCell* cells, int count) {
+    const MemScreenState& m = mem_state();
+    for (int i = 0; i < count; ++i) {
+        const int x = col + i;
+        const bool in = row >= 0 && row < m.lines && x >= 0 && x < m.cols;
+        cells[i] = in ? m.cells[static_cast<size_t>(row) * m.cols + x] : PhysCell();
     }
 }
 
@@ -80,7 +89,7 @@ void mem_collect(std::vector<InputEvent>& out, int timeout_ms) {
     // The next scripted event arrives once the program has taken everything
     // before it (or waits for more), as from a user who acts only after the
     // screen has answered: a key scripted after a click comes after it.
-    const KeyQueueState& q = key_queue();
+    const KeyQueueState& q = key_queue_state();
     if (timeout_ms >= 0 && (!q.keys.empty() || !q.mouse.empty() || q.resized)) return;
     out.push_back(m.script.front());
     m.script.erase(m.script.begin());
@@ -91,6 +100,7 @@ bool mem_mouse_report(bool) { return true; }
 ScreenDevice mem_screen = {
     "memory", mem_open, mem_close, mem_lines, mem_columns, mem_colour, mem_put,
     mem_cursor_at, mem_cursor_kind, mem_clear, mem_touch, mem_flush, mem_leave,
+    mem_get,
 };
 
 InputDevice mem_input = {"memory", mem_collect, mem_mouse_report};

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -42,6 +43,34 @@ int create_temp(const std::string& dir, const std::string& name, std::string& pa
     }
     errno = EEXIST;
     return -1;
+}
+
+namespace {
+
+// The permission bits for a replacement of path: those it has, or those a
+// new file gets.
+mode_t replacement_mode(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+int create_replacement(const std::string& path, std::string& tmp) {
+    const PathParts p = split_path(path);
+    const int fd = create_temp(p.dir, "." + p.base + p.ext + ".tmp", tmp);
+    if (fd < 0) return -1;
+    if (::fchmod(fd, replacement_mode(path)) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace plat

@@ -17,19 +17,29 @@ namespace plat {
 
 namespace {
 
-char restore_bytes[256];
-size_t restore_len = 0;
-
 constexpr int exit_signals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous[3];
-struct sigaction previous_winch;
-bool installed = false;
-bool atexit_done = false;
+
+// What the signal handlers need, prepared before any signal can come: a
+// fixed buffer, since a handler may not allocate.
+struct RestoreState {
+    char bytes[256] = {};
+    size_t len = 0;
+    struct sigaction previous[3] = {};
+    struct sigaction previous_winch = {};
+    bool installed = false;
+    bool atexit_done = false;
+};
+
+RestoreState& restore_state() {
+    static RestoreState s;
+    return s;
+}
 
 void on_exit_signal(int sig) {
     TermState& t = term_state();
+    const RestoreState& r = restore_state();
     if (t.open && !t.left) {
-        if (restore_len) (void)!::write(t.out_fd, restore_bytes, restore_len);
+        if (r.len) (void)!::write(t.out_fd, r.bytes, r.len);
         if (t.saved_ok) ::tcsetattr(t.in_fd, TCSANOW, &t.saved);
     }
     ::signal(sig, SIG_DFL);
@@ -48,34 +58,37 @@ void at_exit() { term_restore(); }
 }  // namespace
 
 void term_set_restore_bytes(const std::string& bytes) {
-    restore_len = bytes.size() < sizeof restore_bytes ? bytes.size() : sizeof restore_bytes;
-    std::memcpy(restore_bytes, bytes.data(), restore_len);
+    RestoreState& r = restore_state();
+    r.len = bytes.size() < sizeof r.bytes ? bytes.size() : sizeof r.bytes;
+    std::memcpy(r.bytes, bytes.data(), r.len);
 }
 
 void term_install_handlers() {
     TermState& t = term_state();
-    if (!atexit_done) {
+    RestoreState& r = restore_state();
+    if (!r.atexit_done) {
         std::atexit(at_exit);
-        atexit_done = true;
+        r.atexit_done = true;
     }
-    if (installed) return;
+    if (r.installed) return;
     if (t.wake[0] < 0 && ::pipe2(t.wake, O_CLOEXEC | O_NONBLOCK) != 0) t.wake[0] = t.wake[1] = -1;
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_exit_signal;
-    for (int i = 0; i < 3; ++i) ::sigaction(exit_signals[i], &sa, &previous[i]);
+    for (int i = 0; i < 3; ++i) ::sigaction(exit_signals[i], &sa, &r.previous[i]);
     sa.sa_handler = on_size_change;
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &sa, &previous_winch);
-    installed = true;
+    ::sigaction(SIGWINCH, &sa, &r.previous_winch);
+    r.installed = true;
 }
 
 void term_remove_handlers() {
-    if (!installed) return;
-    for (int i = 0; i < 3; ++i) ::sigaction(exit_signals[i], &previous[i], nullptr);
-    ::sigaction(SIGWINCH, &previous_winch, nullptr);
-    installed = false;
+    RestoreState& r = restore_state();
+    if (!r.installed) return;
+    for (int i = 0; i < 3; ++i) ::sigaction(exit_signals[i], &r.previous[i], nullptr);
+    ::sigaction(SIGWINCH, &r.previous_winch, nullptr);
+    r.installed = false;
 }
 
 }  // namespace plat

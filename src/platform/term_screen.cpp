@@ -31,6 +31,8 @@ void term_use_fds(int in_fd, int out_fd) {
     term_state().want_out = out_fd;
 }
 
+bool terminal_attached() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
+
 void term_write(const std::string& bytes) {
     TermState& t = term_state();
     if (t.out_fd < 0) return;
@@ -349,6 +351,16 @@ void term_put(int row, int col, const PhysCell* cells, int count) {
     }
 }
 
+void term_get(int row, int col, PhysCell* cells, int count) {
+    const TermState& t = term_state();
+    for (int i = 0; i < count; ++i) {
+        const int x = col + i;
+        const bool in = row >= 0 && row < t.lines && x >= 0 && x < t.cols &&
+                        t.want.size() == static_cast<size_t>(t.lines) * t.cols;
+        cells[i] = in ? t.want[static_cast<size_t>(row) * t.cols + x] : PhysCell();
+    }
+}
+
 void term_cursor_at(int row, int col) {
     term_state().cur_row = row;
     term_state().cur_col = col;
@@ -414,6 +426,7 @@ ScreenDevice& term_screen_device() {
     static ScreenDevice d = {
         "terminal", term_open, term_close, term_lines, term_columns, term_colour, term_put,
         term_cursor_at, term_cursor_kind, term_clear, term_touch, term_flush, term_leave,
+        term_get,
     };
     return d;
 }

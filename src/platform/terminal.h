@@ -15,6 +15,9 @@ InputDevice& term_input_device();
 // instead (before the screen device is opened), for tests and benchmarks.
 void term_use_fds(int in_fd, int out_fd);
 
+// True when standard input and standard output are both terminals.
+bool terminal_attached();
+
 // Restores the terminal (normal mode, mouse reporting off, cursor shown,
 // full-screen mode left). Safe to call at any time, and more than once.
 void term_restore();

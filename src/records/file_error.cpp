@@ -4,7 +4,7 @@
 #include "records/fileset_internal.h"
 
 #include "screen/msgbox.h"
-#include "util/chain.h"
+#include "records/chain.h"
 
 namespace {
 

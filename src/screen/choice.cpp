@@ -13,8 +13,6 @@
 
 namespace {
 
-ChoiceState g_choice;
-
 const ChoiceItem& terminator(const ChoiceItem* items) { return items[choice_count(items)]; }
 
 void draw_item(const ChoiceItem& item, int colour) {
@@ -22,14 +20,14 @@ void draw_item(const ChoiceItem& item, int colour) {
     put_s(item.row, item.col, colour, shown);
     if (*shown) {
         const int off = hot_offset(shown);
-        put_c(item.row, item.col + off, g_choice.hot_colour, static_cast<unsigned char>(shown[off]));
+        put_c(item.row, item.col + off, choice_state().hot_colour, static_cast<unsigned char>(shown[off]));
     }
 }
 
 void draw_chosen(const ChoiceItem* items, int selected) {
-    g_choice.chosen = true;
+    choice_state().chosen = true;
     draw_choices(items, selected);
-    g_choice.chosen = false;
+    choice_state().chosen = false;
 }
 
 // The hot spots of the items over their shown texts: key the hot letter,
@@ -92,13 +90,16 @@ bool in_list(const KeyCode* keys, KeyCode k) {
 
 }  // namespace
 
-ChoiceState& choice_state() { return g_choice; }
-void reset_choice_state() { g_choice = ChoiceState{}; }
+ChoiceState& choice_state() {
+    static ChoiceState s;
+    return s;
+}
+void choice_reset() { choice_state() = ChoiceState{}; }
 
 void draw_choices(const ChoiceItem* items, int selected) {
     if (!items) {
-        g_choice.items = nullptr;
-        g_choice.selected = -1;
+        choice_state().items = nullptr;
+        choice_state().selected = -1;
         return;
     }
     const int n = choice_count(items);
@@ -106,16 +107,16 @@ void draw_choices(const ChoiceItem* items, int selected) {
     const ChoiceItem& end = terminator(items);
     const int normal = end.row, chosen_colour = end.col;
     selected = choice_wrap(items, selected);
-    if (items != g_choice.items || w_is_new()) {
+    if (items != choice_state().items || w_is_new()) {
         for (int i = 0; i < n; ++i) draw_item(items[i], normal);
-    } else if (g_choice.selected >= 0 && g_choice.selected < n) {
-        draw_item(items[g_choice.selected], normal);
+    } else if (choice_state().selected >= 0 && choice_state().selected < n) {
+        draw_item(items[choice_state().selected], normal);
     }
     const ChoiceItem& it = items[selected];
-    draw_item(it, g_choice.chosen ? g_choice.hot_colour : chosen_colour);
+    draw_item(it, choice_state().chosen ? choice_state().hot_colour : chosen_colour);
     cursor_w(it.row, it.col + hot_offset(choice_text(it)));
-    g_choice.items = items;
-    g_choice.selected = selected;
+    choice_state().items = items;
+    choice_state().selected = selected;
 }
 
 int run_choices(const ChoiceItem* items, int selected, int help) {

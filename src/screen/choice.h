@@ -41,7 +41,7 @@ struct ChoiceState {
     bool chosen = false;                 // the selection is drawn in the hot colour
 };
 ChoiceState& choice_state();
-void reset_choice_state();
+void choice_reset();
 
 // Draws the array with the selected item; a null array forgets the cache.
 void draw_choices(const ChoiceItem* items, int selected);

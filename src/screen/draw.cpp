@@ -41,7 +41,7 @@ std::string format(const char* fmt, va_list ap) {
 
 int length(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
 
-int style_char(int part) { return box_index(video().box_style, part); }
+int style_char(int part) { return box_index(video_state().box_style, part); }
 
 }  // namespace
 
@@ -122,7 +122,7 @@ int box(int row, int col, int colour, int height, int width) {
 void box_w(int style, int colour) {
     const Window* w = current_w();
     if (!w) return;
-    VideoState& v = video();
+    VideoState& v = video_state();
     const int saved = v.box_style;
     v.box_style = style;
     box(1, 1, colour, w->height, w->width);

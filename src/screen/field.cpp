@@ -24,8 +24,6 @@
 
 namespace {
 
-FieldState g_state;
-
 std::string_view value_of(const InputField* f) {
     if (!f->buffer || f->width <= 0) return {};
     return {f->buffer, strnlen(f->buffer, std::size_t(f->width))};
@@ -331,14 +329,17 @@ void handle_key(Editor& e, KeyCode k) {
 
 }  // namespace
 
-FieldState& field_state() { return g_state; }
-void reset_field_state() { g_state = FieldState{}; }
+FieldState& field_state() {
+    static FieldState s;
+    return s;
+}
+void field_reset() { field_state() = FieldState{}; }
 
-KeyCode last_key() { return g_state.last_key; }
-void set_last_key(KeyCode key) { g_state.last_key = key; }
+KeyCode last_key() { return field_state().last_key; }
+void set_last_key(KeyCode key) { field_state().last_key = key; }
 
 KeyCode edit_field(InputField* f) {
-    FieldState& s = g_state;
+    FieldState& s = field_state();
     const char* own = f->picture ? f->picture : "";
     s.pic = pic_extend(own, f->width, f->type);
     s.parsed = pic_parse(s.pic, f->type);
@@ -398,7 +399,7 @@ KeyCode edit_field(InputField* f) {
 }
 
 KeyCode run_field(InputField* f, const KeyCode* exits) {
-    FieldState& s = g_state;
+    FieldState& s = field_state();
     if (f->buffer && f->width > 0) {
         const std::size_t n = value_of(f).size();
         std::memset(f->buffer + n, 0, std::size_t(f->width) + 1 - n);
@@ -457,11 +458,10 @@ void show_field(const InputField* f, int colour) {
 }
 
 namespace {
-int g_date_messages = 0;
-void (*g_date_forward)(const char*) = nullptr;
 void count_date_message(const char* text) {
-    ++g_date_messages;
-    if (g_date_forward) g_date_forward(text);
+    FieldState& s = field_state();
+    ++s.date_messages;
+    if (s.date_forward) s.date_forward(text);
     else msg_box("%s", text);
 }
 }  // namespace
@@ -475,10 +475,11 @@ int date_field_valid(InputField* f) {
     for (int i : p.stops) pattern += p.cells[i].ch;
 
     DateTimeState& d = datetime_state();
-    g_date_forward = d.message_hook;
-    g_date_messages = 0;
+    FieldState& s = field_state();
+    s.date_forward = d.message_hook;
+    s.date_messages = 0;
     d.message_hook = count_date_message;
     const DateTime t = dt_parse(v, pattern);
-    d.message_hook = g_date_forward;
-    return t != 0 && g_date_messages == 0;
+    d.message_hook = s.date_forward;
+    return t != 0 && s.date_messages == 0;
 }

@@ -55,10 +55,14 @@ struct FieldState {
     bool numeric = false, negative = false, display_form = false, auto_exit = false;
     bool sign_toggle = false;
     std::string undo;            // run_field's copy of the value at entry
+    // While date_field_valid parses: the messages the parse gave, and the
+    // message hook they go on to.
+    int date_messages = 0;
+    void (*date_forward)(const char*) = nullptr;
 };
 
 FieldState& field_state();
-void reset_field_state();
+void field_reset();
 
 // The program-wide last key.
 KeyCode last_key();

@@ -7,6 +7,9 @@
 #include "screen/mouse.h"
 #include "screen/window.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Key names by key index (KeyCode - 0x100).
@@ -75,25 +78,28 @@ KeyCode next_key(bool wait) {
 
 }  // namespace
 
+namespace {
+
+// The start-up state: nothing pushed back, the translation table identity.
+KeyState fresh_keys() {
+    KeyState s;
+    for (int i = 0; i < 256; ++i) s.trans[i] = static_cast<KeyCode>(0x100 + i);
+    return s;
+}
+
+}  // namespace
+
 KeyState& key_state() {
-    static KeyState s;
-    static bool ready = false;
-    if (!ready) {
-        ready = true;
-        for (int i = 0; i < 256; ++i) s.trans[i] = static_cast<KeyCode>(0x100 + i);
-    }
+    static KeyState s = fresh_keys();
     return s;
 }
 
 void reset_translation() {
-    KeyState& k = key_state();
-    for (int i = 0; i < 256; ++i) k.trans[i] = static_cast<KeyCode>(0x100 + i);
+    const KeyState fresh = fresh_keys();
+    std::copy(std::begin(fresh.trans), std::end(fresh.trans), key_state().trans);
 }
 
-void reset_keys() {
-    key_state().pushed.clear();
-    reset_translation();
-}
+void key_reset() { key_state() = fresh_keys(); }
 
 KeyCode translate_key(uint8_t ch, uint8_t scan) {
     const KeyCode* trans = key_state().trans;

@@ -31,7 +31,7 @@ struct KeyState {
 
 KeyState& key_state();
 // Empties the pushback queue and resets the translation table to identity.
-void reset_keys();
+void key_reset();
 // The translation table back to identity (the video start-up does this).
 void reset_translation();
 

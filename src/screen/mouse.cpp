@@ -11,7 +11,7 @@ MouseState& mouse_state() {
     return s;
 }
 
-void reset_mouse() { mouse_state() = MouseState(); }
+void mouse_reset() { mouse_state() = MouseState(); }
 
 namespace {
 

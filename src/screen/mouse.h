@@ -35,7 +35,7 @@ struct MouseState {
 
 MouseState& mouse_state();
 // Frees the hot spots and forgets the mouse (for tests).
-void reset_mouse();
+void mouse_reset();
 
 int mouse_init();
 void mouse_off();

@@ -9,8 +9,6 @@
 
 namespace {
 
-PickState g_pick;
-
 ChoiceItem g_match_items[] = {
     {2, 2, "Partial Key Match"}, {3, 2, "Exact Key Match  "}, {1, 2, nullptr}};
 
@@ -23,11 +21,14 @@ void lay_out(PickState& s, int count, int w) {
 
 }  // namespace
 
-PickState& pick_state() { return g_pick; }
-void reset_pick_state() { g_pick = PickState{}; }
+PickState& pick_state() {
+    static PickState s;
+    return s;
+}
+void pick_reset() { pick_state() = PickState{}; }
 
 PickLayout pick_layout(const char* const* list, int count, const char* title, int screen_cols) {
-    PickState& s = g_pick;
+    PickState& s = pick_state();
     PickLayout g;
     s.shown.clear();
     for (int j = 0; j < count; ++j) s.shown.emplace_back(list[j] ? list[j] : "");
@@ -54,7 +55,7 @@ PickLayout pick_layout(const char* const* list, int count, const char* title, in
 }
 
 int pick_list(const char* const* list, int count, const char* title, int current, int* match) {
-    PickState& s = g_pick;
+    PickState& s = pick_state();
     if (count <= 1) {
         if (count == 1 && match && *match >= 0) match_type(10, 30, match);
         return current + 1;
@@ -70,7 +71,7 @@ int pick_list(const char* const* list, int count, const char* title, int current
 }
 
 int match_type(int row, int col, int* match) {
-    PickState& s = g_pick;
+    PickState& s = pick_state();
     open_w(row, col, 4, 20, &s.match_tag);
     box_w(BOX_SINGLE, 5);
     printf_wc(1, 1, 5, 20, "%s", " Type of Match ");

@@ -17,7 +17,7 @@ struct PickState {
     WinTag pick_tag, match_tag;       // owner tags of the two windows
 };
 PickState& pick_state();
-void reset_pick_state();
+void pick_reset();
 
 // The layout of a list: items in the working array, columns, the width of
 // an item column, and the window's width and height. Strings longer than 10

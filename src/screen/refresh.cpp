@@ -139,13 +139,13 @@ void refresh_w() {
     bool busy = s.repaint_all;
     each_window([&](Window* w) { busy |= (w->state & (W_NEW | W_DEAD)) || w->saved_row; });
     if (!busy) return;
-    const int rows = video().rows;
+    const int rows = video_state().rows;
     for (int y = 0; y < rows; ++y) {
         bool dirty = s.repaint_all;
         each_window([&](Window* w) { dirty |= mark(w, y); });
         if (!dirty) continue;
         compose_row(y);
-        row_out(y, 0, video().cols);
+        row_out(y, 0, video_state().cols);
     }
     clean_up();
     s.repaint_all = false;
@@ -171,7 +171,7 @@ void repaint_w() {
     std::fill(s.old_image.begin(), s.old_image.end(), Cell{0, 0});
     s.repaint_all = true;
     plat::screen_device().touch();
-    cursor_shape(video().reset_cursor_state);
+    cursor_shape(video_state().reset_cursor_state);
 }
 
 void fixup_w() {

@@ -35,18 +35,18 @@ const uint8_t box_chars[97] = {
 // Row images are at most this wide.
 constexpr int MAX_COLUMNS = 500;
 
-VideoState& video() {
+VideoState& video_state() {
     static VideoState s;
     return s;
 }
 
-void reset_video() { video() = VideoState(); }
+void video_reset() { video_state() = VideoState(); }
 
-int screen_rows() { return video().rows; }
-int screen_cols() { return video().cols; }
+int screen_rows() { return video_state().rows; }
+int screen_cols() { return video_state().cols; }
 
 void set_attr_tables(const uint8_t colour[16], const uint8_t mono[16]) {
-    VideoState& v = video();
+    VideoState& v = video_state();
     std::memcpy(v.active, v.colour ? colour : mono, 16);
     std::memcpy(v.alternate, v.colour ? mono : colour, 16);
 }
@@ -54,7 +54,7 @@ void set_attr_tables(const uint8_t colour[16], const uint8_t mono[16]) {
 void video_init() {
     plat::ScreenDevice& dev = plat::screen_device();
     if (!dev.open()) fatal("%s(): No terminal to show the screen on", "init_w");
-    VideoState& v = video();
+    VideoState& v = video_state();
     v.colour = dev.colour();
     set_attr_tables(colour_table, mono_table);
     v.cursor_state = -2;
@@ -66,7 +66,7 @@ void video_init() {
 }
 
 int cursor_shape(int state) {
-    VideoState& v = video();
+    VideoState& v = video_state();
     if (state == v.cursor_state) return state;
     const int previous = v.cursor_state;
     v.cursor_state = state;
@@ -87,14 +87,14 @@ void screen_clear() { plat::screen_device().clear(); }
 void screen_reset() {
     refresh_w();
     screen_clear();
-    video().reset_cursor_state = cursor_shape(CUR_NORMAL);
+    video_state().reset_cursor_state = cursor_shape(CUR_NORMAL);
     set_cursor(1, 1);
     plat::screen_device().leave();
 }
 
 void row_out(int y, int x0, int count) {
     WinState& w = win_state();
-    const VideoState& v = video();
+    const VideoState& v = video_state();
     const int end = std::min<int>(x0 + count, static_cast<int>(w.new_image.size()));
     std::vector<plat::PhysCell> run;
     int run_start = -1;

@@ -45,8 +45,8 @@ struct VideoState {
     int box_style = 0;
 };
 
-VideoState& video();
-void reset_video();
+VideoState& video_state();
+void video_reset();
 
 // Opens the screen device, chooses the attribute table, hides the cursor and
 // takes the managed size (at least 24 rows of 80 columns, the terminal's last

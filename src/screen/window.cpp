@@ -84,7 +84,7 @@ void exit_hook() { plat::screen_device().close(); }
 
 }  // namespace
 
-void reset_windows() {
+void win_reset() {
     WinState& s = win_state();
     for (Window* w = s.root; w;) {
         Window* next = w->next;
@@ -111,13 +111,13 @@ void init_w(int, int) {
     if (s.initialised) return;
     video_init();
     s.initialised = true;
-    const int cols = video().cols;
+    const int cols = video_state().cols;
     s.old_image.assign(cols, Cell{0, 0});
     s.new_image.assign(cols, Cell{0, 0});
     UtilState& u = util_state();
     u.exit_hook = exit_hook;
     u.refresh_hook = refresh_w;
-    creat_w(1, 1, video().rows, cols);
+    creat_w(1, 1, video_state().rows, cols);
 }
 
 void end_w(int mode) {
@@ -137,7 +137,7 @@ void end_w(int mode) {
     if (u.exit_hook == exit_hook) u.exit_hook = nullptr;
     if (u.refresh_hook == refresh_w) u.refresh_hook = nullptr;
     const uint8_t options = s.default_options;
-    reset_windows();
+    win_reset();
     s.default_options = options;
 }
 
@@ -146,7 +146,7 @@ Window* creat_w(int row, int col, int height, int width) {
     if (!s.initialised) fatal("%s(): Windowing system not initialised", "creat_w");
     Window* w = make_window(row - 1, col - 1, height, width);
     w->kind = W_ORDINARY;
-    const bool full = height >= video().rows && width >= video().cols;
+    const bool full = height >= video_state().rows && width >= video_state().cols;
     w->options = full ? (s.default_options & ~W_OPT_SHADOW) : s.default_options;
     append_top(w);
     s.current = w;

@@ -69,7 +69,7 @@ struct WinState {
 
 WinState& win_state();
 // Frees every window and returns to the uninitialised state (for tests).
-void reset_windows();
+void win_reset();
 
 void init_w(int rows, int cols);       // arguments ignored: the screen's size is used
 void end_w(int mode);

@@ -1,6 +1,8 @@
 // Dates and times: parsing and formatting digit texts under patterns.
 #include "util/datetime.h"
 
+#include "platform/calendar.h"
+
 #include <cstdio>
 
 DateTimeState& datetime_state() {
@@ -8,17 +10,15 @@ DateTimeState& datetime_state() {
     return s;
 }
 
-void reset_datetime_state() { datetime_state() = DateTimeState{}; }
+void datetime_reset() { datetime_state() = DateTimeState{}; }
 
 namespace {
 
 constexpr int kEpochYear = 1970;
 constexpr uint32_t kDay = 86400;
 
-int month_length(int month, int year) {   // month 1-12
-    static const int length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && year % 4 == 0 ? 29 : length[month - 1];
-}
+// Every fourth year is a leap year here: no century rule.
+int month_length(int month, int year) { return plat::days_in_month(month, year % 4 == 0); }
 
 void show(const char* text) {
     if (void (*hook)(const char*) = datetime_state().message_hook) {

@@ -29,7 +29,7 @@ struct DateTimeState {
     std::time_t (*clock_hook)() = nullptr;
 };
 DateTimeState& datetime_state();
-void reset_datetime_state();
+void datetime_reset();
 
 // Reads two characters of text at pos and advances past those that are
 // there. Returns 0-99, or -1 when the text ends at the first character, -2

@@ -6,4 +6,4 @@ UtilState& util_state() {
     return s;
 }
 
-void reset_util_state() { util_state() = UtilState{}; }
+void util_reset() { util_state() = UtilState{}; }

@@ -14,4 +14,4 @@ struct UtilState {
 };
 
 UtilState& util_state();
-void reset_util_state();   // back to the start-up state (for tests)
+void util_reset();   // back to the start-up state (for tests)

@@ -71,7 +71,7 @@ TEST_F(Args, ZapEmptiesTheDictionaryThenAWildcardImportsFromOne) {
     ASSERT_EQ(rebuild_indexes(REBUILD_SILENT), 0);
     kit_close_all();
     ASSERT_TRUE(file_exists("DBFDAT1.NDX"));
-    koral_state_reset();
+    koral_reset();
     EXPECT_EQ(run({"-zap", "*.dbf"}), ARGS_DONE);
     EXPECT_EQ(pending(), 2);
     for (const char* n : {"DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) EXPECT_FALSE(file_exists(n)) << n;
@@ -108,7 +108,7 @@ TEST_F(Args, StarAndAtTogetherAreAWildcard) {
 TEST_F(Args, HelpStopsTheCommandLineAfterEarlierArguments) {
     for (const char* help : {"-h", "/h", "-?"}) {
         SCOPED_TRACE(help);
-        koral_state_reset();
+        koral_reset();
         koral_state().wait_key = [] { return 0; };
         EXPECT_EQ(run({"-i", "alpha*", help, "-zap", "beta*"}), ARGS_USAGE);
         EXPECT_EQ(pending(), 2);

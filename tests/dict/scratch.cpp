@@ -40,9 +40,9 @@ void Scratch::SetUp() {
     fs::current_path(dir_);
     kit_reset();
     kit_set_error_handler(record_error);
-    koral_state_reset();
+    koral_reset();
     koral_state().wait_key = count_wait;
-    import_state_reset();
+    import_reset();
     g_errors.clear();
     g_waits = 0;
 }
@@ -51,8 +51,8 @@ void Scratch::TearDown() {
     kit_close_all();
     kit_reset();
     kit_set_error_handler(nullptr);
-    koral_state_reset();
-    import_state_reset();
+    koral_reset();
+    import_reset();
     fs::current_path(old_cwd_);
     std::error_code ec;
     fs::remove_all(dir_, ec);

@@ -67,12 +67,12 @@ TEST_F(KeysQueue, TheDriverReportsPixelsAndCountsReleases) {
 
 TEST_F(KeysQueue, ShowingThePointerNeverGoesPastVisible) {
     mdrv_reset();
-    EXPECT_EQ(mouse_driver().visible, -1);
+    EXPECT_EQ(mouse_driver_state().visible, -1);
     mdrv_show();
     mdrv_show();
-    EXPECT_EQ(mouse_driver().visible, 0);
+    EXPECT_EQ(mouse_driver_state().visible, 0);
     mdrv_hide();
-    EXPECT_EQ(mouse_driver().visible, -1);
+    EXPECT_EQ(mouse_driver_state().visible, -1);
 }
 
 TEST_F(KeysQueue, ASizeChangeIsKeptUntilTaken) {

@@ -6,10 +6,10 @@
 //                                   result and the directory
 //   chainprog edit FILE             the editor from ED/EDITOR run on FILE
 #include "platform/files.h"
-#include "util/chain.h"
+#include "records/chain.h"
 #include "util/progname.h"
-#include "util/shell.h"
-#include "util/shell_editor.h"
+#include "screen/shell.h"
+#include "screen/shell_editor.h"
 
 #include <array>
 #include <cstdio>

@@ -57,10 +57,10 @@ Xfer& xfer() {
 class FieldXfer : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_datetime_state();
+        datetime_reset();
         x.rec = XRec{};
     }
-    void TearDown() override { reset_datetime_state(); }
+    void TearDown() override { datetime_reset(); }
 
     // The edit text of field i with its picture, in a buffer of width + 1.
     std::string to_text(int i, int width = 12) {

@@ -50,11 +50,11 @@ protected:
 
     void SetUp() override {
         KitDb::SetUp();
-        reset_windows();
-        reset_video();
-        reset_keys();
-        reset_mouse();
-        reset_util_state();
+        win_reset();
+        video_reset();
+        key_reset();
+        mouse_reset();
+        util_reset();
         tbl_set_last_key(0);
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
@@ -105,10 +105,10 @@ protected:
         EXPECT_TRUE(plat::mem_state().script.empty()) << "scripted keys left over";
         tbl_ui_reset();
         trans_reset();
-        reset_windows();
-        reset_keys();
-        reset_mouse();
-        reset_util_state();
+        win_reset();
+        key_reset();
+        mouse_reset();
+        util_reset();
         tbl_set_last_key(0);
         current() = nullptr;
         KitDb::TearDown();

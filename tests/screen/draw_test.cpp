@@ -31,7 +31,7 @@ TEST_F(Drawing, PutSwCutsLongTextsAndBlankFillsShortOnes) {
     refresh_w();
     EXPECT_EQ(wtext(1, 1, 7), ".abcd..");
     EXPECT_EQ(wtext(2, 1, 8), ".ab    .");
-    EXPECT_EQ(wattr(2, 7), video().active[5]) << "the blanks take the same colour";
+    EXPECT_EQ(wattr(2, 7), video_state().active[5]) << "the blanks take the same colour";
 }
 
 TEST_F(Drawing, StringWritersReturnWhatTheyWrote) {
@@ -99,7 +99,7 @@ TEST_F(Drawing, ABoxFlaggedCellShowsTheBoxCharacterNotTheControlCode) {
     put_c(1, 2, 1, 7);
     refresh_w();
     EXPECT_EQ(wch(1, 1), 0xC4);
-    EXPECT_EQ(wattr(1, 1), video().active[1]) << "the box flag is not part of the colour";
+    EXPECT_EQ(wattr(1, 1), video_state().active[1]) << "the box flag is not part of the colour";
     EXPECT_EQ(wch(1, 2), 7) << "without the flag the character stays";
 }
 
@@ -129,7 +129,7 @@ TEST_F(Drawing, EveryBoxStyleDrawsItsOwnFrame) {
             EXPECT_EQ(wch(r, 8), s.v) << "style " << s.style;
         }
         EXPECT_EQ(wch(3, 4), 'x') << "the inside is left alone";
-        EXPECT_EQ(video().box_style, 0) << "box_w restores the style";
+        EXPECT_EQ(video_state().box_style, 0) << "box_w restores the style";
         (void)w;
         delete_w();
     }
@@ -177,8 +177,8 @@ TEST_F(Drawing, FillingAShownWindowCopiesItFirst) {
 TEST_F(Drawing, ColourIndexesGoThroughTheActiveTable) {
     const uint8_t colour[16] = {0x00, 0x17, 0x30, 0x47, 0x17, 0x1F, 0x30, 0x4F,
                                 0x1F, 0x1E, 0x07, 0x2F, 0x3F, 0x71, 0x5F, 0x6F};
-    EXPECT_TRUE(video().colour);
-    EXPECT_EQ(std::memcmp(video().active, colour, 16), 0);
+    EXPECT_TRUE(video_state().colour);
+    EXPECT_EQ(std::memcmp(video_state().active, colour, 16), 0);
     shown_window();
     for (int i = 0; i < 16; ++i) put_c(1, i + 1, i, 'a');
     refresh_w();
@@ -189,8 +189,8 @@ TEST_F(Drawing, WithoutColourTheMonochromeTableApplies) {
     start(25, 80, false);
     const uint8_t mono[16] = {0x00, 0x07, 0x70, 0x01, 0x87, 0x0F, 0xF0, 0x09,
                               0x8F, 0x07, 0x70, 0x07, 0x07, 0x07, 0x07, 0x07};
-    EXPECT_FALSE(video().colour);
-    EXPECT_EQ(std::memcmp(video().active, mono, 16), 0);
+    EXPECT_FALSE(video_state().colour);
+    EXPECT_EQ(std::memcmp(video_state().active, mono, 16), 0);
     shown_window();
     put_c(1, 1, 2, 'a');
     refresh_w();
@@ -200,8 +200,8 @@ TEST_F(Drawing, WithoutColourTheMonochromeTableApplies) {
     mine_colour[2] = 0x4E;
     mine_mono[2] = 0x0F;
     set_attr_tables(mine_colour, mine_mono);
-    EXPECT_EQ(video().active[2], 0x0F);
-    EXPECT_EQ(video().alternate[2], 0x4E);
+    EXPECT_EQ(video_state().active[2], 0x0F);
+    EXPECT_EQ(video_state().alternate[2], 0x4E);
 }
 
 namespace {

@@ -13,14 +13,14 @@ namespace {
 struct ExitPaths : ::testing::Test {
     PtySession pty;
     void SetUp() override {
-        reset_windows();
-        reset_video();
-        reset_util_state();
+        win_reset();
+        video_reset();
+        util_reset();
         ASSERT_TRUE(pty.open());
     }
     void TearDown() override {
-        reset_windows();
-        reset_util_state();
+        win_reset();
+        util_reset();
         pty.close();
     }
 };

@@ -131,7 +131,7 @@ const std::vector<Case>& cases() {
 TEST_F(Fields, PictureCases) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
-        reset_field_state();
+        field_reset();
         Field fld(c.pic, c.type, c.width, c.initial, c.options);
         for (KeyCode k : c.keys) key(k);
         KeyCode end = 0;
@@ -152,7 +152,7 @@ TEST_F(Fields, TheEditColourWhileEditingAndTheDisplayColourAfter) {
     static bool edit_coloured = false;
     set_help_hook([](int) {
         refresh_w();
-        edit_coloured = attr(kRow - 1, kCol - 1) == video().active[3];
+        edit_coloured = attr(kRow - 1, kCol - 1) == video_state().active[3];
     });
     keys({F1, Enter});
     run_field(&fld.f, kExits);

@@ -21,15 +21,15 @@
 struct FormsTest : ScreenTest {
     void SetUp() override {
         ScreenTest::SetUp();
-        reset_field_state();
-        reset_choice_state();
-        reset_pick_state();
-        reset_datetime_state();
+        field_reset();
+        choice_reset();
+        pick_reset();
+        datetime_reset();
         set_help_hook(nullptr);
     }
     void TearDown() override {
         set_help_hook(nullptr);
-        reset_datetime_state();
+        datetime_reset();
         ScreenTest::TearDown();
     }
 
@@ -90,6 +90,6 @@ struct FormsTest : ScreenTest {
         return text(row, col, count);
     }
     static bool cell_colour(int row, int col, int index) {
-        return attr(row, col) == video().active[index];
+        return attr(row, col) == video_state().active[index];
     }
 };

@@ -116,7 +116,7 @@ TEST_F(Keys, NamesAndKeysFollowTheTranslationTable) {
     EXPECT_STREQ(key_name(0x1F0), "Enter");
     EXPECT_STREQ(key_name(Enter), "");
     // The video start-up puts the table back.
-    reset_windows();
+    win_reset();
     init_w(25, 80);
     EXPECT_EQ(translate_key(13, 0x1C), Enter);
 }

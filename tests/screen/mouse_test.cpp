@@ -211,7 +211,7 @@ TEST_F(Mouse, ButtonDownIsNoted) {
 
 TEST_F(Mouse, WithoutAMouseEverythingIsANoOp) {
     mouse_off();
-    reset_mouse();
+    mouse_reset();
     EXPECT_FALSE(mouse_state().present);
     EXPECT_EQ(hot_add(1, 1, 1, 5, 'a', 0, nullptr), 0);
     EXPECT_EQ(hot_hit(nullptr, M_Release), 0);

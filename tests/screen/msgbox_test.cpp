@@ -50,7 +50,7 @@ TEST(BoxGeometry, OnAWiderScreen) {
 }
 
 TEST_F(Boxes, BeforeTheWindowSystemTheTextGoesToStandardError) {
-    reset_windows();
+    win_reset();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(msg_box("%s: %d", "Cannot open 100%", 5), 1);   // returns without waiting
     msg_note("%s", "note");
@@ -87,10 +87,10 @@ TEST_F(Boxes, ANoticeStaysUntilTheNextRefresh) {
     EXPECT_EQ(text(11, 31, 19), "\xB3 Reading DBFDATA \xB3");
     EXPECT_EQ(text(12, 31, 19), "\xB3 please wait     \xB3");
     EXPECT_EQ(text(13, 31, 19), std::string("\xC0") + std::string(17, '\xC4') + "\xD9");
-    EXPECT_EQ(attr(11, 33), video().active[2]);
-    EXPECT_EQ(attr(11, 41), video().active[5]) << "between the carets";
-    EXPECT_EQ(attr(11, 47), video().active[5]);
-    EXPECT_EQ(attr(11, 48), video().active[2]);
+    EXPECT_EQ(attr(11, 33), video_state().active[2]);
+    EXPECT_EQ(attr(11, 41), video_state().active[5]) << "between the carets";
+    EXPECT_EQ(attr(11, 47), video_state().active[5]);
+    EXPECT_EQ(attr(11, 48), video_state().active[2]);
     EXPECT_EQ(stack_size(), 2) << "deleted, gone at the next refresh";
     refresh_w();
     EXPECT_EQ(text(11, 31, 19), std::string(19, ' '));

@@ -13,20 +13,20 @@
 struct ScreenTest : ::testing::Test {
     void SetUp() override { start(25, 80, true); }
     void TearDown() override {
-        reset_windows();
-        reset_mouse();
-        reset_keys();
-        reset_util_state();
+        win_reset();
+        mouse_reset();
+        key_reset();
+        util_reset();
     }
 
     // A new window system on a screen of the given size; the first refresh
     // is done and the count of written cells starts from 0.
     static void start(int lines, int cols, bool colour) {
-        reset_windows();
-        reset_video();
-        reset_keys();
-        reset_mouse();
-        reset_util_state();
+        win_reset();
+        video_reset();
+        key_reset();
+        mouse_reset();
+        util_reset();
         plat::mem_reset(lines, cols, colour);
         plat::use_mem_devices();
         init_w(lines, cols);

@@ -7,9 +7,9 @@ namespace {
 struct TermBytes : ::testing::Test {
     PtySession pty;
     void SetUp() override {
-        reset_windows();
-        reset_video();
-        reset_util_state();
+        win_reset();
+        video_reset();
+        util_reset();
         ASSERT_TRUE(pty.open());
         init_w(25, 80);
         fill_w(1, 0xB0);
@@ -22,7 +22,7 @@ struct TermBytes : ::testing::Test {
     }
     void TearDown() override {
         end_w(0);
-        reset_util_state();
+        util_reset();
         pty.close();
     }
 };

@@ -8,7 +8,7 @@ namespace {
 using Windows = ScreenTest;
 
 // Physical attribute of a colour index in the active table.
-uint8_t phys(int index) { return video().active[index]; }
+uint8_t phys(int index) { return video_state().active[index]; }
 
 }  // namespace
 
@@ -322,7 +322,7 @@ TEST_F(Windows, InitInstallsTheHooksOfTheFatalExitAndTheBeep) {
 using WindowsDeath = ScreenTest;
 
 TEST_F(WindowsDeath, CreatingBeforeInitIsFatal) {
-    reset_windows();
+    win_reset();
     EXPECT_EXIT(creat_w(1, 1, 2, 2), ::testing::ExitedWithCode(1),
                 "creat_w\\(\\): Windowing system not initialised");
 }

@@ -31,11 +31,11 @@ DateTime civil(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
 class Dates : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_datetime_state();
+        datetime_reset();
         datetime_state().message_hook = collect;
         shown.clear();
     }
-    void TearDown() override { reset_datetime_state(); }
+    void TearDown() override { datetime_reset(); }
 };
 
 TEST_F(Dates, ParseTable) {
@@ -161,7 +161,7 @@ TEST_F(Dates, CurrentTimeTextAndValue) {
 
 TEST(DateMessages, GoToStandardErrorWithoutAHook) {
     test::ChildResult r = test::run_child([] {
-        reset_datetime_state();
+        datetime_reset();
         DateTime v = dt_parse("921399", "YYMMDD");
         _exit(v == 0 ? 0 : 1);
     });

@@ -21,8 +21,8 @@ namespace {
 
 class Exits : public ::testing::Test {
 protected:
-    void SetUp() override { reset_util_state(); }
-    void TearDown() override { reset_util_state(); }
+    void SetUp() override { util_reset(); }
+    void TearDown() override { util_reset(); }
 };
 
 // Standard error without the sanitizer's own warning lines ("==pid==...").

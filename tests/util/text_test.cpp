@@ -43,12 +43,12 @@ protected:
     plat::ProcState saved;
     void SetUp() override {
         saved = plat::proc_state();
-        reset_util_state();
+        util_reset();
         plat::proc_state().self_link = "";
     }
     void TearDown() override {
         plat::proc_state() = saved;
-        reset_util_state();
+        util_reset();
     }
 };
 

@@ -27,7 +27,7 @@ void draw_background() {
     printf_wc(1, 1, 12, screen_cols(), "%s", "Screen layer demonstration");
     // Every box style in a small frame of its own along the background.
     for (int s = 0; s < 7; ++s) {
-        VideoState& v = video();
+        VideoState& v = video_state();
         const int saved = v.box_style;
         v.box_style = s;
         const int col = 2 + s * 11;

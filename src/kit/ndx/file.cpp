@@ -2,6 +2,7 @@
 // compiled expression to it, and writing a fresh index from sorted entries.
 #include "kit/ndx/keyform.h"
 #include "kit/ndx/tree.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -152,10 +153,8 @@ static std::vector<std::string> build_tree(const File& shape, const std::vector<
 // A new file is written under a temporary name beside it and renamed into
 // place, so that nobody opening the name meanwhile finds it half written.
 static int create_new(const std::string& path, const std::string& head, const std::string& body) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)   // left by a crash
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string temp;
+    int fd = plat::create_replacement(path, temp);
     if (fd < 0) return NDX_E_IO;
     int r = write_all(fd, 0, head.data(), head.size());
     if (r == 0) r = write_all(fd, kBlock, body.data(), body.size());

@@ -2,6 +2,7 @@
 // seek key of a text, and the decimal arithmetic behind STR().
 #include "kit/ndx/keyform.h"
 #include "kit/ndx/ndx.h"
+#include "platform/calendar.h"
 
 #include <bit>
 #include <charconv>
@@ -126,10 +127,7 @@ long julian_day(const char* t) {
         return v;
     };
     long y = num(0, 4), m = num(4, 2), d = num(6, 2);
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || m < 1 || m > 12 || d < 1) return 0;
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (d > days[m - 1] + (m == 2 && leap ? 1 : 0)) return 0;
+    if (y < 1 || d < 1 || d > plat::days_in_month(static_cast<int>(m), plat::leap_year(y))) return 0;
     // Day number in the proleptic Gregorian calendar counted from the Julian
     // epoch (4713 BC), integer arithmetic.
     long a = (14 - m) / 12;

@@ -82,12 +82,9 @@ struct Settings {
     int wait_max_us = 20000;
     // The lock byte of every index file.
     int64_t lock_offset = 1000000000;
-    // Set once the kernel refused open-file-description locks; classic
-    // process locks are used from then on.
-    bool classic_locks = false;
 };
 Settings& settings();
-void reset_settings();
+void settings_reset();
 
 // One open index file. The fields up to `unique` describe the file (from its
 // header); the rest is the walk position, private to the walk functions.

@@ -3,6 +3,7 @@
 // the exact layout strict readers expect), and whole-block I/O.
 #include "kit/ndx/keyform.h"
 #include "kit/ndx/tree.h"
+#include "platform/fileio.h"
 
 #include <cerrno>
 #include <cstring>
@@ -87,16 +88,7 @@ int read_block(int fd, uint32_t no, std::string& out) {
 }
 
 int write_all(int fd, off_t offset, const char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t r = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return NDX_E_IO;
-        }
-        done += static_cast<size_t>(r);
-    }
-    return 0;
+    return plat::write_full(fd, data, size, offset) ? 0 : NDX_E_IO;
 }
 
 int decode(const File& f, uint32_t count, uint32_t block, const std::string& raw, Node& out) {

@@ -61,7 +61,6 @@ bool full_key(const File& f, const std::string& key, std::string& out);
 // The index lock byte, held for one session. Released by the destructor.
 struct Lock {
     int fd = -1;
-    int cmd = 0;
     Lock() = default;
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kit/ndx/ndx.h"
+#include "platform/locks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ protected:
     std::filesystem::path dir;
 
     void SetUp() override {
-        ndx::reset_settings();
+        ndx::settings_reset();
+        plat::lock_reset();
         const char* tmp = std::getenv("TMPDIR");
         std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/ndx_test_XXXXXX";
         ASSERT_NE(::mkdtemp(templ.data()), nullptr);
@@ -35,7 +37,8 @@ protected:
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
-        ndx::reset_settings();
+        ndx::settings_reset();
+        plat::lock_reset();
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 };

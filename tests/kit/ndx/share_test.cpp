@@ -130,7 +130,7 @@ int wait_child(pid_t pid) {
 class ShareAcrossProcesses : public IndexTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ShareAcrossProcesses, WalkContinuesWhileAChildInserts) {
-    ndx::settings().classic_locks = GetParam();
+    plat::lock_state().classic = GetParam();
     const int N = 1500;
     // Even numbers in the index; the child adds every odd one, in random
     // order, telling the parent after each insert.
@@ -188,7 +188,7 @@ TEST_P(ShareAcrossProcesses, WalkContinuesWhileAChildInserts) {
 }
 
 TEST_P(ShareAcrossProcesses, BackwardWalkWhileAChildRemovesAndInserts) {
-    ndx::settings().classic_locks = GetParam();
+    plat::lock_state().classic = GetParam();
     const int N = 1200;
     std::vector<Pair> in;
     for (int i = 0; i < 2 * N; ++i) in.emplace_back(pad("K" + std::to_string(10000 + i), 12), static_cast<uint32_t>(i + 1));

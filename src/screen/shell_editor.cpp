@@ -1,7 +1,7 @@
 // The external editor of help editing.
-#include "util/shell_editor.h"
+#include "screen/shell_editor.h"
 
-#include "util/shell.h"
+#include "screen/shell.h"
 
 #include "platform/files.h"
 

@@ -1,9 +1,8 @@
-// The screen, mouse and record-file steps around chaining and commands.
-#include "util/chain_screen.h"
+// The record-file, mouse and screen steps around chaining.
+#include "records/chain_screen.h"
 
 #include "records/recfile.h"
 #include "screen/mouse.h"
-#include "screen/video.h"
 #include "screen/window.h"
 
 void chain_release() {
@@ -22,21 +21,4 @@ void chain_end_screen(bool clear) {
     } else {
         end_w(0);
     }
-}
-
-void shell_leave_screen() {
-    mouse_cursor(0);
-    if (w_initialised()) screen_reset();
-}
-
-void shell_mouse_off() {
-    mouse_cursor(0);
-    mouse_off();
-}
-
-void shell_mouse_on() { mouse_init(); }
-
-void shell_return_screen() {
-    if (w_initialised()) repaint_w();
-    mouse_cursor(1);
 }

@@ -7,7 +7,7 @@
 #include "screen/window.h"
 #include "platform/screen_device_mem.h"
 #include "platform/mouse_driver.h"
-#include "util/shell.h"
+#include "screen/shell.h"
 #include "util/state.h"
 
 #include <cstdlib>
@@ -20,11 +20,11 @@ namespace {
 class ShellScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_util_state();
+        util_reset();
         plat::use_mem_devices();
         plat::mem_reset(25, 80);
-        reset_windows();
-        reset_mouse();
+        win_reset();
+        mouse_reset();
         init_w(24, 80);
         mouse_init();
         mouse_cursor(1);
@@ -33,13 +33,13 @@ protected:
     }
     void TearDown() override {
         end_w(0);
-        reset_windows();
-        reset_mouse();
+        win_reset();
+        mouse_reset();
         if (saved_shell_.empty())
             ::unsetenv("SHELL");
         else
             ::setenv("SHELL", saved_shell_.c_str(), 1);
-        reset_util_state();
+        util_reset();
     }
     static std::string plat_env(const char* name) {
         const char* v = std::getenv(name);
@@ -54,8 +54,8 @@ TEST_F(ShellScreen, CommandResetsTheScreenAndRedrawsItAfter) {
     EXPECT_EQ(run_command("exit 4", {}), 4);
     EXPECT_EQ(plat::mem_state().leaves, leaves + 1);
     EXPECT_EQ(plat::mem_state().clears, clears + 1);
-    EXPECT_TRUE(plat::mouse_driver().present);   // a command leaves the mouse on
-    EXPECT_GE(plat::mouse_driver().visible, 0);  // and the pointer shown again
+    EXPECT_TRUE(plat::mouse_driver_state().present);   // a command leaves the mouse on
+    EXPECT_GE(plat::mouse_driver_state().visible, 0);  // and the pointer shown again
 
     const long before = plat::mem_state().written;
     refresh_w();
@@ -64,12 +64,12 @@ TEST_F(ShellScreen, CommandResetsTheScreenAndRedrawsItAfter) {
 
 TEST_F(ShellScreen, InteractiveShellSwitchesTheMouseOffAndDetectsItAgain) {
     ::setenv("SHELL", "/bin/true", 1);
-    plat::mouse_driver().presses[0] = 5;   // driver state from before the shell
+    plat::mouse_driver_state().presses[0] = 5;   // driver state from before the shell
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_command("", {}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n\t   Type EXIT to return to Out ...\t\t\n");
-    EXPECT_TRUE(plat::mouse_driver().present);
-    EXPECT_EQ(plat::mouse_driver().presses[0], 0);   // the driver was reset
+    EXPECT_TRUE(plat::mouse_driver_state().present);
+    EXPECT_EQ(plat::mouse_driver_state().presses[0], 0);   // the driver was reset
     EXPECT_STREQ(std::getenv("PROMPT"), "$P$G[Out]");
     EXPECT_STREQ(util_state().prog_name, "Out");
 }

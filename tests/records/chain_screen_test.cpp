@@ -7,7 +7,7 @@
 #include "screen/window.h"
 #include "platform/screen_device_mem.h"
 #include "platform/mouse_driver.h"
-#include "util/chain.h"
+#include "records/chain.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,7 @@ void report() {
     int open = 0;
     for (const RecFileEntry& e : recfile_state().files) open += e.handle >= 0;
     std::fprintf(stderr, "[windows %d spots %zu files %d mouse %d cleared %d]", w_initialised() ? 1 : 0,
-                 mouse_state().spots.size(), open, plat::mouse_driver().present ? 1 : 0,
+                 mouse_state().spots.size(), open, plat::mouse_driver_state().present ? 1 : 0,
                  plat::mem_state().clears - clears_before);
 }
 

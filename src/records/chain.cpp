@@ -1,13 +1,13 @@
 // Starting another program in place of the running one: the argument list,
 // the release of files and screen, and the exec of the program file.
-#include "util/chain.h"
+#include "records/chain.h"
 
-#include "util/chain_screen.h"
-#include "util/fatal.h"
-
-#include "platform/files.h"
+#include "records/chain_screen.h"
 #include "screen/msgbox.h"
+#include "util/fatal.h"
+#include "platform/files.h"
 #include "platform/plainkey.h"
+#include "platform/spawn.h"
 
 #include <array>
 #include <cstdarg>
@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <strings.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -64,7 +63,7 @@ void chain(const char* program, ...) {
     std::fflush(nullptr);
 
     const std::string path = program_file(program);
-    if (!path.empty()) ::execv(path.c_str(), const_cast<char* const*>(args.data()));
+    if (!path.empty()) plat::exec_program(path, args.data());
 
     std::fprintf(stderr, "\nError EXECing %s\n", program);
     std::fputs("\nPress Return ", stderr);

@@ -1,0 +1,58 @@
+// The full-screen phase's state and the dictionary's record description.
+#include "dict/entry_state.h"
+
+#include "dict/entry_table.h"
+#include "kit/kit.h"
+#include "records/fileset.h"
+
+#include <cstring>
+
+namespace {
+
+void describe(EntryState& e);
+
+// The description points into the state itself: it is made in place.
+EntryState g_state;
+const bool g_described = (describe(g_state), true);
+
+// The description of the dictionary record for the file set, from the
+// record layout of dict_record.h.
+void describe(EntryState& e) {
+    for (int i = 0; i < DICT_FIELD_COUNT; ++i) {
+        const DictFieldDesc& d = dict_fields[i];
+        std::strncpy(e.names[i], d.name, sizeof e.names[i] - 1);
+        const int16_t type = d.type == DICT_T_CHARS ? FT_CHAR : d.type == DICT_T_INT16 ? FT_SHORT : FT_LONG;
+        e.fields[i] = {e.names[i], type, int16_t(d.length), int16_t(d.offset), d.picture};
+    }
+    e.fields[DICT_FIELD_COUNT] = FIELD_END;
+    for (int k = 0; k < DICT_KEY_COUNT; ++k) {
+        const DictKeyDesc& d = dict_keys[k];
+        KeyEntry key{};
+        key.parts = 1;
+        key.dups = int16_t(d.duplicates);
+        key.offset[0] = int16_t(d.offset);
+        key.length[0] = int16_t(d.length);
+        key.field[0] = int16_t(d.field);
+        e.keys[k] = key;
+    }
+    e.keys[DICT_KEY_COUNT] = KEY_END;
+}
+
+}  // namespace
+
+EntryState& entry_state() { return g_state; }
+
+void entry_state_reset() {
+    g_state = EntryState{};
+    describe(g_state);
+    entry_table_init();
+}
+
+long dict_count() {
+    const EntryState& e = entry_state();
+    if (e.db < 0 || e.db >= DB_MAX || !db_slot(e.db).in_use) return 0;
+    const int previous = kit_select(db_slot(e.db).engine_ref);
+    const long n = kit_reccount();
+    if (previous >= 0) kit_select(previous);
+    return n < 0 ? 0 : n;
+}

@@ -1,0 +1,70 @@
+// Display structure: a table's fields listed on the plain screen, with a
+// pause after every 20 fields, and the windows back afterwards.
+#include <string>
+
+#include "dict/koral_state.h"
+#include "dict/menu_ops.h"
+#include "dict/menu_say.h"
+#include "dict/plain_out.h"
+#include "kit/kit.h"
+#include "platform/files.h"
+#include "platform/plainscreen.h"
+#include "screen/video.h"
+#include "screen/window.h"
+
+namespace {
+
+constexpr int FIELDS_PER_PAGE = 20;
+const char* const ENTER = "Please press Enter.";
+
+}  // namespace
+
+int op_display(const std::string& sel) {
+    std::string file = sel;
+    if (!plat::exists(file) || plat::is_dir(file)) file = sel + ".DBF";
+    if (!plat::exists(file) || plat::is_dir(file)) {
+        menu_say("The .dbf file is not in this directory.  %s", ENTER);
+        return 0;
+    }
+    if (!plat::readable(file)) {
+        menu_say(" The file is not accessable.  %s", ENTER);
+        return 0;
+    }
+    screen_reset();
+    plat::clear_plain_screen();
+    const int was = kit_select(-1);
+    const std::string real = plat::resolve(file);
+    // A table that is open already (the dictionary itself) stays open.
+    const bool open_before = kit_ref(real.c_str()) >= 0;
+    const int ref = kit_use(real.c_str());
+    if (ref >= 0) {
+        const int fields = kit_field_count();
+        say_out("\n\n\t Database Name:  %s", sel.c_str());
+        say_out("\n\t No. records: %ld", kit_reccount());
+        say_out("\n\t No. fields:  %d\n\n", fields);
+        say_out("%s", "\t No.   Field Name   Type   Length  Decimals\n");
+        say_out("%s", "\t ===========================================\n");
+        for (int i = 1; i <= fields; ++i) {
+            const long f = kit_field_at(i);
+            say_out("\t %3d", i);
+            say_out("   %-11s", kit_field_name(f).c_str());
+            say_out("   %1c", kit_field_type(f));
+            say_out("       %2d", kit_field_width(f));
+            say_out("     %2d\n", kit_field_decimals(f));
+            if (i % 10 == 0) say_out("%s", "\t -  -  -  -  -  -  -  -  -  -  -  -  -  -  -\n");
+            if (i % FIELDS_PER_PAGE == 0 && i < fields) {
+                say_err("\t %s\t\n", ENTER);
+                koral_wait_key();
+                plat::clear_plain_screen();
+            }
+        }
+        say_out("%s", "\t ===========================================\n\n");
+    }
+    say_err("\t%s\t", ENTER);
+    koral_wait_key();
+    plat::clear_plain_screen();
+    if (ref >= 0 && !open_before) kit_close(ref);
+    if (was >= 0) kit_select(was);
+    repaint_w();
+    return 0;
+}

@@ -1,0 +1,147 @@
+// Carrying out the main menu's choices: preconditions, the short operations
+// (create, reports, shell, pack, zap) and the dispatch.
+#include "dict/menu_ops.h"
+
+#include "dict/db_create.h"
+#include "dict/dict_files.h"
+#include "dict/dict_record.h"
+#include "dict/interactive.h"
+#include "dict/koral_state.h"
+#include "dict/main_menu.h"
+#include "dict/menu_say.h"
+#include "kit/kit.h"
+#include "platform/files.h"
+#include "screen/window.h"
+#include "records/chain.h"
+#include "screen/shell.h"
+
+namespace {
+
+MenuEnv make_env() {
+    MenuEnv e;
+    e.selected = &koral_state().current_db;
+    e.close_dict = close_dictionary;
+    e.open_dict = open_dictionary;
+    return e;
+}
+
+const char* const EMPTY = "The system is empty.  Please tap Enter.";
+const char* const ENTER = "Please press Enter.";
+
+std::string& selected() { return *menu_env_state().selected; }
+
+bool has_selection() { return !selected().empty(); }
+
+}  // namespace
+
+MenuEnv& menu_env_state() {
+    static MenuEnv s = make_env();
+    return s;
+}
+
+void menu_env_reset() { menu_env_state() = make_env(); }
+
+long dict_records() {
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return 0;
+    const int was = kit_select(dict);
+    const long n = kit_reccount();
+    kit_select(was);
+    return n > 0 ? n : 0;
+}
+
+bool dict_alone(const char* operation) {
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return false;
+    const int was = kit_select(dict);
+    const int alone = kit_alone();
+    kit_select(was);
+    if (alone == 1) return true;
+    menu_say("The dictionary is in use by another user.  %s needs it to itself.  %s", operation,
+             ENTER);
+    return false;
+}
+
+int op_create(std::string& sel) {
+    create_db(sel);
+    return 0;
+}
+
+int op_reports() {
+    const std::string program = plat::find_program(menu_env_state().report_program);
+    if (program.empty()) {
+        menu_say("KOR_LST was not found to be run.  %s", ENTER);
+        return 0;
+    }
+    kit_flush(-1);
+    chain(menu_env_state().report_program.c_str(), static_cast<const char*>(nullptr));
+}
+
+int op_shell() {
+    kit_flush(-1);
+    run_cmd(static_cast<const char*>(nullptr));
+    return 0;
+}
+
+int op_pack() {
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0 || !dict_alone("Pack")) return 0;
+    const long before = dict_records();
+    const int was = kit_select(dict);
+    kit_pack();
+    kit_select(was);
+    if (dict_records() == before) return 0;
+    repaint_w();
+    return MENU_CHANGED;
+}
+
+int op_zap() {
+    if (dict_records() == 0 || !dict_alone("Zap")) return 0;
+    if (menu_env_state().close_dict) menu_env_state().close_dict();
+    kit_close_all();
+    // Another program may have opened it since: then nothing is deleted.
+    if (kit_in_use(DICT_TABLE) == 1) {
+        menu_say("The dictionary is in use by another user.  %s needs it to itself.  %s", "Zap",
+                 ENTER);
+    } else {
+        delete_dict_files();
+    }
+    if (menu_env_state().open_dict) menu_env_state().open_dict(0);
+    return MENU_CHANGED;
+}
+
+int menu_do(int choice) {
+    const long count = dict_records();
+    switch (choice) {
+    case MENU_CREATE:
+        if (has_selection() && count > 0) return op_create(selected());
+        menu_say("Please SELECT a database by KEY first. %s", ENTER);
+        return 0;
+    case MENU_IMPORT:
+        return op_import();
+    case MENU_REPORTS:
+        if (count > 0) return op_reports();
+        menu_say("%s", EMPTY);
+        return 0;
+    case MENU_SHELL:
+        return op_shell();
+    case MENU_EXCISE:
+        if (count == 0) break;
+        if (has_selection()) return op_excise(selected());
+        menu_say("Please SELECT a database Exactly by KEY first.  %s", ENTER);
+        return 0;
+    case MENU_PACK:
+        return op_pack();
+    case MENU_ZAP:
+        return op_zap();
+    case MENU_DISPLAY:
+        if (count == 0) break;
+        if (has_selection()) return op_display(selected());
+        menu_say("Please SELECT a database Exactly by KEY first. %s", ENTER);
+        return 0;
+    default:
+        return 0;
+    }
+    menu_say("%s", EMPTY);
+    return 0;
+}

@@ -1,0 +1,38 @@
+// Whole transfers at a file offset with pread and pwrite.
+#include "platform/fileio.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace plat {
+
+bool read_full(int fd, void* dst, std::size_t n, off_t off) {
+    char* p = static_cast<char*>(dst);
+    while (n > 0) {
+        ssize_t r = ::pread(fd, p, n, off);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<std::size_t>(r);
+        off += r;
+    }
+    return true;
+}
+
+bool write_full(int fd, const void* src, std::size_t n, off_t off) {
+    const char* p = static_cast<const char*>(src);
+    while (n > 0) {
+        ssize_t w = ::pwrite(fd, p, n, off);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            if (w == 0) errno = ENOSPC;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+        off += w;
+    }
+    return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,99 @@
+// Printer and serial ports, and the output stream of printed reports: the
+// DOS device names LPT1-LPT3, PRN, COM1-COM4 and AUX mapped onto
+// /dev/lp0-2 and /dev/ttyS0-3 or the KOR_LPTn / KOR_COMn overrides, opening
+// a file, a device or (an override beginning with "|") a command's input,
+// writing with device errors mapped to the DOS extended error codes, serial
+// set-up through termios and the modem status lines.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+namespace plat {
+
+// DOS extended error codes the output layer can meet, and the loci.
+enum : int {
+    EXT_NONE = 0,               // an ordinary failure (no such directory, access denied, ...)
+    EXT_INVALID_DRIVE = 0x0F,
+    EXT_WRITE_PROTECT = 0x13,
+    EXT_NOT_READY = 0x15,
+    EXT_OUT_OF_PAPER = 0x1C,
+    EXT_WRITE_FAULT = 0x1D,
+    EXT_READ_FAULT = 0x1E,
+    EXT_GENERAL = 0x1F,
+};
+enum : int { LOCUS_UNKNOWN = 1, LOCUS_BLOCK = 2, LOCUS_NETWORK = 3, LOCUS_SERIAL = 4, LOCUS_MEMORY = 5 };
+
+// What a failed open or write reports, as DOS function 0x59 would.
+struct PortError {
+    int code = EXT_NONE;        // extended error code
+    int error_class = 0;
+    int locus = LOCUS_UNKNOWN;
+    int sys_errno = 0;          // the Linux error behind it (0 for a time-out)
+};
+
+enum class PortKind { File, Parallel, Serial, Pipe, Command };
+
+// An open output stream.
+struct OutPort {
+    int fd = -1;
+    pid_t child = -1;           // the command of a "|" target
+    PortKind kind = PortKind::File;
+    bool timed = false;         // writes wait at most write_timeout_ms for room
+    std::string target;         // the path or "|command" opened
+};
+
+struct PortState {
+    // Where the ports live: "<lp_base>0".. and "<com_base>0".. (tests point
+    // these at a directory of their own).
+    std::string lp_base = "/dev/lp";
+    std::string com_base = "/dev/ttyS";
+    // How long a write to a pipe, FIFO or terminal device may wait for the
+    // reader before it counts as a write fault.
+    int write_timeout_ms = 30000;
+};
+PortState& port_state();
+void port_reset();
+
+// The device a port stands for: the KOR_LPTn / KOR_COMn override when it is
+// set and not empty, else the /dev path. serial: COMn, else LPTn; n from 1.
+std::string port_target(bool serial, int n);
+// Whether the port is there: an override is set, or its device opens as a
+// device of that kind (a serial line the kernel knows, a character device
+// for a parallel port).
+bool port_present(bool serial, int n);
+// The DOS device names (any case): LPT1-3 and PRN (= LPT1) give serial
+// false and their number, COM1-4 and AUX (= COM1) serial true. False for
+// any other name (an ordinary file).
+bool dos_device_name(const std::string& name, bool& serial, int& n);
+
+// Opens a target for writing: "|command" runs `/bin/sh -c command` with its
+// standard input reading the stream (its output goes to /dev/null); a
+// device path is opened as it is; any other name creates or truncates a
+// file (the name resolved as user-given names are). On failure returns
+// false with the error filled in.
+bool port_open(OutPort& port, const std::string& target, bool device, PortError& err);
+// Writes all bytes or fails: returns the count written before the failure
+// (all of them on success) and fills err when it is short.
+std::size_t port_write(OutPort& port, const char* data, std::size_t size, PortError& err);
+// Closes the stream (waits for a command to end). False when the stream
+// could not be completed: a failed final write or a command that ended with
+// a failure; err says why.
+bool port_close(OutPort& port, PortError& err);
+
+// Sets up a serial line from the BIOS parameter byte (baud in bits 5-7,
+// parity in bits 3-4, stop bits in bit 2, data bits in bits 0-1). False
+// when the stream is not a terminal device.
+bool port_serial_setup(OutPort& port, int param);
+// Leaves the line's speed and framing as they are and only makes its output
+// raw, so that the bytes written reach the line unchanged.
+bool port_serial_raw(OutPort& port);
+// Modem status in BIOS form: 0x20 data-set-ready, 0x10 clear-to-send; -1
+// when the stream is not a serial line.
+int port_modem_status(const OutPort& port);
+
+// Sleeps for the given milliseconds (used between modem-status reads).
+void sleep_ms(int ms);
+
+}  // namespace plat

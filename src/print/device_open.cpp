@@ -1,0 +1,140 @@
+// Opening and closing the output device, serial set-up, and printing and
+// clearing the page.
+#include "print/device.h"
+
+#include "print/emit_text.h"
+#include "print/postscript.h"
+#include "print/prtcap.h"
+#include "util/fatal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace prt {
+
+namespace {
+
+[[noreturn]] void cannot_open() { fatal("Unable to open device."); }
+
+// Opens the stream, asking the device-error hook about device failures.
+void open_stream(DeviceState& s, const std::string& device) {
+    bool serial = false;
+    int n = 0;
+    const bool is_device = plat::dos_device_name(device, serial, n);
+    const std::string target = is_device ? plat::port_target(serial, n) : device;
+    for (;;) {
+        plat::PortError err;
+        if (plat::port_open(s.port, target, is_device, err)) return;
+        // Not a device failure (no such directory, a directory, no right
+        // to write): no box, the open fails at once.
+        if (err.code == plat::EXT_NONE || !s.device_error) cannot_open();
+        const CritOutcome o = s.device_error(err);
+        if (o == CRIT_ABORT) {
+            run_exit_hook();
+            std::exit(1);
+        }
+        if (o == CRIT_FAIL) cannot_open();
+    }
+}
+
+}  // namespace
+
+int serial_param(const std::string& settings) {
+    std::size_t i = 0;
+    long baud = 0;
+    while (i < settings.size() && std::isdigit(static_cast<unsigned char>(settings[i])) && baud < 1000000)
+        baud = baud * 10 + (settings[i++] - '0');
+    while (i < settings.size() && std::isdigit(static_cast<unsigned char>(settings[i]))) ++i;
+    int p = 0;
+    switch (baud) {
+    case 150: p = 0x20; break;
+    case 300: p = 0x40; break;
+    case 600: p = 0x60; break;
+    case 1200: p = 0x80; break;
+    case 2400: p = 0xA0; break;
+    case 4800: p = 0xC0; break;
+    case 9600: p = 0xE0; break;
+    default: break;    // 110 baud
+    }
+    if (i < settings.size()) {
+        const char parity = settings[i++];
+        if (parity == 'E' || parity == 'e') p += 0x18;
+        else if (parity == 'O' || parity == 'o') p += 0x08;
+    }
+    if (i < settings.size()) {
+        const char bits = settings[i++];
+        if (bits == '7') p += 0x02;
+        else if (bits == '8') p += 0x03;
+    }
+    if (i < settings.size() && settings[i] == '2') p += 0x04;
+    return p;
+}
+
+void open_dev(const std::string& device, const std::string& settings, const std::string& printer) {
+    DeviceState& s = dev_state();
+    if (s.open) close_dev();
+    load_printer(printer);
+    s.failed = false;
+    s.last_error = plat::PortError{};
+    s.out.clear();
+    open_stream(s, device);
+    s.open = true;
+    s.name = device;
+    for (char& c : s.name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    // Only the serial device names set a line up (a file whose name merely
+    // begins with "COM" is left alone).
+    bool serial = false;
+    int n = 0;
+    if (plat::dos_device_name(s.name, serial, n) && serial && s.name.compare(0, 3, "COM") == 0) {
+        s.serial_index = n - 1;
+        if (settings.empty()) plat::port_serial_raw(s.port);
+        else plat::port_serial_setup(s.port, serial_param(settings));
+    }
+    s.postscript = has_cap(POSTSCRIPT);
+    s.page.lines = page_lines();
+    s.page.cols = page_cols();
+    const std::size_t cells = std::size_t(s.page.lines) * std::size_t(s.page.cols);
+    s.page.chars.assign(cells, 0);
+    s.page.attrs.assign(cells, 0);
+    if (s.postscript) ps_prolog();
+    clear_page();
+}
+
+int close_dev() {
+    DeviceState& s = dev_state();
+    if (!s.open) return 0;
+    if (s.postscript) {
+        out_byte(char(4));
+        out_byte(char(26));
+    }
+    out_flush();
+    plat::PortError err;
+    const bool closed = plat::port_close(s.port, err);
+    if (!closed && !s.failed) {
+        s.failed = true;
+        s.last_error = err;
+    }
+    const bool ok = !s.failed;
+    s.page = PageBuffer{};
+    s.out.clear();
+    s.open = false;
+    return ok ? 0 : -1;
+}
+
+int print_page() {
+    DeviceState& s = dev_state();
+    if (!s.open) return -1;
+    if (s.postscript) ps_page();
+    else emit_text_page();
+    out_flush();
+    return s.failed ? -1 : 0;
+}
+
+void clear_page() {
+    PageBuffer& p = dev_state().page;
+    std::fill(p.chars.begin(), p.chars.end(), 0);
+    std::fill(p.attrs.begin(), p.attrs.end(), 0);
+}
+
+}  // namespace prt

@@ -1,0 +1,97 @@
+// The page as text: for each line, the printer switched from attribute to
+// attribute with its control strings, overstrike where the printer has no
+// switch of its own, the international mode, and the line-feed string.
+#include "print/emit_text.h"
+
+#include "print/device.h"
+#include "print/prtcap.h"
+
+namespace prt {
+
+namespace {
+
+// The strings that switch attribute bit b on and off.
+constexpr int switch_on[15] = {
+    ITALIC_ON, BOLD_ON, UNDER_ON, LQ_ON, PS_ON, SUBSCRIPT_ON, SUPERSCRIPT_ON, DBL_WIDE_ON,
+    DBL_HIGH_ON, CONDENSED_ON, CPI5, CPI10, CPI12, CPI16, BOX_ON,
+};
+constexpr int switch_off[15] = {
+    ITALIC_OFF, BOLD_OFF, UNDER_OFF, LQ_OFF, PS_OFF, SUBSCRIPT_OFF, SUPERSCRIPT_OFF, DBL_WIDE_OFF,
+    DBL_HIGH_OFF, CONDENSED_OFF, CPI10, CPI10, CPI10, CPI10, BOX_OFF,
+};
+
+inline void send(int token) {
+    const Capability& c = cap(token);
+    if (c.defined) out_bytes(c.bytes.data(), c.bytes.size());
+}
+
+void switch_to(uint16_t& state, uint16_t want) {
+    if (state == want) return;
+    const uint16_t diff = state ^ want;
+    for (int b = 0; b < 15; ++b)
+        if (diff & (1u << b)) send((want & (1u << b)) ? switch_on[b] : switch_off[b]);
+    state = want;
+}
+
+}  // namespace
+
+void emit_text_page() {
+    const PageBuffer& page = dev_state().page;
+    // What the printer offers, looked up once per page.
+    const bool has_bs = has_cap(BS);
+    const bool under_strike = has_bs && !has_cap(UNDER_ON);
+    const bool bold_strike = has_bs && !has_cap(BOLD_ON);
+    const bool lq_strike = has_bs && !has_cap(LQ_ON);
+    const bool iso = has_cap(INTL_ISO);
+    const bool intl = has_cap(INTL_ON) && has_cap(INTL_OFF);
+    const bool refresh = has_cap(ATTR_REFRESH);
+    const std::string& bs = cap(BS).bytes;
+
+    uint16_t state = PA_NONE;
+    bool intl_on = false;
+    for (int row = 1; row <= page.lines; ++row) {
+        const uint8_t* chars = page.chars.data() + std::size_t(row - 1) * page.cols;
+        const uint16_t* attrs = page.attrs.data() + std::size_t(row - 1) * page.cols;
+        int len = page.cols;
+        while (len > 0 && chars[len - 1] == 0) --len;
+        for (int x = 0; x < len; ++x) {
+            const uint16_t a = attrs[x];
+            const uint8_t ch = chars[x];
+            switch_to(state, a);
+            if ((a & PA_UNDER) && under_strike) {
+                out_byte('_');
+                out_str(bs);
+            }
+            if ((a & PA_BOLD) && bold_strike && ch) {
+                out_byte(char(ch));
+                out_str(bs);
+            }
+            if ((a & PA_LQ) && lq_strike && ch) {
+                out_byte(char(ch));
+                out_str(bs);
+            }
+            if (ch == 0) {
+                out_byte(' ');
+            } else if (iso) {
+                send_national(ch);
+            } else {
+                if (intl) {
+                    const bool high = (ch >= 0x80 && ch <= 0xAF) || (ch >= 0xE0 && ch <= 0xFE);
+                    if (high && !intl_on) {
+                        send(INTL_ON);
+                        intl_on = true;
+                    } else if (!high && intl_on) {
+                        send(INTL_OFF);
+                        intl_on = false;
+                    }
+                }
+                out_byte(char(ch));
+            }
+        }
+        if (refresh) switch_to(state, PA_NONE);
+        send(LF);
+    }
+    if (!refresh) switch_to(state, PA_NONE);
+}
+
+}  // namespace prt

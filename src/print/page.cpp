@@ -1,0 +1,99 @@
+// Writing cells, text and rules into the page buffer, and the alignment
+// test page.
+#include "print/page.h"
+
+#include "print/device.h"
+#include "print/prtcap.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace prt {
+
+namespace {
+
+// Formats into the line buffer: NUM_COLS + 20 bytes, so at most
+// NUM_COLS + 19 characters.
+std::string format_line(const char* fmt, va_list ap) {
+    const std::size_t size = std::size_t(dev_state().page.cols) + 20;
+    std::vector<char> buf(size);
+    std::vsnprintf(buf.data(), size, fmt, ap);
+    return std::string(buf.data());
+}
+
+uint8_t box_char(int token, char fallback) {
+    const Capability& c = cap(token);
+    return static_cast<uint8_t>(c.defined && !c.bytes.empty() ? c.bytes[0] : fallback);
+}
+
+}  // namespace
+
+void put_cell(int row, int col, uint16_t attr, uint8_t ch) {
+    PageBuffer& p = dev_state().page;
+    if (row < 1 || row > p.lines || col < 1 || col > p.cols) return;
+    const std::size_t i = std::size_t(row - 1) * p.cols + (col - 1);
+    p.chars[i] = ch;
+    p.attrs[i] = attr;
+}
+
+void rep_cell(int row, int col, uint16_t attr, uint8_t ch, int count) {
+    for (int k = 0; k < count; ++k) put_cell(row, col + k, attr, ch);
+}
+
+int put_ntext(int row, int col, uint16_t attr, const std::string& text, int n) {
+    int k = 0;
+    for (; k < n && k < int(text.size()) && text[k] != '\0'; ++k)
+        put_cell(row, col + k, attr, static_cast<uint8_t>(text[k]));
+    return k;
+}
+
+int put_text(int row, int col, uint16_t attr, const std::string& text) {
+    return put_ntext(row, col, attr, text, int(text.size()));
+}
+
+int put_fmt(int row, int col, uint16_t attr, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    const std::string line = format_line(fmt, ap);
+    va_end(ap);
+    put_text(row, col, attr, line);
+    return int(line.size());
+}
+
+int put_fmt_ctr(int row, int col, int width, uint16_t attr, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    const std::string line = format_line(fmt, ap);
+    va_end(ap);
+    const int len = int(line.size());
+    int start = width - len;
+    // Rounded down, also when the text is wider than the width.
+    start = start >= 0 ? start / 2 : -((-start + 1) / 2);
+    put_text(row, col + start, attr, line);
+    return len;
+}
+
+void hline(int row, int col, uint16_t attr, int width) {
+    if (width <= 0) return;
+    const uint16_t a = uint16_t(attr | PA_BOX);
+    put_cell(row, col, a, box_char(BOX1_LFT_TEE, '+'));
+    rep_cell(row, col + 1, a, box_char(BOX1_HORIZ, '-'), width - 2);
+    if (width > 1) put_cell(row, col + width - 1, a, box_char(BOX1_RT_TEE, '+'));
+}
+
+void align_page(int lines, int width) {
+    hline(1, 1, 0, width);
+    put_fmt_ctr(1, 1, width, PA_BOLD, "%s", " TOF ");
+    for (int k = 1; k <= width; ++k) {
+        char num[16];
+        std::snprintf(num, sizeof num, "%3d", k);
+        for (int d = 0; d < 3; ++d) put_cell(3 + d, k, 0, static_cast<uint8_t>(num[d]));
+    }
+    hline(lines, 1, 0, width);
+    put_fmt_ctr(lines, 1, width, PA_BOLD, "%s", " BOF ");
+    print_page();
+    clear_page();
+}
+
+}  // namespace prt

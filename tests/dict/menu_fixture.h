@@ -1,0 +1,182 @@
+// Fixture of the main-menu tests: the scratch directory of the dictionary
+// tests with an open dictionary that entries are added to directly, and the
+// operations' messages recorded instead of shown.
+#pragma once
+
+#include "scratch.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dict/dict_files.h"
+#include "dict/dict_record.h"
+#include "dict/menu_say.h"
+#include "kit/kit.h"
+
+struct DictLine {
+    long num;
+    const char* db;
+    const char* field;
+    const char* type;
+    long width, dec;
+};
+
+class MenuOps : public Scratch {
+protected:
+    void SetUp() override {
+        Scratch::SetUp();
+        menu_say_reset();
+        menu_say_state().show = [](const std::string&) {};
+    }
+    void TearDown() override {
+        menu_say_reset();
+        Scratch::TearDown();
+    }
+
+    // Opens (creating) DBFDATA and appends the lines in the order given.
+    static void add_entries(const std::vector<DictLine>& lines) {
+        ASSERT_GE(open_dict_table(), 0);
+        const long fe = kit_field_ref("ENTRYNUM"), fd = kit_field_ref("DBFNAME"),
+                   ff = kit_field_ref("FIELDNAME"), ft = kit_field_ref("FIELDTYPE"),
+                   fw = kit_field_ref("WIDTH"), fc = kit_field_ref("DECIMALS");
+        for (const DictLine& l : lines) {
+            kit_blank();
+            kit_replace_long(fe, l.num);
+            kit_replace_str(fd, l.db);
+            kit_replace_str(ff, l.field);
+            kit_replace_str(ft, l.type);
+            kit_replace_long(fw, l.width);
+            kit_replace_long(fc, l.dec);
+            ASSERT_GE(kit_append(), 0);
+        }
+    }
+
+    static std::vector<std::string>& said() { return menu_say_state().said; }
+
+public:
+    // The names of the scratch directory, sorted.
+    static std::set<std::string> names() {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            out.insert(e.path().filename().string());
+        return out;
+    }
+
+    struct Field {
+        std::string name;
+        char type;
+        int width, dec;
+        bool operator==(const Field&) const = default;
+    };
+protected:
+    // The fields of a table, read through the kit (closed again).
+    static std::vector<Field> fields_of(const std::string& table) {
+        std::vector<Field> out;
+        const int was = kit_select(-1);
+        const int ref = kit_use(table.c_str());
+        EXPECT_GE(ref, 0) << table;
+        if (ref < 0) return out;
+        for (int i = 1; i <= kit_field_count(); ++i) {
+            const long f = kit_field_at(i);
+            out.push_back({kit_field_name(f), kit_field_type(f), kit_field_width(f),
+                           kit_field_decimals(f)});
+        }
+        kit_close(ref);
+        if (was >= 0) kit_select(was);
+        return out;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const MenuOps::Field& f) {
+    return os << f.name << "/" << f.type << "/" << f.width << "/" << f.dec;
+}
+
+// The same on the in-memory screen with the window system up, for the
+// menu's window and the operations that draw.
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dict/kitwin.h"
+#include "dict/main_menu.h"
+#include "dict/menu_ops.h"
+#include "platform/screen_device_mem.h"
+#include "screen/screen.h"
+#include "util/state.h"
+
+class MenuScreen : public MenuOps {
+protected:
+    void SetUp() override {
+        MenuOps::SetUp();
+        win_reset();
+        video_reset();
+        key_reset();
+        mouse_reset();
+        util_reset();
+        kitwin_reset();
+        menu_env_reset();
+        main_menu_reset();
+        plat::mem_reset(25, 80, true);
+        plat::use_mem_devices();
+        init_w(25, 80);
+        refresh_w();
+    }
+    void TearDown() override {
+        release_holder();
+        win_reset();
+        mouse_reset();
+        key_reset();
+        util_reset();
+        kitwin_reset();
+        menu_env_reset();
+        main_menu_reset();
+        MenuOps::TearDown();
+    }
+
+    // Keys as the terminal would deliver them.
+    static void key(uint8_t ch, uint8_t scan) { plat::mem_key(ch, scan); }
+    static void enter() { key(13, 0x1C); }
+    static void esc() { key(27, 0x01); }
+    static void up() { key(0, 0x48); }
+    static void down() { key(0, 0x50); }
+    static void f1() { key(0, 0x3B); }
+    static void type(const std::string& s) { plat::mem_type(s); }
+    static std::string text(int row, int col, int count) { return plat::mem_text(row, col, count); }
+    static uint8_t attr(int row, int col) { return plat::mem_cell(row, col).attr; }
+    static uint8_t ch(int row, int col) { return plat::mem_cell(row, col).ch; }
+
+    // Another process that holds the table open through its own kit handle
+    // until the test ends.
+    void hold_open_elsewhere(const char* table) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        std::fflush(nullptr);
+        holder_ = ::fork();
+        ASSERT_GE(holder_, 0);
+        if (holder_ == 0) {
+            ::close(ready[0]);
+            kit_reset();
+            kit_set_error_handler(nullptr);
+            const char ok = kit_use(table) >= 0 ? 'y' : 'n';
+            if (::write(ready[1], &ok, 1) != 1) ::_exit(3);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char got = 0;
+        ASSERT_EQ(::read(ready[0], &got, 1), 1);
+        ::close(ready[0]);
+        ASSERT_EQ(got, 'y');
+    }
+    void release_holder() {
+        if (holder_ <= 0) return;
+        ::kill(holder_, SIGKILL);
+        ::waitpid(holder_, nullptr, 0);
+        holder_ = -1;
+    }
+
+    pid_t holder_ = -1;
+};
