@@ -15,10 +15,11 @@ struct HelpView {
     int hoff = 0;            // characters skipped at the left of every line
     bool end_flag = false;   // the next redraw puts the end marker on the last row
     WinTag tag{};            // temporary tag of a caller's window without one
+    int last_result = 0;     // what the hook's last request returned
 };
 
-HelpView& help_view();
-void reset_help();
+HelpView& help_view_state();
+void help_reset();
 
 // Takes the editor command from the environment, installs the help hook and
 // finds the module's help files (along PATH, beside the program, in

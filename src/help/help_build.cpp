@@ -92,8 +92,8 @@ bool parse_help_source(const std::string& source, std::vector<HelpSource>& out, 
 }
 
 bool build_help_set(const std::string& base, const std::vector<HelpSource>& messages, std::string& error) {
-    reset_help_files();
-    HelpState& s = help_files();
+    help_files_reset();
+    HelpState& s = help_files_state();
     const std::string txt = help_name(base, ".hlp"), idx = help_name(base, ".ndx");
     plat::remove_file(txt);
     plat::remove_file(idx);
@@ -102,7 +102,7 @@ bool build_help_set(const std::string& base, const std::vector<HelpSource>& mess
     s.index = s.text ? openf(idx.c_str(), 5, 6, nullptr) : -1;
     if (!s.text || s.index < 0) {
         error = "cannot create " + (s.text ? idx : txt);
-        reset_help_files();
+        help_files_reset();
         return false;
     }
     s.rec = IndexRec{};
@@ -119,6 +119,6 @@ bool build_help_set(const std::string& base, const std::vector<HelpSource>& mess
     s.rec = IndexRec{};
     ok = ok && write_index(0);
     if (!ok) error = "cannot write " + txt;
-    reset_help_files();
+    help_files_reset();
     return ok;
 }

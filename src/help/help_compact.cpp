@@ -26,7 +26,7 @@ bool copy_version(std::FILE* in, long offset, std::FILE* out) {
 }  // namespace
 
 int eat_garbage(const std::string& b) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     if (!read_index(0)) return 0;
     const long size = htext_size();
     if (long(s.rec.length) < size / 5) return 1;

@@ -12,7 +12,7 @@
 #include "screen/msgbox.h"
 #include "screen/video.h"
 #include "screen/window.h"
-#include "util/shell_editor.h"
+#include "screen/shell_editor.h"
 
 #include <cstdio>
 #include <random>

@@ -47,11 +47,12 @@ struct HelpState {
     int lines = -1;              // line index handle
     std::string lines_path;      // its file
     int line_count = 0;
+    int text_last = 0;           // last transfer on the text stream (a seek goes between read and write)
 };
 
-HelpState& help_files();
+HelpState& help_files_state();
 // Closes whatever is open and forgets it (for tests).
-void reset_help_files();
+void help_files_reset();
 
 // File names of a base name.
 std::string help_name(const std::string& base, const char* ext);

@@ -95,7 +95,7 @@ bool parse_header(const char* h, HelpWindow& w, int& msg) {
 }
 
 int read_hdr(IndexRec& rec) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     s.win = HelpWindow{};
     const long size = htext_size();
     if (rec.offset < 0 || rec.offset >= size) {
@@ -140,12 +140,12 @@ long find_header(long offset) {
 }
 
 int write_hdr(const IndexRec& rec) {
-    const HelpState& s = help_files();
+    const HelpState& s = help_files_state();
     return write_at("write_hdr", rec, make_header(s.win, s.msg));
 }
 
 int mark_hdr(const IndexRec& rec) {
-    return write_at("mark_hdr", rec, make_header(help_files().win, -1));
+    return write_at("mark_hdr", rec, make_header(help_files_state().win, -1));
 }
 
 int write_help(const IndexRec& rec, const std::string& text) {

@@ -38,19 +38,19 @@ void encode(const IndexRec& r, unsigned char* b) {
 }  // namespace
 
 bool help_exists(int n) {
-    const HelpState& s = help_files();
+    const HelpState& s = help_files_state();
     if (s.index < 0 || n < 0) return false;
     return (long(n) + 1) * REC <= sizef(s.index);
 }
 
 int help_highest() {
-    const HelpState& s = help_files();
+    const HelpState& s = help_files_state();
     if (s.index < 0) return -1;
     return int(sizef(s.index) / REC) - 1;
 }
 
 int read_index(int n) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     if (!help_exists(n)) return 0;
     unsigned char b[REC];
     get_rec(s.index, n, b);
@@ -59,7 +59,7 @@ int read_index(int n) {
 }
 
 int write_index(int n) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     if (s.index < 0 || s.read_only || n < 0) return 0;
     unsigned char b[REC];
     encode(s.rec, b);
@@ -83,7 +83,7 @@ IndexRec get_index_rec(int handle, long i) {
 }
 
 int lock_index_file(int n, int type) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     if (!help_exists(n)) return 0;
     if (type == 0) {
         lockr(s.index, n, 0);
@@ -98,7 +98,7 @@ int lock_index_file(int n, int type) {
 }
 
 int help_update_begin() {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     if (s.index < 0 || s.read_only) return 0;
     if (s.update_depth > 0) {
         ++s.update_depth;
@@ -129,13 +129,13 @@ int help_update_begin() {
 }
 
 void help_update_end() {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     if (s.update_depth == 0) return;
     if (--s.update_depth == 0 && s.index >= 0) plat::lock_range(s.index, UPDATE_BYTE, 1, plat::RANGE_FREE);
 }
 
 void help_touch_index() {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     const IndexRec keep = s.rec;
     if (read_index(0)) write_index(0);
     s.rec = keep;

@@ -18,7 +18,7 @@ constexpr int REC = 6;
 
 // Creates the line index exclusively in TMP (or the current directory).
 int create_line_index() {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     if (s.lines >= 0) closef(s.lines);
     if (!s.lines_path.empty()) plat::remove_file(s.lines_path);
     s.lines = -1;
@@ -44,7 +44,7 @@ int create_line_index() {
 }
 
 int build_help_ndxfile(int n) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     s.line_count = 0;
     if (s.lines < 0) return 0;
     if (!read_index(n)) {
@@ -78,7 +78,7 @@ int build_help_ndxfile(int n) {
 }
 
 std::string help_line(int k) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     std::string line;
     if (s.lines < 0 || k < 1 || k > s.line_count) return line;
     const IndexRec r = get_index_rec(s.lines, k);

@@ -22,7 +22,7 @@ bool index_is_current(const std::string& b) {
 // A new index, built in the work file and renamed over the old one, so that
 // other programs never read a half-built index.
 int replace_index(const std::string& b) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     const std::string work = help_name(b, ".onf"), idx = help_name(b, ".ndx");
     plat::remove_file(work);
     const int old = s.index;
@@ -47,7 +47,7 @@ int replace_index(const std::string& b) {
 }
 
 int create_set(const std::string& b, int n) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     const std::string txt = help_name(b, ".hlp"), idx = help_name(b, ".ndx");
     s.text = htext_open(txt, "w+xb");
     if (!s.text) {
@@ -80,7 +80,7 @@ long fsize(const std::string& name) {
 }
 
 int open_help(const std::string& b, int n) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     close_help();
     s.base = b;
     const std::string txt = help_name(b, ".hlp"), idx = help_name(b, ".ndx");
@@ -128,7 +128,7 @@ int open_help(const std::string& b, int n) {
 }
 
 void close_help() {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     help_update_end();
     s.update_depth = 0;
     if (s.text) std::fclose(s.text);
@@ -144,7 +144,7 @@ void close_help() {
 }
 
 int rebuild_help_index() {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     msg_note("%s", "Building help index ...");
     s.rec = IndexRec{};
     write_index(0);
@@ -173,7 +173,7 @@ int rebuild_help_index() {
 }
 
 int new_help(int n) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     const int m = help_highest();
     if (m < 0 || n > HELP_MAX_MESSAGE) return 0;
     if (m >= n) return 1;

@@ -35,7 +35,7 @@ void open_menu(const HelpWindow& w) {
 }
 
 int save_setup() {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     if (!help_update_begin()) {
         msg_box("%s", "Help file is busy: the setup was not saved");
         return 0;
@@ -51,12 +51,12 @@ int save_setup() {
 }  // namespace
 
 void popup(HelpWindow& w) {
-    const int n = help_files().msg;
+    const int n = help_files_state().msg;
     // A set that can only be read is busy for good; a message locked by
     // another program is in use until that program lets it go.
     while (!lock_index_file(n, 2))
         if (!ask_yes_no(0, "%s",
-                        help_files().read_only ? "Help file is busy...\n      Retry?"
+                        help_files_state().read_only ? "Help file is busy...\n      Retry?"
                                                : "Help message in use...\n       Retry?"))
             return;
     open_menu(w);
@@ -99,7 +99,7 @@ void popup(HelpWindow& w) {
 }
 
 void resize_help() {
-    HelpWindow& w = help_files().win;
+    HelpWindow& w = help_files_state().win;
     const int old_h = w.height, old_w = w.width;
     select_w(help_window_tag());
     keybar({{Up, ","}, {Down, ","}, {Left, ","}, {Right, "Resize"}, {Enter, "Accept"}, {Esc, "Exit"}});
@@ -140,7 +140,7 @@ void resize_help() {
 }
 
 void move_help() {
-    HelpWindow& w = help_files().win;
+    HelpWindow& w = help_files_state().win;
     const int old_top = w.top, old_left = w.left;
     select_w(help_window_tag());
     keybar({{Up, ","}, {Down, ","}, {Left, ","}, {Right, "Move"}, {Enter, "Accept"}, {Esc, "Exit"}});

@@ -8,25 +8,24 @@
 #include "screen/msgbox.h"
 #include "screen/paths.h"
 #include "screen/video.h"
-#include "util/shell_editor.h"
+#include "screen/shell_editor.h"
 
 #include <cstdio>
 
 namespace {
 
-HelpView g_view;
-int g_last_result = 0;
-
-void hook(int n) { g_last_result = help_show(n); }
+void hook(int n) { help_view_state().last_result = help_show(n); }
 
 }  // namespace
 
-HelpView& help_view() { return g_view; }
+HelpView& help_view_state() {
+    static HelpView s;
+    return s;
+}
 
-void reset_help() {
-    reset_help_files();
-    g_view = HelpView{};
-    g_last_result = 0;
+void help_reset() {
+    help_files_reset();
+    help_view_state() = HelpView{};
     if (help_hook() == hook) set_help_hook(nullptr);
 }
 
@@ -34,33 +33,33 @@ int help_init(const std::string& module) {
     editor_from_env();
     set_help_hook(hook);
     std::string found = plat::find_support_file(module + ".hlp");
-    g_view.base = found.empty() ? module : cut_ext(found);
+    help_view_state().base = found.empty() ? module : cut_ext(found);
     return 1;
 }
 
 int help_request(int n) {
     if (n < 0 || !help_hook()) return 0;
-    g_last_result = 0;
+    help_view_state().last_result = 0;
     help_hook()(n);
-    return g_last_result;
+    return help_view_state().last_result;
 }
 
 int help_show(int n) {
-    if (g_view.base.empty()) return 0;
+    if (help_view_state().base.empty()) return 0;
     const int cursor = cursor_shape(CUR_HIDDEN);
-    const int r = callhelp(g_view.base, n);
+    const int r = callhelp(help_view_state().base, n);
     cursor_shape(cursor);
     return r;
 }
 
 int callhelp(const std::string& b, int n) {
     if (n <= 0 || n > HELP_MAX_MESSAGE) return 0;
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     std::string base = b;
     cut_ext(base);
-    g_view.top_line = 1;
-    g_view.hoff = 0;
-    g_view.end_flag = false;
+    help_view_state().top_line = 1;
+    help_view_state().hoff = 0;
+    help_view_state().end_flag = false;
     if (!open_help(base, n)) return 0;
     s.msg = n;
     if (!help_exists(n)) {
@@ -92,13 +91,13 @@ int callhelp(const std::string& b, int n) {
     const WinTag* caller = get_tag_w();
     const bool temporary = caller == nullptr;
     if (temporary) {
-        tag_w(&g_view.tag);
-        caller = &g_view.tag;
+        tag_w(&help_view_state().tag);
+        caller = &help_view_state().tag;
     }
     scroll_help();
     lock_index_file(n, 0);
     close_help();
     if (!select_w(caller)) std::fprintf(stderr, "\ncallhelp(): cannot reselect original window\n");
-    if (temporary && get_tag_w() == &g_view.tag) tag_w(nullptr);
+    if (temporary && get_tag_w() == &help_view_state().tag) tag_w(nullptr);
     return 1;
 }

@@ -20,7 +20,7 @@ const ChoiceItem g_items[] = {{3, 3, "Style of box     "}, {4, 3, "Attribute of 
                               {7, 3, "Display Attribute"}, {8, 3, "Tab setting      "}, {1, 2, nullptr}};
 
 void samples(const HelpWindow& w) {
-    VideoState& v = video();
+    VideoState& v = video_state();
     fill_r(2, 22, 1, 4, 8, ' ');
     if (w.box_style != 255) {
         const int saved = v.box_style;
@@ -44,7 +44,7 @@ void toggle(HelpWindow& w, int item) {
 }  // namespace
 
 void help_setup(HelpWindow& w) {
-    const int saved_style = video().box_style;
+    const int saved_style = video_state().box_style;
     creat_w(std::min(w.top + 1, screen_rows() - 10) + 1, std::min(w.left + 4, screen_cols() - 31), 10, 31);
     box_w(BOX_SINGLE, 1);
     hot_raise();
@@ -81,7 +81,7 @@ void help_setup(HelpWindow& w) {
             delete_w();
             hot_drop(level);
             hot_lower();
-            video().box_style = saved_style;
+            video_state().box_style = saved_style;
             return;
         default:
             break;

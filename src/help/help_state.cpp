@@ -1,14 +1,14 @@
 // The state of the open help file set, and the names of its files.
 #include "help/help_files.h"
 
-HelpState& help_files() {
+HelpState& help_files_state() {
     static HelpState s;
     return s;
 }
 
-void reset_help_files() {
+void help_files_reset() {
     close_help();
-    help_files() = HelpState{};
+    help_files_state() = HelpState{};
 }
 
 std::string help_name(const std::string& base, const char* ext) { return base + ext; }

@@ -19,7 +19,7 @@ bool storable(int c) { return c != '\f' && c != 0x1A; }
 }  // namespace
 
 int helptofile(const std::string& file) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     plat::TextFile out;
     if (!out.open(file, "w")) {
         msg_box("%s", "helptofile(): can not open text file");
@@ -38,7 +38,7 @@ int helptofile(const std::string& file) {
 }
 
 int filetohelp(const std::string& file) {
-    HelpState& s = help_files();
+    HelpState& s = help_files_state();
     plat::TextFile in;
     if (!in.open(file, "r")) {
         msg_box("%s", "filetohelp(): can not open text file");

@@ -7,14 +7,13 @@
 
 namespace {
 
-enum class Last { none, read, write };
-Last g_last = Last::none;
+enum Last { NONE, READ, WRITE };   // the last transfer, kept in the state
 
-std::FILE* f() { return help_files().text; }
+std::FILE* f() { return help_files_state().text; }
 
-void before(Last op) {
-    if (g_last != op && g_last != Last::none && f()) std::fseek(f(), 0, SEEK_CUR);
-    g_last = op;
+void before(int op) {
+    if (help_files_state().text_last != op && help_files_state().text_last != NONE && f()) std::fseek(f(), 0, SEEK_CUR);
+    help_files_state().text_last = op;
 }
 
 }  // namespace
@@ -22,13 +21,13 @@ void before(Last op) {
 std::FILE* htext_open(const std::string& name, const char* mode) {
     std::FILE* file = std::fopen(plat::resolve(name).c_str(), mode);
     if (file) std::setvbuf(file, nullptr, _IONBF, 0);
-    g_last = Last::none;
+    help_files_state().text_last = NONE;
     return file;
 }
 
 int htext_getc() {
     if (!f()) return EOF;
-    before(Last::read);
+    before(READ);
     int c = std::getc(f());
     if (c == 0x1A) {
         std::ungetc(c, f());
@@ -44,7 +43,7 @@ int htext_getc() {
 
 bool htext_seek(long offset) {
     if (!f() || offset < 0) return false;
-    g_last = Last::none;
+    help_files_state().text_last = NONE;
     return std::fseek(f(), offset, SEEK_SET) == 0;
 }
 
@@ -53,7 +52,7 @@ long htext_tell() { return f() ? std::ftell(f()) : -1; }
 long htext_size() {
     if (!f()) return -1;
     const long here = std::ftell(f());
-    g_last = Last::none;
+    help_files_state().text_last = NONE;
     if (std::fseek(f(), 0, SEEK_END) != 0) return -1;
     const long size = std::ftell(f());
     std::fseek(f(), here, SEEK_SET);
@@ -61,8 +60,8 @@ long htext_size() {
 }
 
 bool htext_put(const std::string& text) {
-    if (!f() || help_files().read_only) return false;
-    before(Last::write);
+    if (!f() || help_files_state().read_only) return false;
+    before(WRITE);
     for (char c : text) {
         if (c == '\n' && std::fputc('\r', f()) == EOF) return false;
         if (std::fputc(static_cast<unsigned char>(c), f()) == EOF) return false;
@@ -72,6 +71,6 @@ bool htext_put(const std::string& text) {
 
 bool htext_flush() {
     if (!f()) return false;
-    g_last = Last::none;
+    help_files_state().text_last = NONE;
     return std::fflush(f()) == 0;
 }

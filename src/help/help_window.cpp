@@ -15,7 +15,7 @@ namespace {
 const WinTag g_help_tag{};
 
 int last_top(const HelpWindow& w) {
-    const int rows = w.height - 2, lines = help_files().line_count;
+    const int rows = w.height - 2, lines = help_files_state().line_count;
     return lines > rows ? lines - rows + 1 : 1;
 }
 
@@ -33,7 +33,7 @@ void help_sane(HelpWindow& w) {
 }
 
 void help_window() {
-    HelpWindow& w = help_files().win;
+    HelpWindow& w = help_files_state().win;
     const int rows = screen_rows(), cols = screen_cols();
     help_sane(w);
     if (w.top < 1) w.top = 1;
@@ -70,8 +70,8 @@ void help_line_out(int row, int col, int normal, int high, int cells, const std:
 }
 
 void show_help_lines() {
-    const HelpWindow& w = help_files().win;
-    HelpView& v = help_view();
+    const HelpWindow& w = help_files_state().win;
+    HelpView& v = help_view_state();
     const int cells = w.width - 2;
     for (int r = 2; r <= w.height - 1; ++r) {
         std::string line = help_line(v.top_line + r - 2);
@@ -87,8 +87,8 @@ void show_help_lines() {
 void help_keybar() { keybar({{PgUp, ","}, {PgDn, "Scroll"}, {F2, "Choices"}, {Esc, "Exit"}}); }
 
 void scroll_help() {
-    HelpState& s = help_files();
-    HelpView& v = help_view();
+    HelpState& s = help_files_state();
+    HelpView& v = help_view_state();
     int L = last_top(s.win);
     int H = std::max(0, screen_cols() - s.win.width);
     help_window();

@@ -16,7 +16,7 @@ TEST_F(HelpFiles, AskingForMessage7InANewSetCreatesMessages1To7) {
     keys({'Y'});
     ASSERT_EQ(open_help("kor_al", 7), 1);
     EXPECT_EQ(help_highest(), 7);
-    reset_help_files();
+    help_files_reset();
     const std::string hlp = slurp("kor_al.hlp");
     const IndexRec r7 = record("kor_al.ndx", 7);
     EXPECT_EQ(r7.length, 2);
@@ -71,25 +71,25 @@ TEST_F(HelpFiles, BuiltSetReadsBackWithItsWindowAndLines) {
     EXPECT_EQ(message("kor_al", 2), "\n");   // the gap is an empty message
     ASSERT_EQ(open_help("kor_al", 3), 1);
     ASSERT_EQ(read_index(3), 1);
-    ASSERT_EQ(read_hdr(help_files().rec), 1);
-    EXPECT_EQ(help_files().win.top, 2);
-    EXPECT_EQ(help_files().win.width, 40);
-    EXPECT_EQ(help_files().hdr_msg, 3);
+    ASSERT_EQ(read_hdr(help_files_state().rec), 1);
+    EXPECT_EQ(help_files_state().win.top, 2);
+    EXPECT_EQ(help_files_state().win.width, 40);
+    EXPECT_EQ(help_files_state().hdr_msg, 3);
     // Lengths count characters with a line end as one, plus the form feed.
-    EXPECT_EQ(help_files().rec.length, std::string("^Title^\n\tindented\n").size() + 1);
+    EXPECT_EQ(help_files_state().rec.length, std::string("^Title^\n\tindented\n").size() + 1);
 }
 
 TEST_F(HelpFiles, LineIndexGoesToTmpAndIsRemovedWithTheRequest) {
     build("kor_al", kSource);
     ASSERT_EQ(open_help("kor_al", 1), 1);
     ASSERT_EQ(create_line_index(), 1);
-    const std::string path = help_files().lines_path;
+    const std::string path = help_files_state().lines_path;
     EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir + "/tmp"));
     char name[16];
     std::snprintf(name, sizeof name, "%04X.tdx", unsigned(::getpid()) & 0xFFFFu);
     EXPECT_EQ(fs::path(path).filename(), name);
     ASSERT_EQ(build_help_ndxfile(1), 1);
-    EXPECT_EQ(help_files().line_count, 3);   // two lines and the one of the form feed
+    EXPECT_EQ(help_files_state().line_count, 3);   // two lines and the one of the form feed
     EXPECT_EQ(fs::file_size(path), 4u * 6);
     close_help();
     EXPECT_FALSE(fs::exists(path));
@@ -97,7 +97,7 @@ TEST_F(HelpFiles, LineIndexGoesToTmpAndIsRemovedWithTheRequest) {
     ::unsetenv("TMP");
     ASSERT_EQ(open_help("kor_al", 1), 1);
     ASSERT_EQ(create_line_index(), 1);
-    EXPECT_EQ(fs::path(help_files().lines_path).parent_path(), fs::path(""));
+    EXPECT_EQ(fs::path(help_files_state().lines_path).parent_path(), fs::path(""));
     close_help();
 }
 
@@ -108,7 +108,7 @@ TEST_F(HelpFiles, ATakenLineIndexNameIsNotOpenedButAnotherIsUsed) {
     fs::create_symlink(dir + "/victim", name);   // planted by someone else
     ASSERT_EQ(open_help("kor_al", 1), 1);
     ASSERT_EQ(create_line_index(), 1);
-    EXPECT_NE(help_files().lines_path, std::string(name));
+    EXPECT_NE(help_files_state().lines_path, std::string(name));
     close_help();
     EXPECT_FALSE(fs::exists(dir + "/victim"));
     EXPECT_TRUE(fs::is_symlink(name));
@@ -121,10 +121,10 @@ TEST_F(HelpFiles, AHeaderAfterAStrayLineEndIsFoundAndItsOffsetCorrected) {
     touch_later("kor_al.ndx", 5);
     ASSERT_EQ(open_help("kor_al", 1), 1);
     ASSERT_EQ(read_index(1), 1);
-    IndexRec r = help_files().rec;
+    IndexRec r = help_files_state().rec;
     ASSERT_EQ(read_hdr(r), 1);
     EXPECT_EQ(r.offset, 2);
-    EXPECT_EQ(help_files().hdr_msg, 1);
+    EXPECT_EQ(help_files_state().hdr_msg, 1);
     ASSERT_EQ(create_line_index(), 1);
     ASSERT_EQ(build_help_ndxfile(1), 1);
     EXPECT_EQ(help_line(1), "abc");
@@ -142,7 +142,7 @@ TEST_F(HelpFiles, AnIndexOlderThanItsTextIsRebuilt) {
     ASSERT_EQ(open_help("kor_al", 1), 1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Building help index ..."), std::string::npos);
-    reset_help_files();
+    help_files_reset();
     EXPECT_EQ(slurp("kor_al.ndx"), good);   // the records again, garbage 0
     EXPECT_FALSE(fs::exists("kor_al.onf"));
 }
@@ -154,7 +154,7 @@ TEST_F(HelpFiles, AnIndexAsNewAsItsTextIsUsedAsItIs) {
     spit("kor_al.ndx", idx);
     touch_later("kor_al.ndx", 5);
     ASSERT_EQ(open_help("kor_al", 1), 1);
-    reset_help_files();
+    help_files_reset();
     EXPECT_EQ(record("kor_al.ndx", 0).length, 9);
 }
 
@@ -166,7 +166,7 @@ TEST_F(HelpFiles, ARebuildSkipsSupersededVersionsAndTakesTheLastOfANumber) {
     const std::string v4 = make_header(w, 2) + "two again\r\n\f";
     spit("kor_al.hlp", v1 + v2 + v3 + v4);
     ASSERT_EQ(open_help("kor_al", 1), 1);   // no index: made from the text
-    reset_help_files();
+    help_files_reset();
     EXPECT_EQ(record("kor_al.ndx", 1).offset, int32_t(v1.size() + v2.size()));
     EXPECT_EQ(record("kor_al.ndx", 2).offset, int32_t(v1.size() + v2.size() + v3.size()));
     EXPECT_EQ(record("kor_al.ndx", 2).length, 11);
@@ -212,22 +212,22 @@ TEST_F(HelpFiles, DamagedFilesGiveAMessageOrAnEmptyText) {
         {"negative offset", h1 + "abc\r\n\f", zero + rec(0xfffffff0u, 5), 1, "help does not exist", nullptr},
     };
     for (const Damage& c : cases) {
-        reset_help_files();
+        help_files_reset();
         spit("kor_al.hlp", c.hlp);
         spit("kor_al.ndx", c.ndx);
         touch_later("kor_al.ndx", 5);
         testing::internal::CaptureStderr();
         std::string shown = "<not shown>";
         if (open_help("kor_al", c.n) && help_exists(c.n) && read_index(c.n)) {
-            IndexRec r = help_files().rec;
+            IndexRec r = help_files_state().rec;
             if (read_hdr(r) && create_line_index() && build_help_ndxfile(c.n)) {
                 shown.clear();
-                for (int k = 1; k <= help_files().line_count; ++k)
-                    shown += help_line(k) + (k < help_files().line_count ? "\n" : "");
+                for (int k = 1; k <= help_files_state().line_count; ++k)
+                    shown += help_line(k) + (k < help_files_state().line_count ? "\n" : "");
             }
         }
         const std::string err = testing::internal::GetCapturedStderr();
-        reset_help_files();
+        help_files_reset();
         if (c.message) EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
         else EXPECT_EQ(err, "") << c.name;
         EXPECT_EQ(shown, c.text ? c.text : "<not shown>") << c.name;

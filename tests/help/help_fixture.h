@@ -10,7 +10,7 @@
 #include "platform/screen_device_mem.h"
 #include "records/recfile.h"
 #include "screen/screen.h"
-#include "util/shell_editor.h"
+#include "screen/shell_editor.h"
 #include "util/state.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ struct HelpTest : ::testing::Test {
     }
     void TearDown() override {
         reset_all();
-        reset_windows();
+        win_reset();
         if (old_tmp.empty()) ::unsetenv("TMP");
         else ::setenv("TMP", old_tmp.c_str(), 1);
         std::error_code ec;
@@ -50,20 +50,20 @@ struct HelpTest : ::testing::Test {
         fs::remove_all(dir, ec);
     }
     static void reset_all() {
-        reset_help();
+        help_reset();
         recfile_reset();
         set_editor("");
-        reset_keys();
-        reset_mouse();
-        reset_util_state();
+        key_reset();
+        mouse_reset();
+        util_reset();
     }
 
     // The window system on an in-memory 25-line screen.
     static void screen_on() {
-        reset_windows();
-        reset_video();
-        reset_keys();
-        reset_mouse();
+        win_reset();
+        video_reset();
+        key_reset();
+        mouse_reset();
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
         init_w(25, 80);
@@ -107,12 +107,12 @@ struct HelpTest : ::testing::Test {
     // The current text of message n as the help files hold it (lines as
     // shown, joined with "\n"), read through a fresh open of the set.
     static std::string message(const std::string& base, int n) {
-        reset_help_files();
+        help_files_reset();
         if (!open_help(base, n) || !help_exists(n)) return "<missing>";
         if (!create_line_index() || !build_help_ndxfile(n)) return "<unreadable>";
         std::string text;
-        for (int k = 1; k <= help_files().line_count; ++k) text += help_line(k) + (k < help_files().line_count ? "\n" : "");
-        reset_help_files();
+        for (int k = 1; k <= help_files_state().line_count; ++k) text += help_line(k) + (k < help_files_state().line_count ? "\n" : "");
+        help_files_reset();
         return text;
     }
     // Marks a file as changed later than every other (for index checks).

@@ -24,13 +24,13 @@ int editor_process(int msg, int count) {
     for (int i = 0; i < count; ++i) {
         HelpTest::spit(file, version(msg, i));
         if (!open_help("kor_al", msg)) return 10;
-        help_files().msg = msg;
+        help_files_state().msg = msg;
         int tries = 0;
         while (!lock_index_file(msg, 1))
             if (++tries > 50) return 11;
         if (!lock_index_file(msg, 2)) return 12;
         if (!filetohelp(file)) return 13;
-        reset_help_files();
+        help_files_reset();
     }
     return 0;
 }
@@ -78,7 +78,7 @@ TEST_F(HelpShare, AMessageLockedByAnotherProgramIsRefusedAfterTheRetries) {
     if (pid == 0) {
         HelpTest::reset_all();
         open_help("kor_al", 10);
-        help_files().msg = 10;
+        help_files_state().msg = 10;
         char c = lock_index_file(10, 2) ? 'y' : 'n';
         (void)!::write(ready[1], &c, 1);
         (void)!::read(done[0], &c, 1);   // holds the lock until told
@@ -90,7 +90,7 @@ TEST_F(HelpShare, AMessageLockedByAnotherProgramIsRefusedAfterTheRetries) {
     ASSERT_EQ(open_help("kor_al", 10), 1);
     EXPECT_EQ(lock_index_file(10, 1), 0);   // a read lock waits for the writer
     EXPECT_EQ(lock_index_file(1, 2), 1);    // other messages are free
-    reset_help_files();
+    help_files_reset();
 
     screen_on();
     help_init("kor_al");

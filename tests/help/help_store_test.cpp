@@ -18,19 +18,19 @@ const char* kSource = "@1\none\n@2\ntwo\nlines\n@3\nthree\n";
 
 // Opens the set on message n as a display would (write lock taken).
 void open_on(int n) {
-    reset_help_files();
+    help_files_reset();
     ASSERT_EQ(open_help("kor_al", n), 1);
-    help_files().msg = n;
+    help_files_state().msg = n;
     ASSERT_EQ(lock_index_file(n, 2), 1);
     ASSERT_EQ(read_index(n), 1);
-    ASSERT_EQ(read_hdr(help_files().rec), 1);
+    ASSERT_EQ(read_hdr(help_files_state().rec), 1);
 }
 
 int store(int n, const std::string& bytes) {
     HelpTest::spit("edit.txt", bytes);
     open_on(n);
     const int r = filetohelp("edit.txt");
-    reset_help_files();
+    help_files_reset();
     return r;
 }
 
@@ -104,10 +104,10 @@ TEST_F(HelpStore, CompactionComesAtAFifthOfTheTextFile) {
     const long size = long(fs::file_size("kor_al.hlp"));
     for (long garbage : {size / 5 - 1, size / 5}) {
         open_on(1);
-        help_files().rec = IndexRec{0, uint16_t(garbage)};
+        help_files_state().rec = IndexRec{0, uint16_t(garbage)};
         write_index(0);
         ASSERT_EQ(eat_garbage("kor_al"), 1);
-        reset_help_files();
+        help_files_reset();
         if (garbage < size / 5) {
             EXPECT_EQ(long(fs::file_size("kor_al.hlp")), size) << garbage;
             EXPECT_EQ(record("kor_al.ndx", 0).length, garbage);
@@ -173,7 +173,7 @@ TEST_F(HelpStore, ACompactionThatFailsPartWayLeavesTheOldFiles) {
     const std::string hlp = slurp("kor_al.hlp"), ndx = slurp("kor_al.ndx");
     const int r = with_file_limit(1500, [] {
         open_on(1);
-        help_files().rec = IndexRec{0, 60000};
+        help_files_state().rec = IndexRec{0, 60000};
         write_index(0);
         return eat_garbage("kor_al");
     });
@@ -195,15 +195,15 @@ TEST_F(HelpStore, AReadOnlySetIsShownButNothingIsWritten) {
     const std::string before = slurp("kor_al.hlp");
     as_unprivileged([&] {
     ASSERT_EQ(open_help("kor_al", 1), 1);
-    EXPECT_TRUE(help_files().read_only);
-    help_files().msg = 1;
+    EXPECT_TRUE(help_files_state().read_only);
+    help_files_state().msg = 1;
     EXPECT_EQ(lock_index_file(1, 1), 1);
     EXPECT_EQ(lock_index_file(1, 2), 0);
     spit("edit.txt", "changed\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(filetohelp("edit.txt"), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("busy"), std::string::npos);
-    reset_help_files();
+    help_files_reset();
     EXPECT_EQ(message("kor_al", 1), "one\n");
     });
     EXPECT_EQ(slurp("kor_al.hlp"), before);

@@ -22,20 +22,20 @@ struct HelpWindowTest : HelpTest {
         return t;
     }
     static HelpWindow saved_window(int n) {
-        reset_help_files();
+        help_files_reset();
         EXPECT_EQ(open_help("kor_al", n), 1);
         EXPECT_EQ(read_index(n), 1);
-        EXPECT_EQ(read_hdr(help_files().rec), 1);
-        const HelpWindow w = help_files().win;
-        reset_help_files();
+        EXPECT_EQ(read_hdr(help_files_state().rec), 1);
+        const HelpWindow w = help_files_state().win;
+        help_files_reset();
         return w;
     }
     // Sets up message n of kor_al as a request does, without its key loop.
     static void prepare(int n) {
         ASSERT_EQ(open_help("kor_al", n), 1);
-        help_files().msg = n;
+        help_files_state().msg = n;
         ASSERT_EQ(read_index(n), 1);
-        ASSERT_EQ(read_hdr(help_files().rec), 1);
+        ASSERT_EQ(read_hdr(help_files_state().rec), 1);
         ASSERT_EQ(create_line_index(), 1);
         ASSERT_EQ(build_help_ndxfile(n), 1);
     }
@@ -103,9 +103,9 @@ TEST_F(HelpWindowTest, WindowsLargerThanTheScreenAreClamped) {
         {{5, 5, 2, 1}, 5, 5, 10, 4},             // never below 10 by 4
     };
     for (const Case& c : cases) {
-        help_files().win = c.in;
+        help_files_state().win = c.in;
         help_window();
-        const HelpWindow& w = help_files().win;
+        const HelpWindow& w = help_files_state().win;
         EXPECT_EQ(w.top, c.top) << c.in.top << "," << c.in.left << "," << c.in.width << "," << c.in.height;
         EXPECT_EQ(w.left, c.left);
         EXPECT_EQ(w.width, c.width);
@@ -117,23 +117,23 @@ TEST_F(HelpWindowTest, WindowsLargerThanTheScreenAreClamped) {
 TEST_F(HelpWindowTest, ALongMessageScrollsByPagesAndEndsWithTheMarker) {
     build("kor_al", "@5 12 1 80 12\n" + numbered(40));
     prepare(5);
-    EXPECT_EQ(help_files().line_count, 41);   // 40 lines and the form feed's
+    EXPECT_EQ(help_files_state().line_count, 41);   // 40 lines and the form feed's
     keys({PgDn, Esc});
     scroll_help();
-    EXPECT_EQ(help_view().top_line, 10);      // a page is height - 3 = 9 lines
+    EXPECT_EQ(help_view_state().top_line, 10);      // a page is height - 3 = 9 lines
     keys({End, PgUp, PgDn, Esc});
     scroll_help();
-    EXPECT_EQ(help_view().top_line, 32);      // the last top line: 41 - 10 + 1
+    EXPECT_EQ(help_view_state().top_line, 32);      // the last top line: 41 - 10 + 1
     // With the end flag the last row shows the marker in place of a line.
     help_window();
-    help_view().top_line = 31;
-    help_view().end_flag = true;
+    help_view_state().top_line = 31;
+    help_view_state().end_flag = true;
     show_help_lines();
     refresh_w();
     EXPECT_EQ(row(12).substr(1, 7), "line 31");
     EXPECT_EQ(row(20).substr(1, 7), "line 39");
     EXPECT_EQ(row(21).substr(1, 19), "*** End of Help ***");
-    EXPECT_FALSE(help_view().end_flag);
+    EXPECT_FALSE(help_view_state().end_flag);
 }
 
 TEST_F(HelpWindowTest, AShortMessageDoesNotScrollAndShowsTheMarkerAfterAKey) {
@@ -141,8 +141,8 @@ TEST_F(HelpWindowTest, AShortMessageDoesNotScrollAndShowsTheMarkerAfterAKey) {
     prepare(5);
     keys({Down, PgDn, End, Right, Esc});
     scroll_help();
-    EXPECT_EQ(help_view().top_line, 1);
-    EXPECT_EQ(help_view().hoff, 0);   // 80 columns wide: nothing to scroll sideways
+    EXPECT_EQ(help_view_state().top_line, 1);
+    EXPECT_EQ(help_view_state().hoff, 0);   // 80 columns wide: nothing to scroll sideways
 }
 
 TEST_F(HelpWindowTest, AMovedWindowIsSavedAndShownThereNextTime) {
@@ -158,8 +158,8 @@ TEST_F(HelpWindowTest, AMovedWindowIsSavedAndShownThereNextTime) {
     // The next request opens the window there.
     keys({Esc});
     EXPECT_EQ(help_request(10), 1);
-    EXPECT_EQ(help_files().win.top, 4);
-    EXPECT_EQ(help_files().win.left, 8);
+    EXPECT_EQ(help_files_state().win.top, 4);
+    EXPECT_EQ(help_files_state().win.left, 8);
     EXPECT_EQ(message("kor_al", 10), "text\n");
 }
 
@@ -186,19 +186,19 @@ TEST_F(HelpWindowTest, ResizingStopsAtTheSmallestSizeAndEscRestores) {
 TEST_F(HelpWindowTest, ChangedSetupIsKeptOnlyWhenSaved) {
     build("kor_al", "@10 3 6 40 8\ntext\n");
     help_init("kor_al");
-    const int style = video().box_style;
+    const int style = video_state().box_style;
     // Change setup: box style + 1, then the tab setting (End) + 1; leave the
     // setup, leave the menu without saving.
     keys({F2, 'C', ' ', End, ' ', Esc, Esc, Esc});
     EXPECT_EQ(help_request(10), 1);
     EXPECT_EQ(saved_window(10).box_style, 0);
-    EXPECT_EQ(video().box_style, style);
+    EXPECT_EQ(video_state().box_style, style);
     keys({F2, 'C', ' ', End, ' ', Esc, 'S', Esc});
     EXPECT_EQ(help_request(10), 1);
     const HelpWindow w = saved_window(10);
     EXPECT_EQ(w.box_style, 1);
     EXPECT_EQ(w.tab, 5);
-    EXPECT_EQ(video().box_style, style);
+    EXPECT_EQ(video_state().box_style, style);
 }
 
 TEST_F(HelpWindowTest, AMissingMessageIsCreatedWhenTheUserSaysYes) {
