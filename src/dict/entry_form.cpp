@@ -186,7 +186,7 @@ int db_check(InputField* f) {
     const EntryState& e = entry_state();
     if (showing(e.mode)) return 1;
     if (!blank_text(e.rec.dbfname, sizeof e.rec.dbfname)) return 1;
-    msg_box("%s", kInvalid);
+    entry_message(kInvalid);
     return refused();
 }
 
@@ -195,14 +195,14 @@ int name_check(InputField* f) {
     const EntryState& e = entry_state();
     if (showing(e.mode)) return 1;
     if (!blank_text(e.rec.fieldname, sizeof e.rec.fieldname)) return 1;
-    msg_box("%s", kInvalid);
+    entry_message(kInvalid);
     return refused();
 }
 
 int range_check(InputField* f) {
     const long v = std::strtol(f->buffer, nullptr, 10);
     if (v >= 0 && v <= 19) return 1;
-    msg_box("Valid Responses are %s thru %s", "0", "19");
+    entry_message("Valid Responses are 0 thru 19");
     return refused();
 }
 
@@ -237,7 +237,7 @@ int complete_record(TableCtx& t, RowNode** head, RowNode** cur) {
     else if (blank_text(r.fieldname, sizeof r.fieldname)) item = ITEM_FIELDNAME;
     else if (!r.fieldtype || !std::strchr(kTypes, r.fieldtype)) item = ITEM_TYPE;
     if (item) {
-        msg_box("%s", kInvalid);
+        entry_message(kInvalid);
         raise_w(&e.background);
         return item;
     }

@@ -8,6 +8,7 @@
 #include "dict/dict_files.h"
 #include "kit/kit.h"
 #include "records/fileset.h"
+#include "records/kitdb.h"
 #include "screen/choice.h"
 #include "screen/field.h"
 #include "screen/helphook.h"
@@ -91,8 +92,7 @@ bool command(KeyCode& key) {
     return true;
 }
 
-// Kit errors go to a message box while the screen is up; the entry state
-// may ask for one kind to be passed over.
+// The result of the last pack of a delete.
 int g_pack_failure = 0;
 
 }  // namespace
@@ -109,12 +109,9 @@ void entry_delete() {
         // Packing drops the records deleted before; it needs the table to
         // itself, so while another user has the dictionary open it is
         // skipped without a word.
-        const int ref = db_slot(e.db).engine_ref;
-        const int previous = kit_select(ref);
         e.quiet_kit_error = KIT_E_IN_USE;
-        g_pack_failure = kit_pack();
+        g_pack_failure = kitdb_pack(e.db);
         e.quiet_kit_error = 0;
-        if (previous >= 0) kit_select(previous);
         const long n = dict_count();
         if (g_pack_failure == 0 && n >= 1 && n <= 50) {
             st.pending_rebuild = REBUILD_SILENT;
@@ -122,7 +119,7 @@ void entry_delete() {
         }
     }
     if (dict_count() <= 10) {
-        msg_box("%s", "You may not DELETE the last entries.  Use Zap.  Press a key.");
+        entry_message("You may not DELETE the last entries.  Use Zap.  Press a key.");
         return;
     }
     run_op(tbl_delete);
@@ -169,7 +166,7 @@ void entry_pass(KeyCode initial) {
         draw_selected_db();
         const long n = dict_count();
         if (key == F4 && n < 50 && e.deletes > 4) {
-            msg_box("%s", "Please, Zap the last few entries instead of Deleting them.");
+            entry_message("Please, Zap the last few entries instead of Deleting them.");
             e.deletes = 2;
         }
         if (n < 15 && e.run > 0) {

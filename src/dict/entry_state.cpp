@@ -4,6 +4,7 @@
 #include "dict/entry_table.h"
 #include "kit/kit.h"
 #include "records/fileset.h"
+#include "screen/msgbox.h"
 
 #include <cstring>
 
@@ -11,9 +12,6 @@ namespace {
 
 void describe(EntryState& e);
 
-// The description points into the state itself: it is made in place.
-EntryState g_state;
-const bool g_described = (describe(g_state), true);
 
 // The description of the dictionary record for the file set, from the
 // record layout of dict_record.h.
@@ -40,12 +38,24 @@ void describe(EntryState& e) {
 
 }  // namespace
 
-EntryState& entry_state() { return g_state; }
+// The description points into the state itself: it is made in place.
+EntryState& entry_state() {
+    static EntryState s;
+    static const bool described = (describe(s), true);
+    (void)described;
+    return s;
+}
 
-void entry_state_reset() {
-    g_state = EntryState{};
-    describe(g_state);
+void entry_reset() {
+    EntryState& s = entry_state();
+    s = EntryState{};
+    describe(s);
     entry_table_init();
+}
+
+void entry_message(const char* text) {
+    if (const auto seen = entry_state().seen) seen(text);
+    msg_box("%s", text);
 }
 
 long dict_count() {

@@ -69,12 +69,19 @@ struct EntryState {
     // While set, kit errors of the kind it names are not shown (a pack
     // that finds the dictionary in use by another user is skipped).
     int quiet_kit_error = 0;
+    // Sees every message the entry screen shows, before its box opens
+    // (tests install it).
+    void (*seen)(const char* text) = nullptr;
 };
 
 EntryState& entry_state();
 // Back to the start: no pass, nothing open, the description and the table
 // context wired to the state again.
-void entry_state_reset();
+void entry_reset();
+
+// Shows a message of the entry screen in a box and waits for it to be
+// acknowledged.
+void entry_message(const char* text);
 
 // Records in the open dictionary (deleted records included, as the kit
 // counts them); 0 when no pass has it open.

@@ -1,6 +1,8 @@
 // The full-screen phase of the dictionary program.
 #include "dict/interactive.h"
 
+#include <cstdio>
+
 #include "dict/dict_files.h"
 #include "dict/entry_layout.h"
 #include "dict/entry_pass.h"
@@ -20,7 +22,9 @@
 void screen_kit_error(int number, const char* text) {
     const EntryState& e = entry_state();
     if (e.quiet_kit_error != 0 && number == e.quiet_kit_error) return;
-    msg_box("dBASE kit error %d: %s", number, text ? text : "");
+    char line[160];
+    std::snprintf(line, sizeof line, "dBASE kit error %d: %s", number, text ? text : "");
+    entry_message(line);
 }
 
 bool interactive_terminal() { return plat::terminal_attached(); }

@@ -75,6 +75,9 @@ const char* kit_error_text(int number);
 // blocks).
 using KitErrorHandler = void (*)(int number, const char* text);
 void kit_set_error_handler(KitErrorHandler handler);   // nullptr restores the default
+// The handler installed (nullptr = the default), so that a caller can put
+// its own in place for a while and restore the one it found.
+KitErrorHandler kit_error_handler();
 // Settings. Unique errors (off by default): appending or writing a record
 // whose key a unique index already holds (also for a deleted record) fails
 // with -3 (KIT_E_UNIQUE), every unique index being checked before anything

@@ -93,6 +93,8 @@ const char* kit_error_text(int number) {
 
 void kit_set_error_handler(KitErrorHandler handler) { state().handler = handler; }
 
+KitErrorHandler kit_error_handler() { return state().handler; }
+
 void kit_set_unique_errors(bool on) { state().unique_errors = on; }
 
 void kit_reset() {

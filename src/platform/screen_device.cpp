@@ -10,6 +10,7 @@ namespace {
 struct DeviceChoice {
     ScreenDevice* screen = nullptr;
     InputDevice* input = nullptr;
+    std::string failure;
 };
 
 DeviceChoice& choice() {
@@ -35,5 +36,9 @@ void use_devices(ScreenDevice& screen, InputDevice& input) {
     choice().screen = &screen;
     choice().input = &input;
 }
+
+const std::string& screen_open_failure() { return choice().failure; }
+
+void set_screen_open_failure(const std::string& why) { choice().failure = why; }
 
 }  // namespace plat

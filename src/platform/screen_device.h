@@ -5,6 +5,8 @@
 // tests put the in-memory devices in their place.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 #include <vector>
 
@@ -76,5 +78,10 @@ struct InputDevice {
 ScreenDevice& screen_device();
 InputDevice& input_device();
 void use_devices(ScreenDevice& screen, InputDevice& input);
+
+// Why the last open of the screen device failed, for the user ("" when it
+// did not fail or gave no reason); set by the device.
+const std::string& screen_open_failure();
+void set_screen_open_failure(const std::string& why);
 
 }  // namespace plat

@@ -69,29 +69,32 @@ namespace {
 // PC colour numbers (blue = 1, red = 4) to terminal colour numbers.
 constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string cap(const char* name) { return ti_string(name); }
+// A capability as sent (padding done); parameterised ones are kept raw and
+// padded when filled in.
+std::string cap(const char* name) { return ti_output(ti_string(name)); }
+std::string raw_cap(const char* name) { return ti_string(name); }
 std::string with(const std::string& c, int a) { return ti_param(c, a); }
 std::string with(const std::string& c, int a, int b) { return ti_param(c, a, b); }
 
 void read_caps(TermCaps& k) {
     k.smcup = cap("smcup");
     k.rmcup = cap("rmcup");
-    k.cup = cap("cup");
-    k.cuf = cap("cuf");
+    k.cup = raw_cap("cup");
+    k.cuf = raw_cap("cuf");
     k.civis = cap("civis");
     k.cnorm = cap("cnorm");
     k.cvvis = cap("cvvis");
     k.sgr0 = cap("sgr0");
-    k.setaf = cap("setaf");
-    k.setab = cap("setab");
+    k.setaf = raw_cap("setaf");
+    k.setab = raw_cap("setab");
     k.bold = cap("bold");
     k.blink = cap("blink");
     k.rev = cap("rev");
     k.smul = cap("smul");
     k.clear = cap("clear");
-    k.ss = cap("Ss");
+    k.ss = raw_cap("Ss");
     k.se = cap("Se");
-    k.kmous = cap("kmous");
+    k.kmous = raw_cap("kmous");
     k.colours = ti_number("colors");
     k.auto_margins = ti_flag("am");
     k.eat_newline = ti_flag("xenl");
@@ -268,17 +271,31 @@ void write_cell(TermState& t, int row, int col, const PhysCell& cell) {
 bool term_open() {
     TermState& t = term_state();
     if (t.open) return true;
-    if (!pick_fds(t)) return false;
-    if (!ti_setup(t.out_fd)) {
+    if (!pick_fds(t)) {
+        set_screen_open_failure("standard input and output are not a terminal, and there is no /dev/tty");
+        return false;
+    }
+    std::string used;
+    if (!ti_setup(t.out_fd, used)) {
+        const char* env = std::getenv("TERM");
+        if (!env || !*env)
+            set_screen_open_failure("TERM is not set; set it to the type of your terminal, for example TERM=xterm");
+        else
+            set_screen_open_failure(std::string("the terminal type \"") + env +
+                                    "\" is not known to terminfo; set TERM to a known type (for example "
+                                    "TERM=xterm or TERM=vt100) or install its description (Debian package ncurses-term)");
         release_fds(t);
         return false;
     }
+    t.term_name = used;
     read_caps(t.caps);
     if (t.caps.cup.empty()) {
+        set_screen_open_failure("the terminal type \"" + used + "\" cannot move the cursor; a full-screen program needs one that can");
         ti_release();
         release_fds(t);
         return false;
     }
+    set_screen_open_failure("");
     const char* no_colour = std::getenv("NO_COLOR");
     t.colour = !(no_colour && *no_colour) && t.caps.colours >= 8 && !t.caps.setaf.empty() && !t.caps.setab.empty();
     t.colours16 = t.colour && t.caps.colours >= 16;

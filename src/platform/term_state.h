@@ -29,6 +29,7 @@ struct TermState {
     bool colour = false;
     bool colours16 = false;            // bright backgrounds for blinking attributes
     TermCaps caps;
+    std::string term_name;             // the terminfo entry in use (TERM or its fallback)
     termios saved{};                   // the terminal's modes before we came
     bool saved_ok = false;
     int lines = 25, cols = 80;

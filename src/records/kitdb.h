@@ -29,3 +29,10 @@ void kitdb_reset();
 
 // Fills the operation table of the database type (normally 1).
 void kitdb_install(int type);
+
+// Packs the table of an open database, its position kept on the same record
+// (the record numbers of the adaptor follow the records). 0, DB_DUPLICATE
+// when the current record is deleted itself (nothing packed), or the kit's
+// failure (KIT_E_IN_USE while another user has the table open; nothing
+// changed). The kit's error handler has seen a kit failure.
+int kitdb_pack(int db);

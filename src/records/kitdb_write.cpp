@@ -104,9 +104,9 @@ int encode(int db, const char* rec, const std::string& stored, bool& memo_pendin
 
 // Packs the table, keeping the current and saved record numbers on the same
 // records: each moves down by the deleted records before it. A current
-// record that is deleted itself would vanish, so it is not packed.
-int pack(int db) {
-    const DbSlot& s = db_slot(db);
+// record that is deleted itself would vanish, so it is not packed. Returns
+// 0, DB_DUPLICATE for that case, or the kit's failure.
+int pack_quietly(int db) {
     KitDbArea& a = area(db);
     const long cur = a.cur_rec, saved = a.saved_rec;
     long gone_cur = 0, gone_saved = 0;
@@ -120,12 +120,23 @@ int pack(int db) {
         saved_deleted = saved_deleted || n == saved;
     }
     if (cur_deleted) return DB_DUPLICATE;
-    if (kit_pack() < 0) {
-        msg_box("Database PACK failure in file %s", s.name);
-        return DB_DUPLICATE;
+    if (const int k = kit_pack(); k < 0) {
+        // The table is where it was: its records and numbers are unchanged.
+        if (cur) kit_go(cur);
+        return k;
     }
     a.cur_rec = cur ? cur - gone_cur : 0;
     a.saved_rec = (saved && !saved_deleted) ? saved - gone_saved : 0;
+    return 0;
+}
+
+int pack(int db) {
+    const int r = pack_quietly(db);
+    if (r == DB_DUPLICATE) return r;
+    if (r < 0) {
+        msg_box("Database PACK failure in file %s", db_slot(db).name);
+        return DB_DUPLICATE;
+    }
     return 0;
 }
 
@@ -186,6 +197,12 @@ int kdb_add(int db, void* rec) {
 int kdb_update(int db, void* rec) {
     kitdb_state().retried = false;
     return write(db, rec, "KIT UPD");
+}
+
+int kitdb_pack(int db) {
+    if (db < 0 || db >= DB_MAX || !db_slot(db).in_use) return DB_NOT_OPEN;
+    kit_select(db_slot(db).engine_ref);
+    return pack_quietly(db);
 }
 
 int kdb_delete(int db) {

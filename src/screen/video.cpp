@@ -53,7 +53,10 @@ void set_attr_tables(const uint8_t colour[16], const uint8_t mono[16]) {
 
 void video_init() {
     plat::ScreenDevice& dev = plat::screen_device();
-    if (!dev.open()) fatal("%s(): No terminal to show the screen on", "init_w");
+    if (!dev.open()) {
+        const std::string& why = plat::screen_open_failure();
+        fatal("%s(): No terminal to show the screen on%s%s", "init_w", why.empty() ? "" : ": ", why.c_str());
+    }
     VideoState& v = video_state();
     v.colour = dev.colour();
     set_attr_tables(colour_table, mono_table);

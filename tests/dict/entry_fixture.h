@@ -27,7 +27,7 @@
 #include <vector>
 
 class EntryScreen : public Scratch {
-protected:
+public:
     void SetUp() override {
         Scratch::SetUp();
         reset_all();
@@ -51,9 +51,18 @@ protected:
         kitdb_reset();
         tbl_ui_reset();
         trans_reset();
-        entry_state_reset();
+        entry_reset();
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
+        messages().clear();
+        entry_state().seen = [](const char* text) { messages().emplace_back(text); };
+        tbl_ui_state().seen = [](const char* text) { messages().emplace_back(text); };
+    }
+
+    // Every message and question shown, in order.
+    static std::vector<std::string>& messages() {
+        static std::vector<std::string> v;
+        return v;
     }
 
     // A dictionary of the given entries (entry numbers from 1), created
@@ -99,6 +108,20 @@ protected:
         make_dict(rows);
     }
 
+    // The live entries of DBFDATA.DBF in record order (deleted ones left
+    // out); every kit table is closed afterwards.
+    static std::vector<Entry> live() {
+        std::vector<Entry> all = entries();
+        std::vector<Entry> out;
+        if (kit_use("DBFDATA") < 0) return out;
+        for (long r = 1; r <= long(all.size()); ++r) {
+            kit_go(r);
+            if (kit_record_buffer()[0] != '*') out.push_back(all[size_t(r - 1)]);
+        }
+        kit_close_all();
+        return out;
+    }
+
     // The screen up and the dictionary open, as at the start of a pass.
     static void start(bool first_pass = false) {
         koral_state().first_pass = first_pass ? 1 : 0;
@@ -116,7 +139,7 @@ protected:
             {Enter, 13, 0x1C}, {Esc, 27, 0x01}, {Tab, 9, 0x0F}, {Bs, 8, 0x0E}, {Up, 0, 0x48},
             {Down, 0, 0x50}, {Left, 0, 0x4B}, {Right, 0, 0x4D}, {Home, 0, 0x47}, {End, 0, 0x4F},
             {PgUp, 0, 0x49}, {PgDn, 0, 0x51}, {F1, 0, 0x3B}, {F2, 0, 0x3C}, {F3, 0, 0x3D},
-            {F4, 0, 0x3E}, {F5, 0, 0x3F}, {F6, 0, 0x40}, {F10, 0, 0x44},
+            {F4, 0, 0x3E}, {F5, 0, 0x3F}, {F6, 0, 0x40}, {F10, 0, 0x44}, {Del, 0, 0x53},
         };
         for (const Named& n : named)
             if (n.key == k) {
@@ -129,6 +152,11 @@ protected:
         for (KeyCode k : ks) key(k);
     }
     static void type(const std::string& text) { plat::mem_type(text); }
+    // Replaces the value of a numeric field: its old digits deleted first.
+    static void retype(const std::string& text, int old_length = 3) {
+        for (int i = 0; i < old_length; ++i) key(Del);
+        type(text);
+    }
 
     // Runs one pass on the scripted keys (which must end it).
     static void pass() { entry_pass(); }

@@ -183,3 +183,68 @@ TEST_F(TermPty, ExitSignalsRestoreTheTerminalAndEndTheProgram) {
         EXPECT_EQ(after.c_lflag, before.c_lflag) << "modes after signal " << sig;
     }
 }
+
+// Terminal types other than the test's own, on the same pseudo-terminal.
+struct TermTypes : TermPty {
+    void use(const char* term) { ::setenv("TERM", term, 1); }
+    void TearDown() override {
+        TermPty::TearDown();
+        ::setenv("TERM", "xterm-256color", 1);
+    }
+};
+
+TEST_F(TermTypes, PaddingMarksAreNeverSentAsText) {
+    // vt100's cup, clear, bold and rev carry padding ("$<5>", "$<2>").
+    use("vt100");
+    ScreenDevice& s = term_screen_device();
+    ASSERT_TRUE(s.open());
+    const PhysCell cells[4] = {{'A', 0x70}, {'B', 0x0F}, {'C', 0x07}, {'D', 0x01}};
+    s.clear();
+    s.put(5, 10, cells, 4);
+    s.put(20, 3, cells, 4);
+    s.flush();
+    const std::string out = drain(master);
+    EXPECT_FALSE(contains(out, "$<")) << out;
+    // vt100 has flow control: no pad characters either.
+    EXPECT_FALSE(contains(out, std::string(1, '\0'))) << out;
+    // Moves and renditions arrive whole.
+    EXPECT_TRUE(contains(out, "\x1b[6;1H")) << out;
+    EXPECT_TRUE(contains(out, "\x1b[7mA\x1b[m\x0f\x1b[1mB")) << out;
+}
+
+TEST_F(TermTypes, AnUnknownVariantFallsBackToItsFamily) {
+    use("xterm-koraltest");
+    ASSERT_TRUE(term_screen_device().open());
+    EXPECT_EQ(screen_open_failure(), "");
+    const PhysCell cell{'Z', 0x1F};
+    term_screen_device().put(0, 0, &cell, 1);
+    term_screen_device().flush();
+    EXPECT_TRUE(contains(drain(master), "Z"));
+}
+
+TEST_F(TermTypes, AnUnknownTypeFailsWithAMessageNamingIt) {
+    for (const char* term : {"nosuchterm", "nosuch-term-at-all"}) {
+        use(term);
+        EXPECT_FALSE(term_screen_device().open()) << term;
+        const std::string why = screen_open_failure();
+        EXPECT_TRUE(contains(why, std::string("\"") + term + "\"")) << why;
+        EXPECT_TRUE(contains(why, "TERM=")) << why;
+    }
+    ::unsetenv("TERM");
+    EXPECT_FALSE(term_screen_device().open());
+    EXPECT_TRUE(contains(screen_open_failure(), "TERM is not set"));
+    // Nothing was sent to the terminal.
+    EXPECT_EQ(drain(master, 20), "");
+}
+
+TEST_F(TermTypes, NoColoursAndNoColorMeanMonochrome) {
+    use("xterm-mono");
+    ASSERT_TRUE(term_screen_device().open());
+    EXPECT_FALSE(term_screen_device().colour());
+    term_restore();
+    use("xterm-256color");
+    ::setenv("NO_COLOR", "1", 1);
+    ASSERT_TRUE(term_screen_device().open());
+    EXPECT_FALSE(term_screen_device().colour());
+    ::unsetenv("NO_COLOR");
+}

@@ -21,6 +21,9 @@ const Command commands[] = {
     {"index", 3, 3, true, cmd_index},
     {"check", 2, -1, false, cmd_check},
     {"pack", 1, -1, false, cmd_pack},
+    {"csv", 1, 1, false, cmd_csv},
+    {"sql", 1, -1, false, cmd_sql},
+    {"compare", 0, 1, false, cmd_compare},
 };
 
 const char usage_text[] =
@@ -30,6 +33,13 @@ const char usage_text[] =
     "                                      create an index on the key expression\n"
     "       dbfkit check TABLE INDEX...    verify each index against the table\n"
     "       dbfkit pack TABLE [INDEX...]   remove deleted records, rebuild the indexes\n"
+    "       dbfkit csv [--deleted] TABLE   records as CSV in UTF-8 (deleted ones too, marked)\n"
+    "       dbfkit sql [--dialect sqlite|postgresql] TABLE...\n"
+    "                                      CREATE TABLE and INSERT statements in one transaction\n"
+    "       dbfkit sql [--dialect D] --dictionary NAME...\n"
+    "                                      CREATE TABLE of databases from their dictionary entries\n"
+    "       dbfkit compare [DIR]           the dictionary against the tables of DIR\n"
+    "                                      (exit 0 they agree, 1 they differ, 2 error)\n"
     "Default extensions: .DBF for tables, .NDX for indexes.\n"
     "Exit code: 0 done, 1 failed (or check found problems), 2 bad command line.\n";
 
@@ -53,6 +63,7 @@ int main(int argc, char** argv) {
         return usage(problem.c_str());
     }
     Args args;
+    std::string option_problem;
     bool options = true;   // "--" ends the options
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -60,6 +71,8 @@ int main(int argc, char** argv) {
             options = false;
         } else if (options && a == "--unique" && cmd->takes_unique) {
             args.unique = true;
+        } else if (int taken = options ? export_option(cmd->name, argc, argv, i, args, option_problem) : 0) {
+            if (taken < 0) return usage(option_problem.c_str());
         } else if (options && a.size() > 1 && a[0] == '-') {
             std::string problem = "unknown option \"" + printable(a) + "\" for " + cmd->name;
             return usage(problem.c_str());

@@ -44,10 +44,21 @@ std::string index_path(const std::string& name);
 struct Args {
     std::vector<std::string> operands;
     bool unique = false;   // --unique (index)
+    bool deleted = false;     // --deleted (csv)
+    bool dictionary = false;  // --dictionary (sql)
+    std::string dialect = "sqlite";   // --dialect (sql)
 };
+
+// An option of csv or sql at argv[i] (a value taken moves i on): 1 taken,
+// 0 not one of theirs, -1 a bad value (problem says why).
+int export_option(const char* command, int argc, char** argv, int& i, Args& args,
+                  std::string& problem);
 
 int cmd_info(const Args& args);
 int cmd_list(const Args& args);
 int cmd_index(const Args& args);
 int cmd_check(const Args& args);
 int cmd_pack(const Args& args);
+int cmd_csv(const Args& args);
+int cmd_sql(const Args& args);
+int cmd_compare(const Args& args);

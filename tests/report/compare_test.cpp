@@ -1,0 +1,253 @@
+// The comparison of dictionary and tables on a directory prepared with
+// every kind of difference, read line by line; the first run of entries;
+// foreign and damaged tables; a dictionary the program holds open.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "kit/kit.h"
+#include "report/compare.h"
+
+namespace {
+
+struct Entry {
+    const char* db;
+    const char* field;
+    char type;
+    int width;
+    int decimals;
+};
+
+KitFieldDef def(const char* name, char type, int width, int decimals = 0) {
+    KitFieldDef d{};
+    std::strncpy(d.name, name, sizeof d.name - 1);
+    d.type = type;
+    d.width = static_cast<int16_t>(width);
+    d.decimals = static_cast<int16_t>(decimals);
+    return d;
+}
+
+int errors = 0;
+void count_error(int, const char*) { ++errors; }
+
+class CompareTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/compare_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        kit_reset();
+        kit_set_error_handler(count_error);
+        errors = 0;
+    }
+    void TearDown() override {
+        kit_reset();
+        ASSERT_EQ(chdir(old_), 0);
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // DBFDATA.DBF with the entries, numbered 1, 2, ... in the order given
+    // unless numbers says otherwise; deleted marks entries by position.
+    void dictionary(const std::vector<Entry>& entries, std::vector<long> numbers = {},
+                    std::vector<int> deleted = {}) {
+        std::vector<KitFieldDef> f = {def("ENTRYNUM", 'N', 5), def("DBFNAME", 'C', 13),
+                                      def("FIELDNAME", 'C', 10), def("FIELDTYPE", 'C', 1),
+                                      def("WIDTH", 'N', 3), def("DECIMALS", 'N', 2)};
+        ASSERT_GE(kit_create("DBFDATA", 6, f.data(), 1), 0);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            kit_blank();
+            kit_replace_long(kit_field_ref("ENTRYNUM"), numbers.empty() ? long(i + 1) : numbers[i]);
+            kit_replace_str(kit_field_ref("DBFNAME"), e.db);
+            kit_replace_str(kit_field_ref("FIELDNAME"), e.field);
+            char t[2] = {e.type, 0};
+            kit_replace_str(kit_field_ref("FIELDTYPE"), t);
+            kit_replace_long(kit_field_ref("WIDTH"), e.width);
+            kit_replace_long(kit_field_ref("DECIMALS"), e.decimals);
+            ASSERT_EQ(kit_append(), 0);
+        }
+        for (int d : deleted) ASSERT_EQ(kit_delete(d), 0);
+        kit_close_all();
+    }
+    void table(const char* name, std::vector<KitFieldDef> fields) {
+        ASSERT_GE(kit_create(name, static_cast<int>(fields.size()), fields.data(), 1), 0);
+        kit_close_all();
+    }
+    std::vector<std::string> lines(const std::string& dir = "") {
+        Comparison c;
+        std::string error;
+        EXPECT_EQ(compare_tables(dir, c, error), 0) << error;
+        std::vector<std::string> out;
+        for (const CompareItem& it : c.items) out.push_back(compare_line(it));
+        out.push_back(compare_summary(c));
+        return out;
+    }
+    std::string dir_;
+    char old_[4096];
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(CompareTest, EveryKindOfDifferenceInDatabaseOrder) {
+    dictionary({
+        {"ORDERS", "ORDERNO", 'N', 6, 0},
+        {"ORDERS", "CUSTNO", 'N', 5, 0},
+        {"ORDERS", "PRICE", 'N', 8, 2},
+        {"ORDERS", "NOTE", 'M', 10, 0},
+        {"ORDERS", "SHIPPED", 'D', 8, 0},
+        {"CUSTOMER", "NAME", 'C', 20, 0},
+        {"CUSTOMER", "CITY", 'C', 15, 0},
+        {"GONE", "X", 'C', 1, 0},
+        {"parts", "PARTNO", 'C', 8, 0},
+        {"parts", "QTY", 'N', 5, 0},
+        {"parts", "COST", 'N', 9, 2},
+    });
+    // ORDERS: PRICE wider with other decimals, NOTE missing, SHIPPED now
+    // before CUSTNO, REMARK added, ORDERNO a character field.
+    table("ORDERS", {def("ORDERNO", 'C', 6), def("SHIPPED", 'D', 8), def("CUSTNO", 'N', 5),
+                     def("PRICE", 'N', 10, 3), def("REMARK", 'C', 30)});
+    table("CUSTOMER", {def("NAME", 'C', 20), def("CITY", 'C', 15)});
+    // Found without regard to case, fields compared without regard to case.
+    table("Parts", {def("partno", 'C', 8), def("qty", 'N', 5), def("cost", 'N', 9, 2)});
+    table("EXTRA", {def("A", 'C', 1)});
+    EXPECT_EQ(lines(), (Lines{
+        "CUSTOMER: agrees with CUSTOMER.DBF (2 fields)",
+        "GONE: no table GONE.DBF",
+        "ORDERS: field ORDERNO: type N in the dictionary, C in the table",
+        "ORDERS: field PRICE: width 8 in the dictionary, 10 in the table",
+        "ORDERS: field PRICE: decimals 2 in the dictionary, 3 in the table",
+        "ORDERS: field NOTE M(10) only in the dictionary",
+        "ORDERS: field SHIPPED: position 5 in the dictionary, 2 in the table",
+        "ORDERS: field REMARK C(30) only in the table",
+        "parts: agrees with Parts.DBF (3 fields)",
+        "EXTRA.DBF: table not in the dictionary",
+        "4 databases compared: 2 agree, 2 differ; 1 table not in the dictionary",
+    }));
+}
+
+TEST_F(CompareTest, AFieldAddedInTheMiddleMovesNoOther) {
+    dictionary({{"T", "A", 'C', 1, 0}, {"T", "B", 'C', 1, 0}, {"T", "C", 'C', 1, 0}});
+    table("T", {def("A", 'C', 1), def("NEW", 'C', 1), def("B", 'C', 1), def("C", 'C', 1)});
+    EXPECT_EQ(lines(), (Lines{"T: field NEW C(1) only in the table",
+                              "1 database compared: 0 agree, 1 differs; 0 tables not in the dictionary"}));
+}
+
+TEST_F(CompareTest, FirstRunOfEntriesInEntryNumberOrder) {
+    // Records out of entry-number order; T imported twice (entries 1-2 and
+    // 4-5, with U between); a deleted entry and a blank one are passed over.
+    dictionary({{"T", "SECOND", 'C', 2, 0},
+                {"T", "FIRST", 'C', 1, 0},
+                {"U", "ONLY", 'C', 1, 0},
+                {"T", "FIRST", 'C', 9, 0},
+                {"T", "AGAIN", 'C', 9, 0},
+                {"T", "DROPPED", 'C', 3, 0},
+                {"", "", ' ', 0, 0}},
+               {2, 1, 3, 4, 5, 0, 0}, {6});
+    table("T", {def("FIRST", 'C', 1), def("SECOND", 'C', 2)});
+    table("U", {def("ONLY", 'C', 1)});
+    EXPECT_EQ(lines(), (Lines{"T: agrees with T.DBF (2 fields)", "U: agrees with U.DBF (1 field)",
+                              "2 databases compared: 2 agree, 0 differ; 0 tables not in the dictionary"}));
+}
+
+TEST_F(CompareTest, OnlyTheFieldsOutOfOrderAreMoved) {
+    struct Case {
+        std::vector<const char*> dict, disk, moved;
+    } cases[] = {
+        {{"A", "B", "C", "D"}, {"B", "C", "D", "A"}, {"A"}},
+        {{"A", "B", "C", "D"}, {"A", "D", "B", "C"}, {"D"}},
+        {{"A", "B", "C", "D"}, {"D", "C", "B", "A"}, {"B", "C", "D"}},
+        {{"A", "B"}, {"A", "X", "B"}, {}},
+    };
+    for (const Case& c : cases) {
+        kit_reset();
+        std::remove("DBFDATA.DBF");
+        std::remove("T.DBF");
+        std::vector<Entry> entries;
+        for (const char* f : c.dict) entries.push_back({"T", f, 'C', 1, 0});
+        dictionary(entries);
+        std::vector<KitFieldDef> fields;
+        for (const char* f : c.disk) fields.push_back(def(f, 'C', 1));
+        table("T", fields);
+        Comparison cmp;
+        std::string error;
+        ASSERT_EQ(compare_tables("", cmp, error), 0);
+        std::vector<std::string> moved;
+        for (const CompareItem& it : cmp.items)
+            if (it.kind == CompareKind::PositionDiffers) moved.push_back(it.field);
+        EXPECT_EQ(moved, std::vector<std::string>(c.moved.begin(), c.moved.end())) << c.disk[0];
+    }
+}
+
+TEST_F(CompareTest, AFieldTwiceInTheEntriesPairsOnce) {
+    dictionary({{"T", "A", 'C', 1, 0}, {"T", "a", 'C', 1, 0}});
+    table("T", {def("A", 'C', 1)});
+    EXPECT_EQ(lines()[0], "T: field a C(1) only in the dictionary");
+}
+
+TEST_F(CompareTest, ForeignDamagedAndReservedTables) {
+    dictionary({{"FOX", "NAME", 'C', 10, 0}, {"BROKEN", "X", 'C', 1, 0}, {"SNEAKY/../FOX", "NAME", 'C', 10, 0}});
+    table("FOX", {def("NAME", 'C', 10)});
+    // A FoxPro table is read as the kit reads it (read-only).
+    {
+        std::fstream f("FOX.DBF", std::ios::in | std::ios::out | std::ios::binary);
+        f.put(static_cast<char>(0xF5));
+    }
+    std::ofstream("BROKEN.DBF") << "not a table at all, but long enough to look at";
+    std::ofstream("DBFNAMES.DBF") << "reserved";
+    Lines got = lines();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].rfind("BROKEN: BROKEN.DBF cannot be read: ", 0), 0u) << got[0];
+    EXPECT_EQ(got[1], "FOX: agrees with FOX.DBF (1 field)");
+    // A name that would lead out of the directory finds nothing.
+    EXPECT_EQ(got[2], "SNEAKY/../FOX: no table SNEAKY/../FOX.DBF");
+    EXPECT_EQ(got[3], "3 databases compared: 1 agrees, 1 differs, 1 table cannot be read; "
+                      "0 tables not in the dictionary");
+    EXPECT_EQ(errors, 0) << "the comparison showed kit errors";
+}
+
+TEST_F(CompareTest, AnotherDirectoryAndMissingDictionary) {
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    ASSERT_EQ(chdir("sub"), 0);
+    dictionary({{"T", "A", 'C', 1, 0}});
+    table("T", {def("A", 'C', 2)});
+    ASSERT_EQ(chdir(".."), 0);
+    EXPECT_EQ(lines("sub")[0], "T: field A: width 1 in the dictionary, 2 in the table");
+    Comparison c;
+    std::string error;
+    EXPECT_EQ(compare_tables("", c, error), -1);
+    EXPECT_NE(error.find("DBFDATA.DBF"), std::string::npos) << error;
+    table("DBFDATA", {def("NAME", 'C', 10)});
+    EXPECT_EQ(compare_tables("", c, error), -1);
+    EXPECT_NE(error.find("not a dictionary"), std::string::npos) << error;
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(CompareTest, ADictionaryHeldOpenStaysWhereItStood) {
+    dictionary({{"T", "A", 'C', 1, 0}, {"T", "B", 'C', 1, 0}});
+    table("T", {def("A", 'C', 1), def("B", 'C', 1)});
+    table("OTHER", {def("A", 'C', 1)});
+    int dict = kit_use("DBFDATA");
+    ASSERT_GE(dict, 0);
+    ASSERT_EQ(kit_index_create("DBFDAT2", "DBFNAME", 0, 0), 0);
+    ASSERT_EQ(kit_go(2), 0);
+    int other = kit_use("OTHER");
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(lines()[0], "T: agrees with T.DBF (2 fields)");
+    EXPECT_EQ(kit_select(-1), other);
+    EXPECT_GE(kit_ref("DBFDATA"), 0);
+    kit_select(dict);
+    EXPECT_EQ(kit_recno(), 2);
+    EXPECT_GE(kit_index_select(-1), 0);
+    EXPECT_EQ(errors, 0);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Reading record fields for export: numbers, dates and logicals checked as
+// dBASE stores them, memo texts of any length, code page 437 to UTF-8.
+#include "export_values.h"
+
+#include <cctype>
+
+#include "kit/kit.h"
+#include "tool.h"
+#include "platform/cp437.h"
+
+std::vector<ExportField> export_fields() {
+    std::vector<ExportField> fields;
+    int offset = 1;   // byte 0 of a record is the deletion flag
+    int count = kit_field_count();
+    for (int i = 1; i <= count; ++i) {
+        ExportField f;
+        f.fref = kit_field_at(i);
+        f.name = kit_field_name(f.fref);
+        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(kit_field_type(f.fref))));
+        f.offset = offset;
+        f.width = kit_field_width(f.fref);
+        f.decimals = kit_field_decimals(f.fref);
+        offset += f.width;
+        fields.push_back(f);
+    }
+    return fields;
+}
+
+std::string_view field_bytes(const char* record, const ExportField& f) {
+    return std::string_view(record + f.offset, static_cast<size_t>(f.width));
+}
+
+std::string_view trim_text(std::string_view raw) {
+    size_t nul = raw.find('\0');
+    if (nul != std::string_view::npos) raw = raw.substr(0, nul);
+    while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+    return raw;
+}
+
+std::string_view trim_blanks(std::string_view raw) {
+    auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    while (!raw.empty() && blank(raw.front())) raw.remove_prefix(1);
+    while (!raw.empty() && blank(raw.back())) raw.remove_suffix(1);
+    return raw;
+}
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+Parsed parse_number(std::string_view raw, std::string& out) {
+    out.clear();
+    std::string_view t = trim_blanks(raw);
+    if (t.empty()) return Parsed::Empty;
+    size_t i = 0;
+    bool negative = false;
+    if (t[0] == '+' || t[0] == '-') {
+        negative = t[0] == '-';
+        ++i;
+    }
+    std::string whole, fraction;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (is_digit(c)) {
+            (point ? fraction : whole) += c;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return Parsed::Invalid;
+        }
+    }
+    if (whole.empty() && fraction.empty()) return Parsed::Invalid;
+    if (negative) out += '-';
+    out += whole.empty() ? "0" : whole;
+    if (!fraction.empty()) out += "." + fraction;
+    return Parsed::Value;
+}
+
+Parsed parse_date(std::string_view raw, std::string& out) {
+    out.clear();
+    std::string_view t = trim_blanks(raw);
+    if (t.empty() || t == "00000000") return Parsed::Empty;
+    if (t.size() != 8) return Parsed::Invalid;
+    for (char c : t)
+        if (!is_digit(c)) return Parsed::Invalid;
+    int year = std::stoi(std::string(t.substr(0, 4)));
+    int month = std::stoi(std::string(t.substr(4, 2)));
+    int day = std::stoi(std::string(t.substr(6, 2)));
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1 || month < 1 || month > 12 || day < 1) return Parsed::Invalid;
+    if (day > days[month - 1] + (month == 2 && leap ? 1 : 0)) return Parsed::Invalid;
+    out = std::string(t.substr(0, 4)) + "-" + std::string(t.substr(4, 2)) + "-" +
+          std::string(t.substr(6, 2));
+    return Parsed::Value;
+}
+
+Parsed parse_logical(std::string_view raw, std::string& out) {
+    out.clear();
+    std::string_view t = trim_blanks(raw);
+    if (t.empty() || t == "?") return Parsed::Empty;
+    if (t.size() != 1) return Parsed::Invalid;
+    switch (t[0]) {
+    case 'T': case 't': case 'Y': case 'y': out = "T"; return Parsed::Value;
+    case 'F': case 'f': case 'N': case 'n': out = "F"; return Parsed::Value;
+    default: return Parsed::Invalid;
+    }
+}
+
+bool read_memo(const ExportField& f, long recno, std::string& out) {
+    // The kit copies at most the buffer's size less one: grow it until the
+    // memo fits with room to spare.
+    long size = 4096;
+    for (;;) {
+        out.assign(static_cast<size_t>(size), '\0');
+        long got = kit_memo_read(f.fref, recno, out.data(), size);
+        if (got < 0) {
+            out.clear();
+            return false;
+        }
+        if (got < size - 1) {
+            out.resize(static_cast<size_t>(got));
+            return true;
+        }
+        size *= 4;
+    }
+}
+
+void append_utf8(std::string& out, std::string_view cp437) {
+    for (char ch : cp437) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+            continue;
+        }
+        char32_t u = plat::cp437_to_unicode(c);
+        if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+}
+
+std::string to_utf8(std::string_view cp437) {
+    std::string out;
+    append_utf8(out, cp437);
+    return out;
+}
+
+std::string hex_bytes(std::string_view raw) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : raw) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+ExportState& export_state() {
+    static ExportState s;
+    return s;
+}
+
+void export_reset() { export_state() = ExportState{}; }
+
+namespace {
+constexpr long kProblemsShown = 20;
+}  // namespace
+
+void export_problem(const ExportField& f, long recno, const std::string& what) {
+    if (++export_state().problems <= kProblemsShown) {
+        std::string message = "record " + std::to_string(recno) + ", field " + f.name + ": " + what;
+        const ToolState& s = tool_state();
+        if (s.number) message += " (" + s.text + ")";
+        fail(message);
+        clear_kit_error();
+    }
+}
+
+int export_problems_end() {
+    long n = export_state().problems;
+    export_reset();
+    if (n == 0) return EXIT_OK;
+    return fail(std::to_string(n) + (n == 1 ? " value" : " values") +
+                " could not be exported and were left empty");
+}

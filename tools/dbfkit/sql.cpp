@@ -1,0 +1,216 @@
+// dbfkit sql: tables as SQL for SQLite or PostgreSQL. One transaction holds
+// a CREATE TABLE for each table, with each field's type mapped, followed by
+// an INSERT for each record that is not deleted. With --dictionary the
+// operands name databases of the dictionary in the current directory, and
+// their CREATE TABLE is made from the entries, as koral would create the
+// table. Names and values are always quoted, never pasted.
+#include <cctype>
+#include <cstdio>
+#include <set>
+
+#include "export_values.h"
+#include "platform/files.h"
+#include "report/compare.h"
+#include "sql_text.h"
+#include "tool.h"
+
+namespace {
+
+struct Column {
+    std::string name;   // UTF-8
+    char type;
+    int width;
+    int decimals;
+};
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// A CREATE TABLE; false (message given) when two columns share a name.
+bool create_table(Dialect d, const std::string& table, const std::vector<Column>& cols) {
+    std::set<std::string> seen;
+    for (const Column& c : cols)
+        if (!seen.insert(upper(c.name)).second) {
+            fail("table " + table + " has the field " + c.name + " twice");
+            return false;
+        }
+    std::string s = "CREATE TABLE " + sql_identifier(table) + " (\n";
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const Column& c = cols[i];
+        s += "  " + sql_identifier(c.name) + " " + sql_type(d, c.type, c.width, c.decimals);
+        s += i + 1 < cols.size() ? ",\n" : "\n";
+    }
+    put(s + ");\n");
+    return true;
+}
+
+// The literal of one field of the record; NULL for an empty value, and for
+// one that is not a value of its type (counted as a problem).
+void put_value(Dialect d, const ExportField& f, const char* record, long recno, std::string& s) {
+    std::string_view raw = field_bytes(record, f);
+    std::string value;
+    Parsed p;
+    switch (f.type) {
+    case 'C':
+        s += sql_string(d, to_utf8(trim_text(raw)));
+        return;
+    case 'M':
+        // A record without a memo has no value; an empty memo is ''.
+        if (kit_atol(raw.data(), static_cast<int>(raw.size())) <= 0) {
+            s += "NULL";
+            return;
+        }
+        if (!read_memo(f, recno, value)) {
+            export_problem(f, recno, "memo cannot be read");
+            s += "NULL";
+            return;
+        }
+        s += sql_string(d, to_utf8(value));
+        return;
+    case 'N': case 'F':
+        p = parse_number(raw, value);
+        break;
+    case 'D':
+        p = parse_date(raw, value);
+        if (p == Parsed::Value) value = sql_string(d, value);
+        break;
+    case 'L':
+        p = parse_logical(raw, value);
+        if (p == Parsed::Value) value = sql_bool(d, value == "T");
+        break;
+    default:   // a type of another dBASE variant, kept byte for byte
+        s += sql_bytes(d, raw);
+        return;
+    }
+    if (p == Parsed::Invalid)
+        export_problem(f, recno, "\"" + printable(std::string(trim_blanks(raw))) + "\" is not a " +
+                                     (f.type == 'D' ? "date" : f.type == 'L' ? "logical" : "number"));
+    s += p == Parsed::Value ? value : "NULL";
+}
+
+// The table's name in SQL: its file's base name, in UTF-8.
+std::string sql_table_name(const std::string& operand) {
+    return to_utf8(plat::split_path(table_path(operand)).base);
+}
+
+int export_tables(Dialect d, const std::vector<std::string>& tables) {
+    // Every table is opened and checked before anything is written.
+    std::vector<int> refs;
+    std::set<std::string> names;
+    for (const std::string& t : tables) {
+        int ref = open_table(t);
+        if (ref < 0) return EXIT_FAIL;
+        if (!names.insert(upper(sql_table_name(t))).second)
+            return fail("two tables named " + sql_table_name(t));
+        refs.push_back(ref);
+    }
+    static char outbuf[1 << 16];
+    std::setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
+    put(sql_begin(d));
+    std::string s;
+    for (size_t n = 0; n < tables.size(); ++n) {
+        kit_select(refs[n]);
+        std::vector<ExportField> fields = export_fields();
+        std::vector<Column> cols;
+        for (const ExportField& f : fields) cols.push_back({to_utf8(f.name), f.type, f.width, f.decimals});
+        std::string table = sql_table_name(tables[n]);
+        if (!create_table(d, table, cols)) return EXIT_FAIL;
+        std::string insert = "INSERT INTO " + sql_identifier(table) + " VALUES(";
+        int rc = kit_top();
+        while (rc >= 0 && !kit_eof()) {
+            const char* rec = kit_record_buffer();
+            if (rec[0] != '*') {
+                long recno = kit_recno();
+                s = insert;
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    if (i) s += ',';
+                    put_value(d, fields[i], rec, recno, s);
+                }
+                s += ");\n";
+                put(s);
+            }
+            rc = kit_skip(1);
+        }
+        if (rc < 0) return fail_kit("cannot read " + tables[n]);
+    }
+    put(sql_commit(d));
+    return export_problems_end();
+}
+
+// A field of the dictionary as the kit would create it: the name upper
+// case up to its first character that is not a letter, digit or "_" (ten
+// at most), unknown types as C, fixed widths for D, L and M, numbers at
+// most 19 wide with room for a digit and the point.
+bool dict_column(const CompareField& f, Column& c, std::string& why) {
+    std::string name;
+    for (char ch : f.name) {
+        unsigned char u = static_cast<unsigned char>(ch);
+        if (!std::isalnum(u) && ch != '_') break;
+        name += static_cast<char>(std::toupper(u));
+    }
+    if (name.size() > 10) name.resize(10);
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) {
+        why = "the field name \"" + printable(f.name) + "\" cannot make a dBASE field";
+        return false;
+    }
+    c.name = name;
+    c.type = std::string("CNFDLM").find(f.type) == std::string::npos ? 'C' : f.type;
+    c.width = f.width;
+    c.decimals = 0;
+    switch (c.type) {
+    case 'D': c.width = 8; break;
+    case 'L': c.width = 1; break;
+    case 'M': c.width = 10; break;
+    case 'N': case 'F':
+        if (c.width > 19) c.width = 19;
+        c.decimals = f.decimals > 15 ? 15 : f.decimals < 0 ? 0 : f.decimals;
+        if (c.decimals > 0 && c.decimals > c.width - 2) c.decimals = c.width > 2 ? c.width - 2 : 0;
+        break;
+    default: break;
+    }
+    if (c.width < 1 || (c.type == 'C' && c.width > 254)) {
+        why = "the field " + name + " has the width " + std::to_string(f.width);
+        return false;
+    }
+    return true;
+}
+
+int export_dictionary(Dialect d, const std::vector<std::string>& wanted) {
+    std::vector<DictDatabase> databases;
+    std::string error;
+    if (read_dict_databases("", databases, error) < 0) return fail(error);
+    std::vector<std::pair<std::string, std::vector<Column>>> tables;
+    std::set<std::string> names;
+    for (const std::string& w : wanted) {
+        const DictDatabase* db = nullptr;
+        for (const DictDatabase& x : databases)
+            if (upper(x.name) == upper(w)) db = &x;
+        if (!db) return fail("the dictionary has no database " + w);
+        if (!names.insert(upper(db->name)).second) return fail("database " + w + " named twice");
+        std::vector<Column> cols;
+        for (const CompareField& f : db->fields) {
+            Column c;
+            std::string why;
+            if (!dict_column(f, c, why)) return fail("database " + db->name + ": " + why);
+            cols.push_back(c);
+        }
+        tables.emplace_back(to_utf8(db->name), cols);
+    }
+    put(sql_begin(d));
+    for (const auto& [name, cols] : tables)
+        if (!create_table(d, name, cols)) return EXIT_FAIL;
+    put(sql_commit(d));
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int cmd_sql(const Args& args) {
+    Dialect d = args.dialect == "postgresql" ? Dialect::Postgresql : Dialect::Sqlite;
+    if (args.dictionary) return export_dictionary(d, args.operands);
+    return export_tables(d, args.operands);
+}
