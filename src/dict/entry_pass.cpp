@@ -1,6 +1,7 @@
 // A pass of the entry screen.
 #include "dict/entry_pass.h"
 
+#include "dict/entry_count.h"
 #include "dict/entry_layout.h"
 #include "dict/entry_state.h"
 #include "dict/koral_state.h"
@@ -134,7 +135,10 @@ void entry_pass(KeyCode initial) {
     redraw_static();
     if (dict_count() >= 1) run_op(tbl_top);
     else draw_empty_page();
+    // The program's first screen says "no  selection"; from the first
+    // command on the line shows the selected name or "empty system".
     draw_selected_db();
+    st.first_pass = 0;
     if (initial) pushkey(initial);
     for (;;) {
         raise_w(&e.background);
@@ -164,6 +168,7 @@ void entry_pass(KeyCode initial) {
         }
 
         draw_selected_db();
+        show_entry_count();
         const long n = dict_count();
         if (key == F4 && n < 50 && e.deletes > 4) {
             entry_message("Please, Zap the last few entries instead of Deleting them.");

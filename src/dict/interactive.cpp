@@ -71,7 +71,6 @@ void interactive_passes() {
     while (e.run != 0) {
         open_dictionary(st.pending_rebuild);
         st.pending_rebuild = 0;
-        st.first_pass = 0;
         e.action = 0;
         e.deletes = 0;
         e.menu_chosen = false;

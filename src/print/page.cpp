@@ -4,6 +4,7 @@
 
 #include "print/device.h"
 #include "print/prtcap.h"
+#include "util/text.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -15,11 +16,9 @@ namespace {
 
 // Formats into the line buffer: NUM_COLS + 20 bytes, so at most
 // NUM_COLS + 19 characters.
+std::string format_line(const char* fmt, va_list ap) __attribute__((format(printf, 1, 0)));
 std::string format_line(const char* fmt, va_list ap) {
-    const std::size_t size = std::size_t(dev_state().page.cols) + 20;
-    std::vector<char> buf(size);
-    std::vsnprintf(buf.data(), size, fmt, ap);
-    return std::string(buf.data());
+    return text_vformat(std::size_t(dev_state().page.cols) + 19, fmt, ap);
 }
 
 uint8_t box_char(int token, char fallback) {

@@ -4,6 +4,7 @@
 
 #include "screen/video.h"
 #include "screen/window.h"
+#include "util/text.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -25,18 +26,6 @@ void write_row(int row, int col, int colour, const char* chars, int n, int fill 
         const uint8_t ch = static_cast<uint8_t>(fill >= 0 ? fill : chars[i]);
         r[x - 1] = Cell{ch, static_cast<uint8_t>(colour)};
     }
-}
-
-std::string format(const char* fmt, va_list ap) {
-    va_list copy;
-    va_copy(copy, ap);
-    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    if (n <= 0) return std::string();
-    std::string s(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(s.data(), s.size(), fmt, ap);
-    s.resize(static_cast<size_t>(n));
-    return s;
 }
 
 int length(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
@@ -69,7 +58,7 @@ int put_sw(int row, int col, int colour, int width, const char* text) {
 int printf_w(int row, int col, int colour, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    const std::string s = format(fmt, ap);
+    const std::string s = text_vformat(std::string::npos, fmt, ap);
     va_end(ap);
     if (!s.empty()) write_row(row, col, colour, s.data(), static_cast<int>(s.size()));
     return static_cast<int>(s.size());
@@ -78,7 +67,7 @@ int printf_w(int row, int col, int colour, const char* fmt, ...) {
 int printf_wc(int row, int col, int colour, int width, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    const std::string s = format(fmt, ap);
+    const std::string s = text_vformat(std::string::npos, fmt, ap);
     va_end(ap);
     put_s(row, col + (width - static_cast<int>(s.size())) / 2, colour, s.c_str());
     return width;

@@ -12,6 +12,7 @@
 #include "screen/window.h"
 
 #include "util/datetime.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -20,11 +21,8 @@
 namespace {
 
 // The formatted text of a box; boxes hold at most 512 bytes of text.
-std::string format_text(const char* fmt, va_list ap) {
-    char buf[513];
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    return buf;
-}
+std::string format_text(const char* fmt, va_list ap) __attribute__((format(printf, 1, 0)));
+std::string format_text(const char* fmt, va_list ap) { return text_vformat(512, fmt, ap); }
 
 void to_stderr(const std::string& text) {
     std::fputs(text.c_str(), stderr);

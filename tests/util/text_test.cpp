@@ -7,6 +7,7 @@
 #include "platform/files.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,28 @@ TEST(CopyBounded, Table) {
         EXPECT_EQ(std::string(buf, c.len), std::string(c.bytes, c.len)) << (c.src ? c.src : "null");
         EXPECT_EQ(buf[c.n], '#') << "wrote past n";
     }
+}
+
+std::string vformat(std::size_t max, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+std::string vformat(std::size_t max, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = text_vformat(max, fmt, ap);
+    va_end(ap);
+    return s;
+}
+
+TEST(TextVformat, ExpandsAndCutsAtMax) {
+    const std::string big(2000, 'x');
+    EXPECT_EQ(vformat(std::string::npos, "%s-%d", "ab", 42), "ab-42");
+    EXPECT_EQ(vformat(std::string::npos, "%s", big.c_str()), big);        // no fixed buffer inside
+    EXPECT_EQ(vformat(512, "%s!", big.c_str()), big.substr(0, 512));
+    EXPECT_EQ(vformat(3, "%s", "abc"), "abc");                             // exactly max: whole
+    EXPECT_EQ(vformat(2, "%s", "abc"), "ab");
+    EXPECT_EQ(vformat(0, "%s", "abc"), "");
+    EXPECT_EQ(vformat(10, "%s", ""), "");
+    EXPECT_EQ(vformat(10, "%%s"), "%s");   // user text passed through "%s" stays as it is
+    EXPECT_EQ(vformat(10, "%s", "%d%n"), "%d%n");
 }
 
 class ProgName : public ::testing::Test {

@@ -1,0 +1,8 @@
+// kor_lst: the structure report program.
+#include "platform/files.h"
+#include "report/kor_lst_run.h"
+
+int main(int, char** argv) {
+    plat::set_argv0(argv[0]);
+    return kor_lst_run();
+}

@@ -1,0 +1,67 @@
+// The start-up sequence of the report program and its end, which always
+// starts the dictionary program again.
+#include "report/kor_lst_run.h"
+
+#include "print/crit.h"
+#include "print/device.h"
+#include "records/fileset.h"
+#include "records/kitdb.h"
+#include "report/report_build.h"
+#include "report/report_dbfdata.h"
+#include "report/report_print.h"
+#include "report/report_settings.h"
+#include "report/select_screen.h"
+#include "screen/mouse.h"
+#include "screen/msgbox.h"
+#include "screen/video.h"
+#include "screen/window.h"
+#include "util/alloc.h"
+#include "records/chain.h"
+#include "util/progname.h"
+
+namespace {
+
+constexpr const char* kDictProgram = "KORAL";
+constexpr int kKitType = 1;
+
+}  // namespace
+
+int kor_lst_run() {
+    alloc_init();
+    init_prog_name();
+    report_settings_reset();
+    ReportSettings& s = report_settings();
+
+    set_shadow_default(true);
+    prt::crit_install();
+    mouse_init();
+    kitdb_install(kKitType);
+    fileset_state().fatal_program = kDictProgram;
+
+    init_w(24, 80);
+    msg_install_hooks();
+    creat_w(1, 1, screen_rows(), screen_cols());
+    set_attr_tables(colour_table, mono_table);
+
+    load_printer_list();
+    s.device_name = "File";
+    s.serial.clear();
+    check_device();
+    s.devices = prt::build_dev_list();
+
+    int db = init_file("dbfdef", "", "", kKitType);
+    if (db == 0) db = open_report_db();
+    // The file set has shown why; back to the dictionary program.
+    if (db < 0) file_error(-1, db, "OPEN", kDictProgram);
+
+    report_setup(db);
+    select_screen();
+
+    delete_w();
+    refresh_w();
+    report_reset();
+    close_file(db);
+    prt::free_dev_list();
+    s.devices.clear();
+    chain(kDictProgram, static_cast<const char*>(nullptr));
+}

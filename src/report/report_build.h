@@ -1,0 +1,84 @@
+// The structure report: DBFDATA read in the order of the report key, the
+// records that pass the ranges laid out one per line into pages of the
+// page buffer, with a page header, a ranges footer and page numbers, each
+// finished page handed to the output device.
+#pragma once
+
+#include "dict/dict_record.h"
+#include "records/tbl.h"
+#include "screen/field.h"
+#include "screen/form.h"
+
+#include <cstdint>
+
+// Rows of the report's page: 66, or the printer's page when it is shorter
+// (and still holds the header, a detail line and the footer).
+constexpr int REPORT_PAGE_LINES = 66;
+constexpr int REPORT_MIN_LINES = 11;
+// Rows of the page header; detail lines start below it.
+constexpr int REPORT_HEADER_ROWS = 6;
+
+// Bands of the report form.
+enum ReportBand : int { BAND_NONE = -1, BAND_HEADER = 0, BAND_DETAIL = 1, BAND_FOOTER = 2 };
+
+// Items of the form: the placeholder, 15 items, the end marker.
+constexpr int REPORT_ITEMS = 15;
+// Room of an item's text buffer.
+constexpr int REPORT_TEXT_LEN = 24;
+
+struct ReportState {
+    int32_t page = 0;            // pages started
+    int line = 0;                // rows of the page in use
+    int band = BAND_NONE;        // the band being printed
+    bool first_page = true;      // no page header printed yet
+    bool aborted = false;
+    bool failed = false;         // the device took no more of the job
+    int page_lines = REPORT_PAGE_LINES;   // rows of the layout for this report
+    long read = 0;               // records read
+    long printed = 0;            // detail lines printed
+    DictRecord last{};           // the record printed last
+
+    // The table context the report reads through.
+    TableCtx t{};
+    RowNode* head = nullptr;
+    RowNode* cur = nullptr;
+    DictRecord buf{};
+    int first_row = 0, index = 1, match = 0, direction = 1, row = 0;
+
+    // The report form: item and input tables and the item buffers.
+    FormItem items[REPORT_ITEMS + 2] = {};
+    InputField fields[REPORT_ITEMS + 1] = {};
+    char texts[REPORT_ITEMS + 1][REPORT_TEXT_LEN] = {};
+    Form form{};
+};
+
+ReportState& report_state();
+void report_reset();
+
+// Sets up the report's table context for the open DBFDATA and its form.
+void report_setup(int db);
+
+// The rows of the layout on a printer of `lines` lines: 66 when it has at
+// least that many or too few for a page; otherwise its own length.
+int report_page_lines(int lines);
+
+// Builds the report onto the open device. Returns when it is complete, cut
+// off by the ordered range, or aborted with Esc.
+void build_report();
+
+// The page header of a report with its title ("Database report"), and the
+// ranges footer that finishes a page and prints it: shared with the other
+// reports of the program, which print through the same form.
+void report_start_page(const char* title);
+void report_footer();
+// Prints a band of the form at the current line.
+void report_band(int band);
+
+// The text of a form item as the page shows it, and the column it starts
+// in: the display form under the item's picture; a number with more digits
+// than its picture has cells is shown whole, ending where the picture ends.
+struct ItemText {
+    std::string text;
+    int col = 0;
+};
+ItemText item_text(const InputField& f, const char* value);

@@ -1,0 +1,197 @@
+// The structure report's form: fifteen items in three bands (page header,
+// detail line, ranges footer), their handlers, and the band printer that
+// writes a band into the page buffer.
+#include "report/report_build.h"
+
+#include "print/page.h"
+#include "records/dbdesc.h"
+#include "records/fieldxfer.h"
+#include "report/report_dbfdata.h"
+#include "report/report_settings.h"
+#include "screen/picture.h"
+#include "util/datetime.h"
+#include "util/numtext.h"
+
+#include <cstring>
+
+namespace {
+
+// Every item belongs to this group of the form.
+constexpr int kGroup = 1;
+
+// Fill routines of the computed items: the item's text into its buffer.
+void put_value(InputField* f, const std::string& v) {
+    std::memset(f->buffer, 0, REPORT_TEXT_LEN);
+    std::strncpy(f->buffer, v.c_str(), REPORT_TEXT_LEN - 1);
+}
+void fill_entry_from(InputField* f) { put_value(f, int_to_text(report_settings().entry_from, 11)); }
+void fill_entry_to(InputField* f) { put_value(f, int_to_text(report_settings().entry_to, 11)); }
+void fill_db_from(InputField* f) { put_value(f, report_settings().db_from.substr(0, RANGE_DBNAME_LEN)); }
+void fill_db_to(InputField* f) { put_value(f, report_settings().db_to.substr(0, RANGE_DBNAME_LEN)); }
+void fill_field_from(InputField* f) { put_value(f, report_settings().field_from.substr(0, RANGE_FIELD_LEN)); }
+void fill_field_to(InputField* f) { put_value(f, report_settings().field_to.substr(0, RANGE_FIELD_LEN)); }
+void fill_date(InputField* f) { put_value(f, dt_format(dt_now(), "MM-DD-YY")); }
+void fill_time(InputField* f) { put_value(f, dt_format(dt_now(), "HH:NN")); }
+void fill_page(InputField* f) { put_value(f, int_to_text(report_state().page, 11)); }
+
+// The row a band's item rows count from.
+int band_base(int band) {
+    switch (band) {
+    case BAND_DETAIL: return report_state().line;
+    case BAND_FOOTER: return report_state().page_lines - 4;
+    default: return 0;
+    }
+}
+
+// Whether an item is written now: a row holding a record, the item's band
+// being printed, the context on its one row and on a stored record.
+bool writes(int item, int attr) {
+    const ReportState& r = report_state();
+    return attr == ROW_RECORD && r.items[item].page == r.band && *r.t.row < r.t.rows && r.cur &&
+           r.cur->state == NODE_STORED;
+}
+
+void write_item(int item, const char* value) {
+    const InputField& f = report_state().fields[item];
+    const ItemText shown = item_text(f, value);
+    prt::put_text(band_base(report_state().band) + f.row, shown.col, uint16_t(f.edit_colour), shown.text);
+}
+
+KeyCode field_item(int item, int, int attr) {
+    if (!writes(item, attr)) return 0;
+    ReportState& r = report_state();
+    char number[24] = {};
+    char* text = number;
+    fld_to_text(text, r.fields[item].picture, int(sizeof number) - 1, r.t, r.t.fields[r.items[item].field]);
+    // A character field's text is the record's own bytes, not terminated
+    // when the name fills the field.
+    const int len = int(strnlen(text, size_t(r.fields[item].width)));
+    const std::string value = r.fields[item].type == IT_NUM ? std::string(text) : std::string(text, size_t(len));
+    write_item(item, value.c_str());
+    return 0;
+}
+
+KeyCode computed_item(int item, int, int attr) {
+    if (attr == ROW_BLANK) return 0;
+    if (!writes(item, attr)) return 0;
+    InputField& f = report_state().fields[item];
+    if (f.post) f.post(&f);
+    write_item(item, f.buffer);
+    return 0;
+}
+
+struct ItemDef {
+    int band, row, col;
+    const char* picture;
+    int width, type, attr;
+    int field;              // DBFDATA field of a field item, -1 for a computed item
+    FieldPost fill;
+};
+
+const ItemDef kItems[REPORT_ITEMS] = {
+    {BAND_FOOTER, 2, 11, "zzz9", 4, IT_NUM, 0, -1, fill_entry_from},
+    {BAND_FOOTER, 2, 16, "zzz9", 4, IT_NUM, 0, -1, fill_entry_to},
+    {BAND_DETAIL, 1, 65, "zzz9", 4, IT_NUM, 0, 0, nullptr},
+    {BAND_DETAIL, 1, 38, "x", 1, IT_CHAR, 2, 3, nullptr},
+    {BAND_DETAIL, 1, 44, "zz9", 3, IT_NUM, 2, 4, nullptr},
+    {BAND_DETAIL, 1, 50, "z9", 2, IT_NUM, 2, 5, nullptr},
+    {BAND_FOOTER, 3, 2, "XXXXXXXXXXXXX", 13, IT_CHAR, 0, -1, fill_db_from},
+    {BAND_FOOTER, 3, 16, "XXXXXXXXXXXXX", 13, IT_CHAR, 0, -1, fill_db_to},
+    {BAND_DETAIL, 1, 9, "XXXXXXXXXXXXX", 13, IT_CHAR, 0, 1, nullptr},
+    {BAND_FOOTER, 4, 5, "XXXXXXXXXX", 10, IT_CHAR, 0, -1, fill_field_from},
+    {BAND_FOOTER, 4, 16, "XXXXXXXXXX", 10, IT_CHAR, 0, -1, fill_field_to},
+    {BAND_DETAIL, 1, 26, "XXXXXXXXXX", 10, IT_CHAR, 2, 2, nullptr},
+    {BAND_FOOTER, 3, 56, "MM-DD-YY", 8, IT_DATE, 0, -1, fill_date},
+    {BAND_FOOTER, 3, 67, "HH:NN", 5, IT_DATE, 0, -1, fill_time},
+    {BAND_HEADER, 3, 68, "Z9", 2, IT_NUM, 2, -1, fill_page},
+};
+
+void build_form(ReportState& r) {
+    r.items[0] = FormItem{};
+    r.fields[0] = InputField{};
+    for (int i = 1; i <= REPORT_ITEMS; ++i) {
+        const ItemDef& d = kItems[i - 1];
+        const bool computed = d.field < 0;
+        r.items[i] = {d.band, 1, computed ? computed_item : field_item, kGroup, computed ? 0 : d.field};
+        InputField& f = r.fields[i];
+        f = InputField{};
+        f.row = d.row;
+        f.col = d.col;
+        f.buffer = r.texts[i];
+        f.picture = d.picture;
+        f.width = d.width;
+        f.type = d.type;
+        f.edit_colour = d.attr;
+        f.display_colour = 2;
+        f.options = 0x41;
+        f.post = d.fill;
+    }
+    r.items[REPORT_ITEMS + 1] = FormItem{-1, 0, nullptr, 0, 0};
+    r.form = Form{r.items, r.fields, nullptr, 0};
+}
+
+// The band printer: every item of the form, in table order.
+void band_printer(int mode, int attr) {
+    const Form& form = report_state().form;
+    for (int i = form_first(form, kGroup); i != FORM_END; i = form_next(form, kGroup, i))
+        report_state().items[i].handler(i, mode, attr);
+}
+
+}  // namespace
+
+ReportState& report_state() {
+    static ReportState s;
+    return s;
+}
+
+void report_reset() {
+    if (report_state().t.row) tbl_free(report_state().t, &report_state().head, &report_state().cur);
+    report_state() = ReportState{};
+}
+
+ItemText item_text(const InputField& f, const char* value) {
+    const int cells = pic_cells(f.picture ? f.picture : "");
+    const std::string v = value ? value : "";
+    if (f.type == IT_NUM) {
+        // Leading blanks and the sign do not count as digits.
+        const size_t start = v.find_first_not_of(' ');
+        const std::string digits = start == std::string::npos ? std::string() : v.substr(start);
+        if (int(digits.size()) > cells) return {digits, f.col + cells - int(digits.size())};
+    }
+    InputField shown = f;
+    char text[64] = {};
+    std::strncpy(text, v.c_str(), sizeof text - 1);
+    shown.buffer = text;
+    return {field_text(&shown), f.col};
+}
+
+void report_setup(int db) {
+    ReportState& r = report_state();
+    build_form(r);
+    TableCtx& t = r.t;
+    tbl_init(t);
+    t.show = band_printer;
+    t.fields = report_db_desc().fields;
+    t.perms = TBL_PERM_ADD | TBL_PERM_CHANGE | TBL_PERM_DELETE | TBL_PERM_READ;
+    t.lock_retries = 0;
+    t.db = db;
+    t.table_no = 1;
+    t.rows = 1;
+    t.rec_len = int(sizeof(DictRecord));
+    t.last_cmd = CMD_TOP;
+    // The end of the data and a failed read end the report without a box.
+    t.messages = false;
+    t.confirm = false;
+    t.first_row = &r.first_row;
+    t.index = &r.index;
+    t.match = &r.match;
+    t.direction = &r.direction;
+    t.row = &r.row;
+    t.rec = &r.buf;
+}
+
+void report_band(int band) {
+    report_state().band = band;
+    band_printer(SHOW_ROW, ROW_RECORD);
+    report_state().band = BAND_NONE;
+}

@@ -1,0 +1,55 @@
+// Printing from the selection screen: the alignment page and the report,
+// each between the opening and the closing of the output device.
+#include "report/report_print.h"
+
+#include "print/device.h"
+#include "print/page.h"
+#include "print/prtcap.h"
+#include "report/report_build.h"
+#include "report/report_settings.h"
+#include "report/select_screen.h"
+#include "report/viewer.h"
+#include "screen/msgbox.h"
+
+namespace {
+
+constexpr int kReportWidth = 80;
+
+// Opens the current device for the current printer; afterwards the device
+// name reads as the device layer upper-cased it.
+void open_current() {
+    ReportSettings& s = report_settings();
+    prt::open_dev(s.device_name, s.serial, s.printer_name);
+    s.device_name = prt::dev_state().name;
+}
+
+}  // namespace
+
+const std::vector<std::string>& report_printers() { return prt::prtcap_state().printers; }
+
+void load_printer_list() {
+    ReportSettings& s = report_settings();
+    s.printer_index = 0;
+    s.printer_name = prt::read_prtlist() == 0 && !report_printers().empty() ? report_printers()[0] : "";
+}
+
+void check_device() {
+    open_current();
+    prt::close_dev();
+}
+
+void act_align() {
+    open_current();
+    prt::align_page(prt::page_lines(), kReportWidth);
+    prt::close_dev();
+}
+
+void act_print() {
+    ReportSettings& s = report_settings();
+    const bool to_file = s.device_index == 0;
+    msg_note("%s", to_file ? "Building Report. Please Wait..." : "Printing Report. Please Wait...");
+    open_current();
+    build_report();
+    prt::close_dev();
+    if (to_file && ask_yes_no(0, " View Report ")) view(s.device_name.c_str(), kReportWidth);
+}

@@ -1,0 +1,16 @@
+// The selection screen's output actions on the print layer: the printer
+// list, the start-up check of the device, the alignment page and the
+// printed report.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The printer names of the capability file (empty without one).
+const std::vector<std::string>& report_printers();
+// Reads the printer list; the first printer becomes the current one.
+void load_printer_list();
+// Opens and closes the current device once, so that a device that cannot
+// be opened ends the program before any screen work (and the default
+// output file exists).
+void check_device();

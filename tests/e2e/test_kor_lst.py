@@ -1,0 +1,199 @@
+"""kor_lst run for real in tmux: the selection screen, a report printed to
+the file "File" and compared with its layout, the viewer, and the way back
+to koral; and a dictionary that is missing or of another layout, which
+ends in koral with the dictionary untouched."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import tmuxh
+
+BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", "build-test"))
+KOR_LST = os.path.join(BUILD, "src", "report", "kor_lst")
+DICTADD = os.path.join(BUILD, "tests", "records", "dictadd")
+KORAL_DIR = os.path.join(BUILD, "src", "dict")
+
+
+def entries(n):
+    out = []
+    for i in range(1, n + 1):
+        db, field = "DB%d" % (i // 20), "F%d" % i
+        if i % 10 == 0:
+            db, field = "LONGDATABASE%d" % (i // 10 % 10), "FIELDNAME%d" % (i % 10)
+        out.append((i, db, field, "CNDLM"[i % 5], i * 7 % 255, i % 16 if i % 5 == 1 else 0))
+    return out
+
+
+def expected(rows):
+    """The report of the rows with no ranges, the date and time as "#"."""
+    def page(cells):
+        lines = []
+        for r in cells:
+            s = "".join(r).rstrip("\0").replace("\0", " ")
+            lines.append(s + "\r\n")
+        return "".join(lines)
+
+    def blank():
+        return [["\0"] * 80 for _ in range(66)]
+
+    def put(p, row, col, text):
+        for i, ch in enumerate(text):
+            if col + i <= 80:
+                p[row - 1][col - 1 + i] = ch
+
+    out = ""
+    for n, first in enumerate(range(0, len(rows), 56)):
+        p = blank()
+        put(p, 2, 30, "Database report")
+        put(p, 3, 62, "Page")
+        put(p, 3, 68, "%2d" % (n + 1))
+        put(p, 5, 9, "Database         Field      Type  Width  Decimals        No.")
+        put(p, 5, 69, " " * 12)
+        put(p, 6, 1, " " + "=" * 77)
+        for k, (e, db, field, t, w, d) in enumerate(rows[first:first + 56]):
+            r = 7 + k
+            put(p, r, 9, "%-13s" % db)
+            put(p, r, 26, "%-10s" % field)
+            put(p, r, 38, t)
+            put(p, r, 44, "%3d" % w)
+            put(p, r, 50, "%2d" % d)
+            put(p, r, 65, "%4d" % e)
+        put(p, 63, 2, "=" * 78)
+        put(p, 64, 2, "Ranges:")
+        put(p, 64, 11, "   0")
+        put(p, 64, 16, "   0")
+        put(p, 65, 2, " " * 13)
+        put(p, 65, 16, " " * 13)
+        put(p, 65, 56, "##-##-##")
+        put(p, 65, 67, "##:##")
+        put(p, 66, 5, " " * 10)
+        put(p, 66, 16, " " * 10)
+        out += page(p)
+    return out + page(blank())
+
+
+def mask(report):
+    """Date and time of the footers as "#"."""
+    return re.sub(rb"(?m)^(.{55})\d\d-\d\d-\d\d(...)\d\d:\d\d", rb"\1##-##-##\2##:##", report)
+
+
+def dict_files(d):
+    out = {}
+    for name in sorted(os.listdir(d)):
+        if name.upper().startswith("DBFDAT"):
+            with open(os.path.join(d, name), "rb") as f:
+                out[name] = f.read()
+    return out
+
+
+class KorLst(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.top = os.path.realpath(self.dir.name)
+        self.cwd = os.path.join(self.top, "work")
+        os.makedirs(self.cwd)
+        self.env = {"HOME": self.cwd}
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def make_dict(self, rows):
+        items = ["%d:%s:%s:%s:%d:%d" % r for r in rows]
+        subprocess.run([DICTADD, self.cwd] + items, check=True, timeout=60)
+
+    def session(self):
+        # Copies of the two programs in a directory of their own: no printer
+        # capability file beside them, so the built-in printer is used, and
+        # kor_lst finds koral beside itself when it ends.
+        bindir = os.path.join(self.top, "bin")
+        os.makedirs(bindir, exist_ok=True)
+        prog = os.path.join(bindir, "kor_lst")
+        if not os.path.exists(prog):
+            shutil.copy2(KOR_LST, prog)
+            shutil.copy2(os.path.join(KORAL_DIR, "koral"), os.path.join(bindir, "koral"))
+        return tmuxh.Session([prog], cwd=self.cwd, env=self.env)
+
+    def test_print_view_and_back_to_koral(self):
+        rows = entries(130)
+        self.make_dict(rows)
+        before = dict_files(self.cwd)
+        with self.session() as s:
+            s.wait_for("KOR_LST - database structure and comparison reports")
+            screen = s.screen()
+            self.assertIn("Version 1.00  Feb 19 1992", screen[22])
+            self.assertEqual(screen[14][29:50], "Check paper alignment")
+            self.assertIn("F2 Print", screen[23])
+            # The file "File" was made at start-up.
+            self.assertTrue(os.path.exists(os.path.join(self.cwd, "File")))
+            s.send("F2")
+            s.wait_for("View Report", timeout=20)
+            s.type("y")
+            s.wait_for("Scroll Down")
+            s.wait_for("Database report")
+            s.send("PgDn")
+            s.wait_for("   21")            # the 21st entry is now near the top
+            s.send("End")
+            s.wait_until(lambda l: l[0].strip() == "" or True)
+            s.send("Escape")
+            s.wait_for("Check paper alignment")
+            s.send("Escape")
+            s.wait_for("entries", timeout=10)   # koral's entry screen
+            self.assertIn("130 entries", s.text())
+        with open(os.path.join(self.cwd, "File"), "rb") as f:
+            got = mask(f.read())
+        self.assertEqual(got.decode("latin-1"), expected(rows))
+        after = dict_files(self.cwd)
+        self.assertEqual(before["DBFDATA.DBF"], after["DBFDATA.DBF"])
+
+    def test_tab_leaves_as_esc_does(self):
+        self.make_dict(entries(3))
+        with self.session() as s:
+            s.wait_for("KOR_LST - database structure")
+            s.send("Tab")
+            s.wait_for("entries", timeout=10)
+
+    def test_missing_dictionary_goes_back_to_koral(self):
+        with self.session() as s:
+            s.wait_for("File DBFDATA does not exist")
+            self.assertFalse(os.path.exists(os.path.join(self.cwd, "DBFDATA.DBF")),
+                             "kor_lst never creates the dictionary")
+            s.send("Enter")
+            s.wait_for("entries", timeout=10)
+
+    def test_a_table_of_another_layout_is_left_as_it_was(self):
+        # DBFDATA.DBF with a record length of its own, made by an
+        # independent dBASE writer (Debian's python3-dbf).
+        script = ("import dbf\n"
+                  "t = dbf.Table(%r, 'NAME C(20); AGE N(3,0)', codepage='cp437')\n"
+                  "t.open(dbf.READ_WRITE)\n"
+                  "t.append(('someone', 42))\n"
+                  "t.close()\n") % os.path.join(self.cwd, "DBFDATA.DBF")
+        r = subprocess.run(["/usr/bin/python3", "-c", script], capture_output=True)
+        if r.returncode != 0:
+            if os.environ.get("CI"):
+                self.fail("python3-dbf is needed: %s" % r.stderr.decode())
+            self.skipTest("python3-dbf not installed")
+        with open(os.path.join(self.cwd, "DBFDATA.DBF"), "rb") as f:
+            before = f.read()
+        env = dict(self.env)
+        env["PATH"] = "/nonexistent"   # no koral: kor_lst's own end is seen
+        with tmuxh.Session([KOR_LST], cwd=self.cwd, env=env) as s:
+            s.wait_until(lambda l: any("DBFDATA" in x or "Error EXECing" in x for x in l), timeout=10)
+            for _ in range(3):
+                if s.ended():
+                    break
+                s.send("Enter")
+                try:
+                    s.wait_until(lambda l: s.ended(), timeout=2)
+                except tmuxh.TmuxError:
+                    pass
+            s.wait_exit(timeout=10)
+        with open(os.path.join(self.cwd, "DBFDATA.DBF"), "rb") as f:
+            self.assertEqual(f.read(), before)
+
+
+if __name__ == "__main__":
+    unittest.main()

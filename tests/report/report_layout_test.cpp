@@ -1,0 +1,322 @@
+// The structure report written to "File" with the built-in printer, byte
+// for byte against its layout: pages of 56 detail lines, the header with
+// its rule and page number, the ranges footer with date and time, the
+// empty page at the end; ranges, ordered ranges and every report key.
+#include "report_fixture.h"
+
+#include "report/report_range.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace test;
+
+namespace {
+
+// A page of the layout: rows of 80 cells, '\0' for a cell never written.
+struct Page {
+    std::vector<std::string> rows;
+    explicit Page(int lines) : rows(size_t(lines), std::string(80, '\0')) {}
+    void put(int row, int col, const std::string& s) {
+        for (size_t i = 0; i < s.size(); ++i)
+            if (row >= 1 && row <= int(rows.size()) && col + int(i) <= 80) rows[size_t(row - 1)][size_t(col - 1) + i] = s[i];
+    }
+    // As the text printer sends it: each row up to its last written cell,
+    // unwritten cells as blanks, CR LF.
+    std::string bytes() const {
+        std::string out;
+        for (std::string r : rows) {
+            while (!r.empty() && r.back() == '\0') r.pop_back();
+            std::replace(r.begin(), r.end(), '\0', ' ');
+            out += r + "\r\n";
+        }
+        return out;
+    }
+};
+
+std::string left(const std::string& s, size_t n) { return (s + std::string(n, ' ')).substr(0, n); }
+std::string right(long v, size_t n) {
+    std::string s = std::to_string(v);
+    return s.size() >= n ? s : std::string(n - s.size(), ' ') + s;
+}
+
+// The report the layout prescribes for the entries that pass, in order,
+// with the settings' range values in every footer.
+std::string expected(const std::vector<Entry>& rows, const ReportSettings& s, int lines = 66) {
+    const int per_page = lines - 4 - 6;
+    std::string out;
+    for (size_t first = 0, page = 1; first < rows.size(); first += size_t(per_page), ++page) {
+        Page p(lines);
+        p.put(2, 30, "Database report");
+        p.put(3, 62, "Page");
+        p.put(3, 68, right(long(page), 2));
+        p.put(5, 9, "Database         Field      Type  Width  Decimals        No.");
+        p.put(5, 69, std::string(12, ' '));
+        p.put(6, 1, " ");
+        p.put(6, 2, std::string(77, '='));
+        for (size_t k = 0; k < size_t(per_page) && first + k < rows.size(); ++k) {
+            const Entry& e = rows[first + k];
+            const int row = 7 + int(k);
+            p.put(row, 9, left(e.db, 13));
+            p.put(row, 26, left(e.field, 10));
+            p.put(row, 38, std::string(1, e.type));
+            p.put(row, 44, right(e.width, 3));
+            p.put(row, 50, right(e.decimals, 2));
+            p.put(row, 65, right(e.entry, 4));
+        }
+        const int b = lines - 4;
+        p.put(b + 1, 2, std::string(78, '='));
+        p.put(b + 2, 2, "Ranges:");
+        p.put(b + 2, 11, right(s.entry_from, 4));
+        p.put(b + 2, 16, right(s.entry_to, 4));
+        p.put(b + 3, 2, left(s.db_from, 13));
+        p.put(b + 3, 16, left(s.db_to, 13));
+        p.put(b + 3, 56, "12-24-26");
+        p.put(b + 3, 67, "07:45");
+        p.put(b + 4, 5, left(s.field_from, 10));
+        p.put(b + 4, 16, left(s.field_to, 10));
+        out += p.bytes();
+    }
+    return out + Page(lines).bytes();
+}
+
+// The entries in the order of a report key (equal keys in entry order).
+std::vector<Entry> ordered(std::vector<Entry> v, int key) {
+    std::stable_sort(v.begin(), v.end(), [key](const Entry& a, const Entry& b) {
+        switch (key) {
+        case 2: return a.db < b.db;
+        case 3: return a.field < b.field;
+        default: return a.entry < b.entry;
+        }
+    });
+    return v;
+}
+
+std::vector<Entry> passing(const std::vector<Entry>& v, const ReportSettings& s) {
+    std::vector<Entry> out;
+    for (const Entry& e : v)
+        if (range_pass(s, to_record(e))) out.push_back(e);
+    return out;
+}
+
+// Shows where two reports first differ, by line.
+::testing::AssertionResult same_report(const std::string& got, const std::string& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    std::istringstream g(got), w(want);
+    std::string gl, wl;
+    for (int n = 1;; ++n) {
+        const bool gm = bool(std::getline(g, gl)), wm = bool(std::getline(w, wl));
+        if (!gm && !wm) break;
+        if (gl != wl || gm != wm)
+            return ::testing::AssertionFailure() << "line " << n << ":\n got  [" << gl << "]\n want [" << wl << "]";
+    }
+    return ::testing::AssertionFailure() << "differ in size " << got.size() << " vs " << want.size();
+}
+
+class Layout : public ReportFixture {};
+
+TEST_F(Layout, A130EntryReportIsThreePagesAndAnEmptyOne) {
+    const std::vector<Entry> all = entries(130);
+    make_dict(all);
+    print_report();
+    const std::string got = read_file("File");
+    EXPECT_TRUE(same_report(got, expected(all, report_settings())));
+    EXPECT_EQ(report_state().page, 3);
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 4 * 66);
+}
+
+TEST_F(Layout, EveryReportKeyGivesItsOrder) {
+    const std::vector<Entry> all = entries(130);
+    make_dict(all);
+    for (int key = 1; key <= 3; ++key) {
+        SCOPED_TRACE(key);
+        report_settings().report_key = key;
+        print_report();
+        EXPECT_TRUE(same_report(read_file("File"), expected(ordered(all, key), report_settings())));
+    }
+}
+
+TEST_F(Layout, FiftySixEntriesFillOnePageAndTheFiftySeventhStartsTheNext) {
+    for (int n : {56, 57}) {
+        SCOPED_TRACE(n);
+        TempDir own;
+        fileset_reset();
+        kitdb_reset();
+        kit_reset();
+        kitdb_install(1);
+        ASSERT_EQ(init_file("dbfdef", "", "", 1), 0);
+        const std::vector<Entry> all = entries(n);
+        make_dict(all);
+        print_report();
+        EXPECT_TRUE(same_report(read_file("File"), expected(all, report_settings())));
+        EXPECT_EQ(report_state().page, n == 56 ? 1 : 2);
+    }
+}
+
+TEST_F(Layout, RangesRestrictWithoutShorteningTheRead) {
+    const std::vector<Entry> all = entries(130);
+    make_dict(all);
+    ReportSettings& s = report_settings();
+    s.range_off[RANGE_ENTRY] = 0;
+    s.entry_from = 15;
+    s.entry_to = 115;
+    s.range_off[RANGE_FIELD] = 0;
+    s.field_from = "F2";
+    s.field_to = "F6";
+    print_report();
+    const std::vector<Entry> want = passing(all, s);
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(same_report(read_file("File"), expected(want, s)));
+    EXPECT_EQ(report_state().read, 130) << "every record is read";
+}
+
+TEST_F(Layout, AnOrderedRangeStartsAtFromAndStopsAboveTo) {
+    const std::vector<Entry> all = entries(130);
+    make_dict(all);
+    ReportSettings& s = report_settings();
+    s.range_off[RANGE_ENTRY] = 0;
+    s.entry_from = 30;
+    s.entry_to = 100;
+    s.ordered_range = RANGE_ENTRY;
+    print_report();
+    EXPECT_TRUE(same_report(read_file("File"), expected(passing(all, s), s)));
+    EXPECT_EQ(report_state().read, 71) << "from entry 30 to entry 100";
+}
+
+TEST_F(Layout, AnOrderedDatabaseRangeReadsOnlyThatDatabase) {
+    const std::vector<Entry> all = entries(130);
+    make_dict(all);
+    ReportSettings& s = report_settings();
+    s.range_off[RANGE_DBNAME] = 0;
+    s.db_from = "DB3";
+    s.ordered_range = RANGE_DBNAME;
+    s.report_key = 2;
+    print_report();
+    const std::vector<Entry> want = passing(ordered(all, 2), s);
+    ASSERT_EQ(want.size(), 18u);
+    EXPECT_TRUE(same_report(read_file("File"), expected(want, s)));
+    EXPECT_EQ(report_state().read, 18);
+}
+
+TEST_F(Layout, AKeyChangedAfterOrderingStartsByTheNewKeyAndStopsByTheRange) {
+    // Ordered by the database range, then the key switched to field names:
+    // the start comes from the field-name From value (empty: the first
+    // record), the stop test still uses the database To value.
+    const std::vector<Entry> all = entries(130);
+    make_dict(all);
+    ReportSettings& s = report_settings();
+    s.range_off[RANGE_DBNAME] = 0;
+    s.db_from = "DB0";
+    s.db_to = "DB2";
+    s.ordered_range = RANGE_DBNAME;
+    s.report_key = 3;
+    print_report();
+    // In field-name order the first record whose database is above DB2
+    // ends the report.
+    std::vector<Entry> by_field = ordered(all, 3), want;
+    for (const Entry& e : by_field) {
+        if (e.db > "DB2") break;
+        if (range_pass(s, to_record(e))) want.push_back(e);
+    }
+    EXPECT_TRUE(same_report(read_file("File"), expected(want, s)));
+    EXPECT_LT(report_state().read, 130);
+}
+
+TEST_F(Layout, NoRecordOrNoneInRangeSendsOnlyTheEmptyPage) {
+    make_dict({});
+    print_report();
+    EXPECT_EQ(read_file("File"), Page(66).bytes());
+    EXPECT_EQ(report_state().page, 0);
+
+    report_reset();
+    fileset_reset();
+    kitdb_reset();
+    kit_reset();
+    kitdb_install(1);
+    ASSERT_EQ(init_file("dbfdef", "", "", 1), 0);
+    std::remove("DBFDATA.DBF");
+    for (const char* n : {"DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) std::remove(n);
+    make_dict(entries(20));
+    ReportSettings& s = report_settings();
+    s.range_off[RANGE_ENTRY] = 0;
+    s.entry_from = 500;
+    s.entry_to = 600;
+    print_report();
+    EXPECT_EQ(read_file("File"), Page(66).bytes());
+}
+
+TEST_F(Layout, EscStopsTheReportWithAMessage) {
+    make_dict(entries(130));
+    hold_polls() = false;
+    keys({Esc, Enter});
+    print_report();
+    EXPECT_TRUE(report_state().aborted);
+    // The Esc, then the acknowledgement of the box.
+    ASSERT_EQ(snaps().size(), 2u);
+    EXPECT_NE(snaps()[1].find("Report Program Aborted"), std::string::npos);
+    EXPECT_EQ(read_file("File"), Page(66).bytes()) << "stopped before the first record: the empty page";
+    EXPECT_TRUE(script_done());
+}
+
+TEST_F(Layout, OtherKeysAreThrownAway) {
+    const std::vector<Entry> all = entries(60);
+    make_dict(all);
+    hold_polls() = false;
+    keys({'x', Enter, F2});
+    print_report();
+    EXPECT_FALSE(report_state().aborted);
+    EXPECT_TRUE(script_done());
+    EXPECT_TRUE(same_report(read_file("File"), expected(all, report_settings())));
+}
+
+TEST_F(Layout, AShorterPrinterPageKeepsEveryLineAndTheFooter) {
+    // A printer of 60 lines: detail rows 7 to 56, the footer on 57 to 60.
+    std::ofstream("prtcap") << "BEGIN(short)\n  NUM_LINES 60\nEND\n";
+    const std::string old_path = plat::env("PATH");
+    setenv("PATH", (std::string(std::filesystem::current_path()) + ":" + old_path).c_str(), 1);
+    const std::vector<Entry> all = entries(130);
+    make_dict(all);
+    report_settings().printer_name = "short";
+    print_report();
+    setenv("PATH", old_path.c_str(), 1);
+    const std::string got = read_file("File");
+    EXPECT_TRUE(same_report(got, expected(all, report_settings(), 60)));
+    EXPECT_EQ(report_state().page, 3) << "50 lines a page";
+    EXPECT_NE(got.find("   130"), std::string::npos);
+}
+
+TEST(ReportPage, LinesFollowAShorterPrinterWithRoomForAPage) {
+    EXPECT_EQ(report_page_lines(66), 66);
+    EXPECT_EQ(report_page_lines(72), 66);
+    EXPECT_EQ(report_page_lines(60), 60);
+    EXPECT_EQ(report_page_lines(11), 11);
+    EXPECT_EQ(report_page_lines(10), 66) << "no room for a detail line: the fixed layout";
+    EXPECT_EQ(report_page_lines(0), 66);
+}
+
+TEST(ReportItems, NumbersWiderThanTheirPictureAreShownWhole) {
+    InputField f;
+    f.col = 65;
+    f.picture = "zzz9";
+    f.width = 4;
+    f.type = IT_NUM;
+    const struct {
+        const char* value;
+        const char* text;
+        int col;
+    } cases[] = {
+        {"7", "   7", 65}, {"9999", "9999", 65}, {"12345", "12345", 64}, {"32767", "32767", 64}, {"0", "   0", 65},
+    };
+    for (const auto& c : cases) {
+        const ItemText t = item_text(f, c.value);
+        EXPECT_EQ(t.text, c.text) << c.value;
+        EXPECT_EQ(t.col, c.col) << c.value;
+    }
+    f.col = 68;
+    f.picture = "Z9";
+    f.width = 2;
+    EXPECT_EQ(item_text(f, "100").text, "100");
+    EXPECT_EQ(item_text(f, "100").col, 67) << "page 100 ends where page 99 ends";
+}
+
+}  // namespace
