@@ -76,13 +76,18 @@ struct QuietStdout {
     }
 };
 
+// The dictionary files of the table directory removed between runs.
+void remove_dict() {
+    for (const char* f : {"DBFDATA.DBF", "DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) fs::remove(f);
+}
+
 void BM_ImportWildcard(benchmark::State& state) {
     const fs::path old = fs::current_path();
     fs::current_path(table_dir());
     for (auto _ : state) {
         state.PauseTiming();
         kit_close_all();
-        delete_dict_files();
+        remove_dict();
         import_reset();
         state.ResumeTiming();
         {
@@ -96,7 +101,7 @@ void BM_ImportWildcard(benchmark::State& state) {
     if (import_state().appended != kTables * kFields) state.SkipWithError("not every field was imported");
     state.counters["fields/s"] =
         benchmark::Counter(double(kTables) * kFields, benchmark::Counter::kIsIterationInvariantRate);
-    delete_dict_files();
+    remove_dict();
     fs::current_path(old);
 }
 BENCHMARK(BM_ImportWildcard)->Unit(benchmark::kMillisecond)->Iterations(5);

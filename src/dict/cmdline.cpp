@@ -9,13 +9,23 @@
 #include "dict/import.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"
+#include "records/dbfdata.h"
 
 namespace {
 
 // A wildcard or a single path: open the dictionary, import, close the kit.
 void import_arg(const char* arg) {
+    if (import_state().stopped) return;
     koral_state().selected_path = arg;
     if (open_dict_table() >= 0) import_wild();
+    kit_close_all();
+}
+
+// "-i": the three indexes rebuilt now (a missing dictionary is created with
+// fresh indexes by its next open).
+void reindex() {
+    if (!plat::exists(DICT_TABLE)) return;
+    if (kit_use(DICT_NAME) >= 0) rebuild_indexes(0);
     kit_close_all();
 }
 
@@ -31,29 +41,23 @@ bool names_table(const char* arg) {
 }  // namespace
 
 ArgsResult do_args(int argc, const char* const* argv) {
-    KoralState& st = koral_state();
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
+        // The imports keep the indexes current and "-i" rebuilds them at
+        // once, so nothing is left for the interactive phase to rebuild.
         if (std::strcmp(a, "-i") == 0) {
-            ++st.pending_rebuild;
+            reindex();
         } else if (std::strcmp(a, "-zap") == 0) {
             zap_dict();
-            ++st.pending_rebuild;
         } else if (std::strchr(a, '*')) {
             import_arg(a);
-            ++st.pending_rebuild;
         } else if (std::strchr(a, '@')) {
-            // Entries appended before a failure still need the indexes
-            // rebuilt, so a partial run counts too.
-            const long before = import_state().appended;
-            const int complete = import_resp(a);
-            if (complete || import_state().appended != before) ++st.pending_rebuild;
+            if (!import_state().stopped) import_resp(a);
         } else if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "/h") == 0 ||
                    std::strcmp(a, "-?") == 0) {
             return ARGS_USAGE;
         } else if (names_table(a)) {
             import_arg(a);
-            ++st.pending_rebuild;
         }
     }
     return ARGS_DONE;

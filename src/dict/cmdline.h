@@ -9,13 +9,16 @@ enum ArgsResult : int {
 };
 
 // Runs argv[1] .. argv[argc - 1]:
-//   "-i"                   one more pending index rebuild
-//   "-zap"                 empty the dictionary (one more pending rebuild)
-//   an argument with "*"   import every matching table (one more)
-//   an argument with "@"   import a response file (one more when it added
-//                          entries or was read completely)
+//   "-i"                   rebuild the three indexes now (when no other
+//                          program has the dictionary open)
+//   "-zap"                 empty the dictionary (when no other program has
+//                          it open)
+//   an argument with "*"   import every matching table
+//   an argument with "@"   import a response file
 //   "-h", "/h", "-?"       stop here with ARGS_USAGE
 //   an existing table      import it (the shell has already expanded a
-//                          wildcard into names; one more)
+//                          wildcard into names)
 //   anything else          ignored
+// The imports keep the indexes current, so none of this leaves a rebuild
+// pending. After a failed write to the dictionary no further import runs.
 ArgsResult do_args(int argc, const char* const* argv);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dict/dict_entries.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "dict/menu_say.h"
 #include "platform/files.h"
 #include "util/text.h"

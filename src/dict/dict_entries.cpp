@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "kit/kit.h"
 
 namespace {

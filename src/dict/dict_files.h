@@ -1,5 +1,8 @@
-// The dictionary's files on the kit: checking and rebuilding the three
-// indexes, deleting the dictionary files, creating the empty table.
+// The dictionary's files on the kit: opening DBFDATA with its three indexes
+// for the batch phase (creating what is missing), checking and rebuilding
+// the indexes, and emptying the dictionary. Whatever deletes or replaces
+// the files first makes sure that no other program has the dictionary
+// open; otherwise it says so and changes nothing.
 #pragma once
 
 // Mode value of rebuild_indexes (and pending rebuild count) for a rebuild
@@ -13,27 +16,35 @@ inline constexpr int REBUILD_SILENT = 10;
 // missing (the open creates table and indexes).
 void check_indexes(int pending);
 
-// Rebuilds DBFDAT1.NDX, DBFDAT2.NDX and DBFDAT3.NDX for the open DBFDATA
-// table (which becomes the current table), overwriting existing files.
-// Progress lines go to standard error unless the mode is REBUILD_SILENT.
-// Returns 0, or a negative kit result (DBFDATA not open, an index failed;
-// the kit has reported it).
+// Rebuilds DBFDAT1.NDX (unique), DBFDAT2.NDX and DBFDAT3.NDX for the open
+// DBFDATA table (which becomes the current table), replacing the files.
+// Only while no other program has the dictionary open: otherwise the
+// message of dict_in_use_message, the missing indexes are created and the
+// others left as they are. Progress lines go to standard error unless the
+// mode is REBUILD_SILENT. Returns 0, 1 when the dictionary was in use, or
+// a negative kit result (the kit has reported it).
 int rebuild_indexes(int mode);
 
-// Removes DBFDATA.DBF and its three index files; missing files are fine.
-void delete_dict_files();
-
-// Creates an empty DBFDATA.DBF (safety on: fails while it is open or
-// exists); the new table is open and current. Returns its kit reference or
-// a negative kit result.
-int create_dict_table();
-
-// Opens DBFDATA for a batch import and makes it current, creating the empty
-// table first when the file is missing. Returns the kit reference or a
-// negative kit result.
+// Opens DBFDATA with its three indexes and makes it current, creating the
+// table and any missing index (an import of another program doing the same
+// at once is met: the files one of them creates are used by both). Unique
+// errors are on, so that DBFDAT1 refuses a number in use. Returns the kit
+// reference or a negative kit result.
 int open_dict_table();
 
-// The command line's "-zap": closes DBFDATA if it is open, deletes the
-// dictionary files and creates the empty table, which stays open.
-// Returns the kit reference of the new table or a negative kit result.
+// Removes DBFDATA.DBF and its three index files, all while no other
+// program can have the dictionary open; missing files are fine. Returns 0,
+// -2 when another program has the dictionary open (nothing removed, no
+// message), or a negative kit result. Our own handle must be closed first.
+int delete_dict_files();
+
+// The command line's "-zap": closes our own DBFDATA if it is open and, when
+// no other program has the dictionary open, deletes the dictionary files
+// and makes an empty table with its three (empty) indexes, which stays
+// open. Returns the kit reference of the new table, -2 when the dictionary
+// is in use (message shown, nothing changed), or a negative kit result.
 int zap_dict();
+
+// The message shown when another program has the dictionary open; what
+// names the work that was not done ("emptied", "re-indexed").
+void dict_in_use_message(const char* what);

@@ -93,9 +93,6 @@ bool command(KeyCode& key) {
     return true;
 }
 
-// The result of the last pack of a delete.
-int g_pack_failure = 0;
-
 }  // namespace
 
 KeyCode action_key(int action) {
@@ -111,10 +108,10 @@ void entry_delete() {
         // itself, so while another user has the dictionary open it is
         // skipped without a word.
         e.quiet_kit_error = KIT_E_IN_USE;
-        g_pack_failure = kitdb_pack(e.db);
+        const int pack_failure = kitdb_pack(e.db);
         e.quiet_kit_error = 0;
         const long n = dict_count();
-        if (g_pack_failure == 0 && n >= 1 && n <= 50) {
+        if (pack_failure == 0 && n >= 1 && n <= 50) {
             st.pending_rebuild = REBUILD_SILENT;
             e.run = 2;
         }

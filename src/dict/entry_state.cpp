@@ -13,27 +13,17 @@ namespace {
 void describe(EntryState& e);
 
 
-// The description of the dictionary record for the file set, from the
-// record layout of dict_record.h.
+// The description of the dictionary record for the file set: a copy of the
+// one description (records/dbfdata.h), its names kept in the state.
 void describe(EntryState& e) {
+    const DictDesc d;
     for (int i = 0; i < DICT_FIELD_COUNT; ++i) {
-        const DictFieldDesc& d = dict_fields[i];
-        std::strncpy(e.names[i], d.name, sizeof e.names[i] - 1);
-        const int16_t type = d.type == DICT_T_CHARS ? FT_CHAR : d.type == DICT_T_INT16 ? FT_SHORT : FT_LONG;
-        e.fields[i] = {e.names[i], type, int16_t(d.length), int16_t(d.offset), d.picture};
+        std::strncpy(e.names[i], d.names[i], sizeof e.names[i] - 1);
+        e.fields[i] = d.fields[i];
+        e.fields[i].name = e.names[i];
     }
     e.fields[DICT_FIELD_COUNT] = FIELD_END;
-    for (int k = 0; k < DICT_KEY_COUNT; ++k) {
-        const DictKeyDesc& d = dict_keys[k];
-        KeyEntry key{};
-        key.parts = 1;
-        key.dups = int16_t(d.duplicates);
-        key.offset[0] = int16_t(d.offset);
-        key.length[0] = int16_t(d.length);
-        key.field[0] = int16_t(d.field);
-        e.keys[k] = key;
-    }
-    e.keys[DICT_KEY_COUNT] = KEY_END;
+    for (int k = 0; k <= DICT_KEY_COUNT; ++k) e.keys[k] = d.keys[k];
 }
 
 }  // namespace

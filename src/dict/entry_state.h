@@ -8,7 +8,7 @@
 // .first_pass and .current_db.
 #pragma once
 
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "records/dbdesc.h"
 #include "records/tbl.h"
 #include "screen/field.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "platform/files.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"
@@ -37,8 +37,24 @@ DictFieldRefs dict_field_refs() {
 void entry_line(int dict, const std::string& path) {
     kit_select(dict);
     const long count = kit_reccount();
-    say_out("\n\tEntry # %ld\t%s", count > 0 ? count : 1L, path.c_str());
+    say_out("\n\tEntry # %ld\t%s", count > 0 ? count : 1L, shown(path).c_str());
 }
+
+// The largest value a numeric field of that width holds (no sign, no
+// decimals).
+long largest(int width) {
+    long v = 0;
+    for (int i = 0; i < width && v < 100000000L; ++i) v = v * 10 + 9;
+    return v;
+}
+
+// One field of a source table, as it becomes an entry.
+struct Source {
+    std::string name;
+    char type = 'C';
+    int width = 0;
+    int decimals = 0;
+};
 
 }  // namespace
 
@@ -113,25 +129,55 @@ void import_one(const std::string& path) {
     const DictFieldRefs d = dict_field_refs();
     if (!d.complete()) return;   // not the dictionary's layout: append nothing
 
+    // Every value must fit its dictionary field before anything is
+    // appended: an entry is never stored with a blank width or decimals.
+    const long width_max = largest(kit_field_width(d.width));
+    const long decimals_max = largest(kit_field_width(d.decimals));
+    std::vector<Source> fields;
+    kit_select(ref);
     for (int i = 1; i <= count; ++i) {
-        kit_select(ref);
         const long f = kit_field_at(i);
         if (f < 0) continue;
-        std::string name = kit_field_name(f).substr(0, 10);
-        str_upper(name);
-        const char type[2] = {dict_type_letter(kit_field_type(f)), 0};
-        const int width = kit_field_width(f);
-        const int decimals = kit_field_decimals(f);
+        Source src;
+        src.name = kit_field_name(f).substr(0, 10);
+        str_upper(src.name);
+        src.type = dict_type_letter(kit_field_type(f));
+        src.width = kit_field_width(f);
+        src.decimals = kit_field_decimals(f);
+        const char* what = src.width < 0 || src.width > width_max             ? "width"
+                           : src.decimals < 0 || src.decimals > decimals_max ? "decimals"
+                                                                              : nullptr;
+        if (what) {
+            say_err("\n\tTable %s, field %s: the %s %d does not fit the dictionary; the table is not imported.\t",
+                    shown(table).c_str(), shown(src.name).c_str(), what,
+                    what[0] == 'w' ? src.width : src.decimals);
+            kit_select(dict);
+            return;
+        }
+        fields.push_back(src);
+    }
 
-        kit_select(dict);
+    kit_select(dict);
+    for (const Source& src : fields) {
         kit_blank();
+        const char type[2] = {src.type, 0};
         kit_replace_str(d.dbfname, table.c_str());
-        kit_replace_str(d.fieldname, name.c_str());
+        kit_replace_str(d.fieldname, src.name.c_str());
         kit_replace_str(d.fieldtype, type);
-        kit_replace_long(d.width, width);
-        kit_replace_long(d.decimals, decimals);
-        kit_replace_long(d.entrynum, kit_reccount() + 1);
-        if (kit_append() >= 0) ++is.appended;
+        kit_replace_long(d.width, src.width);
+        kit_replace_long(d.decimals, src.decimals);
+        if (kit_append_serial(d.entrynum) >= 0) {
+            ++is.appended;
+            continue;
+        }
+        // A full disk or a damaged dictionary would fail every later
+        // append the same way: the kit has said why once, and the import
+        // ends here.
+        if (kit_error() == KIT_E_NO_NUMBER)
+            say_err("\n\tNo entry number is left above %ld: the import stops.\t",
+                    largest(kit_field_width(d.entrynum)));
+        is.stopped = true;
+        break;
     }
     kit_select(dict);
 }
@@ -139,7 +185,7 @@ void import_one(const std::string& path) {
 void import_wild() {
     KoralState& st = koral_state();
     const std::string path = st.selected_path;
-    if (path.find('&') != std::string::npos) return;
+    if (path.find('&') != std::string::npos || import_state().stopped) return;
     const int dict = kit_ref(DICT_TABLE);
     if (dict < 0) return;
     if (path.find('*') == std::string::npos) {
@@ -152,7 +198,7 @@ void import_wild() {
         if (path.size() > 54) {
             say_err("\a\a");
         } else {
-            say_err("\n%s was not found.  Tap a key to continue. ", path.c_str());
+            say_err("\n%s was not found.  Tap a key to continue. ", shown(path).c_str());
             koral_wait_key();
         }
         return;
@@ -165,7 +211,7 @@ void import_wild() {
         if (reserved_table_name(name)) continue;
         // A first match that is no table name ends the whole search.
         if (i == 0 && !valid_table_name(name)) return;
-        say_out(" %s ", name.c_str());
+        say_out(" %s ", shown(name).c_str());
         import_one(dir + name);
         ImportState& is = import_state();
         if (is.imported_ref >= 0) {
@@ -173,6 +219,7 @@ void import_wild() {
             kit_close(is.imported_ref);
             is.imported_ref = -1;
         }
+        if (is.stopped) break;
     }
     kit_select(kit_ref(DICT_TABLE));
     const long count = kit_reccount();

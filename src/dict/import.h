@@ -1,7 +1,9 @@
 // Structure import: the fields of existing .DBF tables become dictionary
 // entries (table name, field name, type, width, decimals, entry number).
-// Import works on the kit directly and leaves the index rebuild to its
-// caller; the dictionary table DBFDATA must be open.
+// Import works on the kit directly; the dictionary table DBFDATA must be
+// open with its indexes (open_dict_table), which the appends keep current.
+// Entry numbers are one more than the highest in use, taken under the
+// append lock, so that several programs importing at once never repeat one.
 #pragma once
 
 #include <string>
@@ -11,6 +13,9 @@ struct ImportState {
     int dict_ref = -1;       // the open DBFDATA table of a response-file run
     int imported_ref = -1;   // the table opened by the last single import, -1 = none
     long appended = 0;       // entries appended since the last reset
+    // A write to the dictionary failed or no entry number is left: the
+    // rest of the import (other tables, lines, arguments) is not done.
+    bool stopped = false;
 };
 
 ImportState& import_state();
@@ -32,7 +37,9 @@ bool reserved_table_name(const std::string& name);
 std::string import_target(const std::string& path);
 
 // Imports one table: appends one entry per field of the file the path names
-// (see import_target). Leaves the imported table open (import_state's
+// (see import_target). A field whose width or decimals do not fit the
+// dictionary's fields makes the whole table be left out, with a message
+// naming table and field. Leaves the imported table open (import_state's
 // imported_ref) for the caller to close.
 void import_one(const std::string& path);
 

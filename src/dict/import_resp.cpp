@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dict/dict_files.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "platform/files.h"
 #include "dict/import.h"
 #include "kit/kit.h"
@@ -50,6 +50,10 @@ void rename_to_bak(const std::string& name) {
     const plat::PathParts parts = plat::split_path(real);
     const std::string bak = parts.dir + parts.base + ".BAK";
     if (plat::resolve(bak) == real) return;   // already named so
+    // Still the regular file that was read, not a link put in its place.
+    plat::TextFile check;
+    if (!check.open_regular(real)) return;
+    check.close();
     plat::rename_file(real, bak);
 }
 
@@ -62,17 +66,22 @@ int import_resp(const char* arg) {
         const size_t blank = name.find(' ');
         if (blank != std::string::npos) name.resize(blank);
     }
+    // Only a regular file is read (a FIFO or a device would block for
+    // good, and a link or device must not be renamed below).
     plat::TextFile file;
-    if (name.empty() || plat::is_dir(name) || !file.open(name, "r")) {
+    if (name.empty() || !file.open_regular(name)) {
+        const std::string text = shown(name);
         msg_box("Couldn't open the response file: %s.  %s",
-                name.size() > 20 ? "(oversize)" : name.c_str(), "Press Enter.");
+                name.size() > 20 ? "(oversize)" : text.c_str(), "Press Enter.");
         return 0;
     }
     plat::clear_plain_screen();
-    say_err("\n\tUsing the response file: %s\t\n", name.c_str());
+    say_err("\n\tUsing the response file: %s\t\n", shown(name).c_str());
     if (open_dict_table() < 0) return 0;   // reported by the kit; the file stays
     ImportState& is = import_state();
     is.dict_ref = kit_ref(DICT_TABLE);
+    // Each directory the lines name is read once for the whole file.
+    plat::ListingScope listings;
 
     std::string line;
     bool voided = false;   // an "&" voids the whole line
@@ -82,6 +91,9 @@ int import_resp(const char* arg) {
         if (end || c == '\n') {
             // A last line without its line end is imported like the others.
             if (!voided && !(end && line.empty())) run_line(line);
+            // After a failed write the rest is not imported, and the file
+            // keeps its name for another run.
+            if (is.stopped) return 0;
             if (end) break;
             line.clear();
             voided = false;

@@ -2,7 +2,7 @@
 // is then packed (its indexes rebuilt by the pack), with the progress shown
 // inside the menu's frame.
 #include "dict/dict_entries.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "dict/main_menu.h"
 #include "dict/menu_ops.h"
 #include "kit/kit.h"

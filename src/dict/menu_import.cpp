@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dict/dict_files.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "dict/import.h"
 #include "dict/import_dialog.h"
 #include "dict/koral_state.h"

@@ -4,7 +4,7 @@
 
 #include "dict/db_create.h"
 #include "dict/dict_files.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "dict/interactive.h"
 #include "dict/koral_state.h"
 #include "dict/main_menu.h"
@@ -100,11 +100,9 @@ int op_zap() {
     if (menu_env_state().close_dict) menu_env_state().close_dict();
     kit_close_all();
     // Another program may have opened it since: then nothing is deleted.
-    if (kit_in_use(DICT_TABLE) == 1) {
+    if (delete_dict_files() == -2) {
         menu_say("The dictionary is in use by another user.  %s needs it to itself.  %s", "Zap",
                  ENTER);
-    } else {
-        delete_dict_files();
     }
     if (menu_env_state().open_dict) menu_env_state().open_dict(0);
     return MENU_CHANGED;

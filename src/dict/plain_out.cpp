@@ -20,3 +20,12 @@ void say_err(const char* fmt, ...) {
     va_end(ap);
     std::fflush(stderr);
 }
+
+std::string shown(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = '?';
+    }
+    return out;
+}

@@ -52,6 +52,7 @@ enum KitError : int {
     KIT_E_IN_USE = 610,        // an exclusive operation while others use the table
     KIT_E_MEMO = 620,          // memo read or write failure
     KIT_E_NO_MEMORY = 630,
+    KIT_E_NO_NUMBER = 640,     // kit_append_serial: the next number does not fit the field
 };
 
 // One field of kit_create: the 18-byte form (name 11 bytes zero padded,
@@ -105,11 +106,32 @@ int kit_close_all();
 // more than 128, a name empty after cutting, not starting with a letter or
 // duplicated, a zero width, a record over 4000 bytes. Safety on: fails when
 // the table is open (KIT_E_IS_OPEN) or the file or its .DBT exists
-// (KIT_E_EXISTS). Safety off: our own open handle of the table is closed and
-// the files are replaced (written beside and renamed into place), unless
+// (KIT_E_EXISTS). The files are written in full beside their names first.
+// Safety on: they take their names only while the names are free, so of
+// several processes creating the table at once exactly one succeeds and
+// the others fail with KIT_E_EXISTS. Safety off: our own open handle of the
+// table is closed and the files are replaced in one step each, unless
 // another handle or process has the table open (KIT_E_IN_USE). An existing
 // file found in another case keeps its spelling.
 int kit_create(const char* name, int count, const KitFieldDef* fields, int safety);
+// Opens the table, creating it as kit_create with safety on does when it
+// does not exist; a table another process creates meanwhile is opened
+// (no error shown for it). The reference, or -1.
+int kit_use_or_create(const char* name, int count, const KitFieldDef* fields);
+// Exclusive use of the current table: on, it fails with KIT_E_IN_USE (and
+// changes nothing) while any other handle or process has the table open,
+// and afterwards keeps every other open of it waiting (kit_use gives up
+// after a few seconds with KIT_E_IN_USE); off returns to shared use.
+// Closing the table ends it too. Operations that delete or replace a
+// table's files are safe for others only under it.
+// -2 (KIT_E_IN_USE recorded, not shown) while another has it open.
+int kit_exclusive(int on);
+// Deletes a table that is not open here: its .DBF, its .DBT and the files
+// named in also (a list ended by nullptr, such as its indexes; missing ones
+// are fine), all while holding the table's exclusive open, so that nobody
+// has the table open meanwhile. -2 (KIT_E_IN_USE recorded, not shown) and
+// nothing deleted while another handle or process has the table open.
+int kit_drop(const char* name, const char* const* also);
 int kit_record_length();               // of the current table, -1 without one
 // Whether another handle (of any process, this one included) has the table
 // open: 1 yes, 0 no (also when the file is missing), -1 error. Nothing is
@@ -139,7 +161,17 @@ int kit_seek_num(double value);
 // --- records -----------------------------------------------------------------
 char* kit_record_buffer();             // current record; byte 0 is '*' when deleted
 int kit_blank();                       // the buffer becomes a blank, active record (position kept)
-int kit_append();                      // appends the buffer; it becomes the current record; -3 = unique
+// Appends the buffer; it becomes the current record; -3 = unique. A failed
+// append leaves the file as it was (no bytes past the count).
+int kit_append();
+// Appends the buffer with the numeric field fref set to one more than the
+// highest value the table holds (1 for an empty table), worked out under
+// the append lock, so that processes appending at once never take the same
+// number. The highest value is the last key of an open index whose
+// expression is that field alone, else the result of reading every record.
+// A number that does not fit the field fails with KIT_E_NO_NUMBER and
+// appends nothing. 0, -3 (unique) or -1.
+int kit_append_serial(long fref);
 // Writes the buffer to rec, which becomes the current record; -3 = key in a
 // unique index, -2 = rec locked by another.
 int kit_write(long rec);
@@ -150,6 +182,9 @@ int kit_recall(long rec);              // clears the deletion mark; results as k
 // open indexes are rebuilt; the table stands on its first record after.
 // Needs the table to itself: KIT_E_IN_USE while another handle has it open.
 int kit_pack();
+// Empties the table (every record goes, the file is cut to its header) and
+// rebuilds its open indexes empty. Needs the table to itself, as kit_pack.
+int kit_zap();
 int kit_flush(int ref);                // -1 = all tables
 // Record locks. wait: 0 one attempt, above 0 retried for about that many
 // seconds, below 0 until free. -2 = locked by another (not shown). The
@@ -194,10 +229,17 @@ long kit_memo_read(long fref, long rec, char* buf, long size);
 int kit_memo_write(long fref, long rec, const char* text, long length);
 
 // --- indexes -------------------------------------------------------------------
-// For the current table; ".NDX" added. Safety 0 overwrites an existing file.
-// The new index is built from the records, opened and made controlling.
+// For the current table; ".NDX" added. Safety 0 replaces an existing file.
+// The new index is built from the records (appends of other processes wait
+// meanwhile), written beside the old file and renamed over it when
+// complete, so a failure leaves the old index whole; other handles of the
+// old file move to the new one at their next use. Opened and made
+// controlling.
 int kit_index_create(const char* name, const char* expression, int unique, int safety);
 int kit_index_open(const char* name);  // opens for the current table; becomes controlling
+// Opens the index, creating it from the records when the file does not
+// exist; an index another process creates meanwhile is opened instead.
+int kit_index_open_or_create(const char* name, const char* expression, int unique);
 int kit_index_ref(const char* name);   // -1 when not open
 // Makes ref (an index of the current table) controlling; returns the
 // previous controlling index (ref itself when there was none). -1 only asks

@@ -1,11 +1,12 @@
 // Creating a table: the field list brought within the dBASE III PLUS limits,
 // the header written exactly (HL = 33 + 32n, reserved bytes zero, 0x1A end
 // marker), an empty memo file for M fields; the files are written beside
-// their final names and renamed into place, so that a replaced table is
-// never seen half-written.
+// their final names and given them only when complete (replacing the old
+// ones in one step, or, with safety on, only when the name is free).
 #include "kit/kit_state.h"
 
 #include "platform/files.h"
+#include "platform/newfile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -105,6 +106,10 @@ std::vector<uint8_t> header_bytes(const std::vector<Field>& fields, bool memo) {
     return h;
 }
 
+}  // namespace
+
+namespace {
+
 // Tells whether another handle has the table at path open (its shared-open
 // lock): replacing it then would leave that handle on a file nobody sees.
 bool in_use_elsewhere(const std::string& path) {
@@ -115,17 +120,13 @@ bool in_use_elsewhere(const std::string& path) {
     return busy;
 }
 
-// Writes bytes to a new file beside path (its name returned in tmp), to be
-// renamed over path once every file of the table is ready. 0, or -1 with
-// errno set and nothing left behind.
-int write_beside(const std::string& path, const std::vector<uint8_t>& bytes, std::string& tmp) {
-    int fd = plat::create_replacement(path, tmp);
-    if (fd < 0) return -1;
-    bool ok = write_full(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
-    int e = errno;
-    ::close(fd);
-    if (!ok) {
-        unlink(tmp.c_str());
+// Writes bytes to a new file beside path, not yet named. 0, or -1 with
+// errno set.
+int write_beside(const std::string& path, const std::vector<uint8_t>& bytes, plat::NewFile& out) {
+    if (plat::new_file_open(out, path) != 0) return -1;
+    if (!write_full(out.fd, bytes.data(), bytes.size(), 0)) {
+        int e = errno ? errno : EIO;
+        plat::new_file_discard(out);
         errno = e;
         return -1;
     }
@@ -138,15 +139,24 @@ int write_beside(const std::string& path, const std::vector<uint8_t>& bytes, std
 
 using namespace kit;
 
-int kit_create(const char* name, int count, const KitFieldDef* fields, int safety) {
+namespace kit {
+
+// kit_create's work; with quiet_exists a file that exists (or appears while
+// this one is written) gives KIT_E_EXISTS recorded but not shown.
+int create_table(const char* name, int count, const KitFieldDef* fields, int safety, bool quiet_exists) {
     if (!name || !*name) return fail(KIT_E_STRUCTURE, "create (no name)");
     std::vector<Field> list;
     if (!normalise(count, fields, list)) return -1;
     std::string path = table_path(name);
+    auto exists = [&](const std::string& what) {
+        if (!quiet_exists) return fail(KIT_E_EXISTS, "create " + what);
+        note(KIT_E_EXISTS);
+        return -1;
+    };
     int open_ref = find_open(path);
     if (safety) {
         if (open_ref >= 0) return fail(KIT_E_IS_OPEN, "create " + path);
-        if (plat::exists(path)) return fail(KIT_E_EXISTS, "create " + path);
+        if (plat::exists(path)) return exists(path);
     } else if (open_ref >= 0) {
         kit_close(open_ref);   // our own handle goes; the file is replaced below
     }
@@ -158,34 +168,60 @@ int kit_create(const char* name, int count, const KitFieldDef* fields, int safet
         return fail(KIT_E_OPEN, "create " + path + " (not a file)");
     bool memo = false;
     for (const Field& f : list) memo = memo || f.type == 'M';
-    std::string dbt, dbt_tmp;
+    std::string dbt;
+    plat::NewFile dbt_file, dbf_file;
     if (memo) {
         plat::PathParts p = plat::split_path(path);
         bool lower = !p.ext.empty() && std::islower(static_cast<unsigned char>(p.ext.back()));
         dbt = plat::resolve(p.dir + p.base + (lower ? ".dbt" : ".DBT"));
-        if (safety && plat::exists(dbt)) return fail(KIT_E_EXISTS, "create " + dbt);
-        // The memo file first: a table that says 0x83 always has one.
+        if (safety && plat::exists(dbt)) return exists(dbt);
         std::vector<uint8_t> empty(512, 0);
         empty[0] = 1;
         empty[16] = 0x03;
-        if (write_beside(dbt, empty, dbt_tmp) != 0) return fail(KIT_E_WRITE, "create " + dbt);
+        if (write_beside(dbt, empty, dbt_file) != 0) return fail(KIT_E_WRITE, "create " + dbt);
     }
-    // Both files are written in full before either replaces an old one: a
-    // table that cannot be written leaves the old memo file as it was.
-    std::string tmp;
-    if (write_beside(path, header_bytes(list, memo), tmp) != 0) {
+    // Both files are written in full before either takes its name: a table
+    // that cannot be written leaves the old files as they were.
+    if (write_beside(path, header_bytes(list, memo), dbf_file) != 0) {
         int e = errno;
-        if (!dbt_tmp.empty()) unlink(dbt_tmp.c_str());
         return fail(e == ENOENT ? KIT_E_MISSING : e == EACCES ? KIT_E_OPEN : KIT_E_WRITE, "create " + path);
     }
-    if (!dbt_tmp.empty() && rename(dbt_tmp.c_str(), dbt.c_str()) != 0) {
-        unlink(dbt_tmp.c_str());
-        unlink(tmp.c_str());
+    // The memo file first: a table that says 0x83 always has one. With
+    // safety on neither name is replaced: of several processes creating the
+    // same table at once exactly one succeeds, and the others find the
+    // files it made.
+    const bool replace = !safety;
+    if (memo && plat::new_file_publish(dbt_file, dbt, replace) != 0) {
+        if (errno == EEXIST) return exists(dbt);
         return fail(KIT_E_WRITE, "create " + dbt);
     }
-    if (rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
+    if (plat::new_file_publish(dbf_file, path, replace) != 0) {
+        int e = errno;
+        if (memo && safety) unlink(dbt.c_str());   // ours, published just now
+        if (e == EEXIST) return exists(path);
         return fail(KIT_E_WRITE, "create " + path);
     }
     return kit_use(path.c_str());
+}
+
+}  // namespace kit
+
+int kit_create(const char* name, int count, const KitFieldDef* fields, int safety) {
+    return create_table(name, count, fields, safety, false);
+}
+
+int kit_use_or_create(const char* name, int count, const KitFieldDef* fields) {
+    if (!name || !*name) return fail(KIT_E_OPEN, "use (no name)");
+    // Another process may create the table between the look and the
+    // creation, or delete it (an emptying) between the look and the open.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (plat::exists(table_path(name))) {
+            int ref = use_table(name, true);
+            if (ref >= 0 || kit_error() != KIT_E_NO_FILE) return ref;
+            continue;
+        }
+        int ref = create_table(name, count, fields, 1, true);
+        if (ref >= 0 || kit_error() != KIT_E_EXISTS) return ref;
+    }
+    return kit_use(name);
 }

@@ -87,6 +87,7 @@ const char* kit_error_text(int number) {
     case KIT_E_IN_USE: return "table in use by another";
     case KIT_E_MEMO: return "memo read or write failure";
     case KIT_E_NO_MEMORY: return "out of memory";
+    case KIT_E_NO_NUMBER: return "no number left for the field";
     default: return "unknown error";
     }
 }

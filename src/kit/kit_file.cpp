@@ -41,20 +41,45 @@ bool known_type(char c) {
 }
 
 // Field descriptors of stride `size` from `first`, name `name_len` bytes,
-// type/width/decimals at the given offsets, up to a 0x0D or HL.
-void scan_fields(const std::vector<uint8_t>& h, uint32_t hl, uint32_t first, uint32_t size,
-                 uint32_t name_len, uint32_t type_at, uint32_t width_at, uint32_t dec_at,
-                 std::vector<Field>& out) {
-    for (uint32_t off = first; off + size <= hl && off + size <= h.size(); off += size) {
-        if (h[off] == 0x0D) break;
+// type/width/decimals at the given offsets, up to a 0x0D or HL. Returns
+// an empty text when the descriptors are plausible, else what is wrong with
+// them: a table whose header runs past its descriptors, or whose
+// descriptors are not descriptors at all (random bytes, record data), must
+// not be taken for a structure. Plausible: ended by the 0x0D before HL;
+// each name of 1 to name_len - 1 bytes without control characters and
+// filled up with NULs (bytes from 0x80 are national letters of the table's
+// code page); the type a letter (and "0", the null flags of later FoxPro
+// tables); a width above 0.
+std::string scan_fields(const std::vector<uint8_t>& h, uint32_t hl, uint32_t first, uint32_t size,
+                        uint32_t name_len, uint32_t type_at, uint32_t width_at, uint32_t dec_at,
+                        bool null_flags, std::vector<Field>& out) {
+    bool ended = false;
+    for (uint32_t off = first; off < hl && off < h.size(); off += size) {
+        if (h[off] == 0x0D) {
+            ended = true;
+            break;
+        }
+        if (off + size > hl || off + size > h.size()) break;
+        const std::string which = "field " + std::to_string(out.size() + 1);
         Field f;
         const char* p = reinterpret_cast<const char*>(&h[off]);
         f.name.assign(p, strnlen(p, name_len));
-        f.type = static_cast<char>(std::toupper(h[off + type_at]));
+        if (f.name.empty() || f.name.size() >= name_len) return which + ": name not ended by NULs";
+        for (uint32_t k = 0; k < name_len; ++k) {
+            uint8_t c = h[off + k];
+            if (k < f.name.size() && (c < 0x20 || c == 0x7F)) return which + ": control character in the name";
+            if (k > f.name.size() && c != 0) return which + ": bytes after the name";
+        }
+        uint8_t type = h[off + type_at];
+        if (!std::isalpha(type) && !(null_flags && type == '0')) return which + ": type is not a letter";
+        f.type = static_cast<char>(std::toupper(type));
         f.width = h[off + width_at];
         f.decimals = h[off + dec_at];
+        if (f.width == 0) return which + ": width 0";
         out.push_back(f);
     }
+    if (!ended) return "the header runs past its field descriptors";
+    return "";
 }
 
 // Lays the fields out and tells whether 1 + their widths equals rl; a C
@@ -89,13 +114,17 @@ bool lay_out(std::vector<Field>& fields, uint32_t rl) {
     return total() == long(rl);
 }
 
-int open_checked(Table& t, const std::string& path, bool& retry) {
+int open_checked(Table& t, const std::string& path, bool& retry, bool quiet_missing) {
     retry = false;
     t.read_only = false;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         t.read_only = true;
+    }
+    if (fd < 0 && errno == ENOENT && quiet_missing) {
+        note(KIT_E_NO_FILE);
+        return -1;
     }
     if (fd < 0) return fail(errno == EMFILE || errno == ENFILE ? KIT_E_TOO_MANY
                               : errno == ENOENT                   ? KIT_E_NO_FILE
@@ -127,13 +156,13 @@ int open_checked(Table& t, const std::string& path, bool& retry) {
 
 }  // namespace
 
-int open_table_file(Table& t, const std::string& path) {
+int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
     t = Table();
     t.path = path;
     bool retry = true;
     for (int attempt = 0; retry; ++attempt) {
         if (attempt == 5) return fail(KIT_E_OPEN, "open " + path);
-        if (open_checked(t, path, retry) != 0 && !retry) return -1;
+        if (open_checked(t, path, retry, quiet_missing) != 0 && !retry) return -1;
     }
     auto corrupt = [&](const char* why) {
         ::close(t.fd);
@@ -159,21 +188,24 @@ int open_table_file(Table& t, const std::string& path) {
 
     std::vector<Field> fields;
     bool consistent = false;
+    const bool null_flags = t.version >= 0x30 && t.version <= 0x32;
+    std::string bad;
     if (level7) {
-        scan_fields(h, t.hl, 68, 48, 32, 32, 33, 34, fields);
-        consistent = lay_out(fields, t.rl);
+        bad = scan_fields(h, t.hl, 68, 48, 32, 32, 33, 34, false, fields);
+        consistent = bad.empty() && lay_out(fields, t.rl);
         if (!consistent) {   // some writers use this byte with the older layout
             std::vector<Field> old;
-            scan_fields(h, t.hl, 32, 32, 11, 11, 16, 17, old);
-            if (lay_out(old, t.rl)) {
+            if (scan_fields(h, t.hl, 32, 32, 11, 11, 16, 17, false, old).empty() && lay_out(old, t.rl)) {
                 fields = old;
                 consistent = true;
+                bad.clear();
             }
         }
     } else {
-        scan_fields(h, t.hl, 32, 32, 11, 11, 16, 17, fields);
-        consistent = lay_out(fields, t.rl);
+        bad = scan_fields(h, t.hl, 32, 32, 11, 11, 16, 17, null_flags, fields);
+        consistent = bad.empty() && lay_out(fields, t.rl);
     }
+    if (!bad.empty()) return corrupt(bad.c_str());
     t.fields = fields;
     long need = 1;
     for (const Field& f : t.fields) {
@@ -248,15 +280,24 @@ void today_bytes(uint8_t out[3]) {
     out[2] = static_cast<uint8_t>(tm.tm_mday);
 }
 
-int touch_date(Table& t) {
-    // The version byte says whether the table has a memo file: a table
-    // written elsewhere as 0x03 with M fields and a .DBT, or as 0x83
-    // without any M field, is put right on its first change.
+namespace {
+
+// The version byte says whether the table has a memo file: a table written
+// elsewhere as 0x03 with M fields and a .DBT, or as 0x83 without any M
+// field, is put right on its first change. 0, or -1 reported.
+int put_version(Table& t) {
     uint8_t want = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
     if (t.version != want) {
         if (!write_full(t.fd, &want, 1, 0)) return fail(KIT_E_WRITE, "write header of " + t.path);
         t.version = want;
     }
+    return 0;
+}
+
+}  // namespace
+
+int touch_date(Table& t) {
+    if (put_version(t) != 0) return -1;
     uint8_t d[3];
     today_bytes(d);
     if (!write_full(t.fd, d, 3, 1)) return fail(KIT_E_WRITE, "write header of " + t.path);
@@ -264,11 +305,7 @@ int touch_date(Table& t) {
 }
 
 int write_count(Table& t, uint32_t n) {
-    uint8_t want = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
-    if (t.version != want) {
-        if (!write_full(t.fd, &want, 1, 0)) return fail(KIT_E_WRITE, "write header of " + t.path);
-        t.version = want;
-    }
+    if (put_version(t) != 0) return -1;
     // Bytes 1-7 in one write: the date of the change and the count.
     uint8_t h[7];
     today_bytes(h);

@@ -166,7 +166,62 @@ long walk_at(Table& t, long rec) {
     return rec;
 }
 
+// Holds the table's append lock (shared) for the length of a rebuild, so
+// that no other process appends a record between the reading of the keys
+// and the new file taking the old one's place.
+struct AppendsHeld {
+    int fd;
+    bool held;
+    explicit AppendsHeld(const Table& t) : fd(t.fd), held(lock_wait(t.fd, LK_READ, kLockBase, 1, kHeaderLockMs) == 0) {}
+    ~AppendsHeld() {
+        if (held) lock_release(fd, kLockBase, 1);
+    }
+    AppendsHeld(const AppendsHeld&) = delete;
+    AppendsHeld& operator=(const AppendsHeld&) = delete;
+};
+
+// Writes a fresh index of the table's records for the expression.
+int build_index(Table& t, const std::string& path, const ndx::Expr& e, bool unique, bool replace) {
+    AppendsHeld appends(t);
+    if (!appends.held) return fail(KIT_E_LOCKED, "index " + path + ": appends of " + t.path + " go on");
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    if (all_keys(t, e, keys) != 0) return -1;
+    int r = ndx::create(path, e, unique, std::move(keys), replace);
+    if (r == ndx::NDX_E_EXISTS) {
+        note(KIT_E_EXISTS);
+        return -1;
+    }
+    if (r != 0) return r == ndx::NDX_E_IO ? fail(KIT_E_WRITE, "index " + path) : ndx_fail(r, "index " + path);
+    return 0;
+}
+
+IndexSlot* slot_on_field(Table& t, const std::string& field) {
+    for (int ref : t.indexes) {
+        IndexSlot* s = slot(ref);
+        if (!s || s->expr.key_type != 1 || s->expr.result != 'N') continue;
+        std::string text = s->expr.text;
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (text == field) return s;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+bool index_on_field(Table& t, const std::string& field) { return slot_on_field(t, field) != nullptr; }
+
+long index_last_of_field(Table& t, const std::string& field) {
+    IndexSlot* s = slot_on_field(t, field);
+    if (!s) return 0;
+    t.walk_ix = -1;   // the walk of this index moves
+    long rec = ndx::last(s->file);
+    if (rec < 0) return ndx_fail(int(rec), "index " + s->path);
+    if (rec > long(t.count))
+        return fail(KIT_E_CORRUPT, "index " + s->path + " names record " + std::to_string(rec));
+    return rec;
+}
 
 int index_unique_taken(Table& t, const char* rec, const char* old, long recno) {
     (void)recno;
@@ -226,15 +281,12 @@ int index_rebuild_all(Table& t) {
     for (int ref : refs) {
         IndexSlot* s = slot(ref);
         if (!s) continue;
-        std::vector<std::pair<std::string, uint32_t>> keys;
-        if (all_keys(t, s->expr, keys) != 0) return -1;
-        int r = ndx::create(s->path, s->expr, s->file.unique, std::move(keys));
-        if (r != 0) {
-            result = ndx_fail(r, "rebuild index " + s->path);
+        if (build_index(t, s->path, s->expr, s->file.unique, true) != 0) {
+            result = -1;
             continue;
         }
         ndx::close(s->file);
-        r = ndx::open(s->file, s->path);
+        int r = ndx::open(s->file, s->path);
         std::string err;
         if (r != 0) result = ndx_fail(r, "reopen index " + s->path);
         else if (!ndx::fit(s->expr, s->file, err)) result = fail(KIT_E_CORRUPT, "index " + s->path + ": " + err);
@@ -299,12 +351,27 @@ int kit_index_create(const char* name, const char* expression, int unique, int s
         return fail(KIT_E_IS_OPEN, "index " + path + " is open for another table");
     ndx::Expr e;
     if (!compile_for(*t, expression ? expression : "", e)) return -1;
-    if (open >= 0) close_slot(open);   // rebuilt below and opened again
-    std::vector<std::pair<std::string, uint32_t>> keys;
-    if (all_keys(*t, e, keys) != 0) return -1;
-    int r = ndx::create(path, e, unique != 0, std::move(keys));
-    if (r != 0) return r == ndx::NDX_E_IO ? fail(KIT_E_WRITE, "index " + path) : ndx_fail(r, "index " + path);
+    if (build_index(*t, path, e, unique != 0, safety == 0) != 0) {
+        if (kit_error() == KIT_E_EXISTS) return fail(KIT_E_EXISTS, "index " + path);
+        return -1;
+    }
+    // Our own handle of the old file follows the new one.
+    if (open >= 0) close_slot(open);
     return open_slot(*t, path, &e);
+}
+
+int kit_index_open_or_create(const char* name, const char* expression, int unique) {
+    Table* t = current_table("index");
+    if (!t) return -1;
+    if (!name || !*name) return fail(KIT_E_NO_FILE, "index (no name)");
+    std::string path = index_path(name);
+    if (find_slot(path) >= 0 || plat::exists(path)) return kit_index_open(name);
+    if (names_open_table_file(path)) return fail(KIT_E_IS_OPEN, "index " + path + " is a file of an open table");
+    ndx::Expr e;
+    if (!compile_for(*t, expression ? expression : "", e)) return -1;
+    if (build_index(*t, path, e, unique != 0, false) == 0) return open_slot(*t, path, &e);
+    if (kit_error() != KIT_E_EXISTS) return -1;
+    return kit_index_open(name);   // another process made it meanwhile
 }
 
 int kit_index_open(const char* name) {

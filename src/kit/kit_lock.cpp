@@ -17,11 +17,6 @@ plat::RangeLock range_type(LockKind kind) {
     return kind == LK_READ ? plat::RANGE_READ : kind == LK_WRITE ? plat::RANGE_WRITE : plat::RANGE_UNLOCK;
 }
 
-void pause_us(long us) {
-    struct timespec ts{us / 1000000, (us % 1000000) * 1000};
-    nanosleep(&ts, nullptr);
-}
-
 long now_ms() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -43,7 +38,7 @@ int lock_wait(int fd, LockKind kind, int64_t start, int64_t length, long ms) {
         int r = lock_try(fd, kind, start, length);
         if (r != 1) return r;
         if (ms == 0 || (ms > 0 && now_ms() >= deadline)) return 1;
-        pause_us(pause);
+        plat::lock_pause_us(pause);
         if (pause < 50000) pause *= 2;
     }
 }

@@ -5,7 +5,9 @@
 #include "kit/kit_state.h"
 
 #include "platform/files.h"
+#include "platform/newfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -119,14 +121,6 @@ bool copy_active(Table& t, int fd, uint32_t& kept) {
     return write_full(fd, head.data(), head.size(), 0);
 }
 
-void sync_dir(const std::string& path) {
-    plat::PathParts p = plat::split_path(path);
-    int d = ::open(p.dir.empty() ? "." : p.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d >= 0) {
-        fsync(d);
-        ::close(d);
-    }
-}
 
 }  // namespace
 
@@ -146,7 +140,50 @@ int kit_blank() {
     return 0;
 }
 
-int kit_append() {
+namespace kit {
+
+namespace {
+
+// The highest value of field f in the table, from the last key of an open
+// index on that field alone, else from every record. false after reporting
+// a read failure.
+bool highest_value(Table& t, const Field& f, long& out) {
+    out = 0;
+    long rec = index_last_of_field(t, f.name);
+    if (rec < 0) return false;
+    std::vector<char> r;
+    if (rec > 0) {
+        if (read_record(t, rec, r) != 0) return false;
+        out = kit_atol(r.data() + f.offset, f.width);
+        return true;
+    }
+    if (rec == 0 && index_on_field(t, f.name)) return true;   // an empty index: an empty table
+    const size_t batch = 65536 / t.rl + 1;
+    std::vector<char> in(batch * t.rl);
+    for (uint32_t first = 1; first <= t.count; first += static_cast<uint32_t>(batch)) {
+        uint32_t n = t.count - first + 1 < batch ? t.count - first + 1 : static_cast<uint32_t>(batch);
+        if (!read_full(t.fd, in.data(), size_t(n) * t.rl, off_t(t.hl) + off_t(first - 1) * t.rl)) {
+            fail(KIT_E_READ, "read records of " + t.path);
+            return false;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            long v = kit_atol(&in[size_t(i) * t.rl + size_t(f.offset)], f.width);
+            if (v > out) out = v;
+        }
+    }
+    return true;
+}
+
+// Puts the bytes of a failed append back: the file's old length and the
+// bytes the record was written over (the end marker).
+void undo_append(Table& t, uint64_t end, uint64_t old_size, const std::vector<char>& old_tail) {
+    if (ftruncate(t.fd, static_cast<off_t>(old_size)) != 0) return;
+    if (!old_tail.empty()) write_full(t.fd, old_tail.data(), old_tail.size(), static_cast<off_t>(end));
+}
+
+// kit_append and kit_append_serial: serial is the field numbered under the
+// append lock, or nullptr.
+int append(const Field* serial) {
     Table* t = writable_table("append");
     if (!t) return -1;
     clean_record(*t);
@@ -164,8 +201,17 @@ int kit_append() {
     uint64_t end = uint64_t(t->hl) + uint64_t(n) * t->rl;
     if (end > uint64_t(st.st_size) || n == 0xFFFFFFFFu)
         return done(fail(KIT_E_CORRUPT, "append: the count of " + t->path + " is beyond its records"));
+    t->count = n;
     uint32_t rec = n + 1;
     if (index_all_writable(*t, "append to " + t->path) != 0) return done(-1);
+    if (serial) {
+        long top = 0;
+        if (!highest_value(*t, *serial, top)) return done(-1);
+        std::string text;
+        if (top >= 0x7FFFFFFFL || !format_number(double(top + 1), serial->width, 0, text))
+            return done(fail(KIT_E_NO_NUMBER, "append to " + t->path + ": no number left for " + serial->name));
+        std::copy(text.begin(), text.end(), t->buf.begin() + serial->offset);
+    }
     r = index_unique_taken(*t, t->buf.data(), nullptr, rec);
     if (r != 0) {
         if (r < 0) return done(-1);
@@ -173,14 +219,24 @@ int kit_append() {
         return done(-3);
     }
     // The record and the end marker first, the count last: a reader trusts
-    // only the count, so it never sees a half-written record.
+    // only the count, so it never sees a half-written record. What the
+    // record is written over is kept, so that a failure puts it back.
     std::vector<char> data(t->buf.begin(), t->buf.begin() + t->rl);
     data.push_back(0x1A);
-    if (!write_full(fd, data.data(), data.size(), static_cast<off_t>(end)))
+    uint64_t old_size = uint64_t(st.st_size);
+    std::vector<char> old_tail(size_t(std::min<uint64_t>(old_size - end, data.size())));
+    if (!old_tail.empty() && !read_full(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(end)))
+        return done(fail(KIT_E_READ, "append to " + t->path));
+    if (!write_full(fd, data.data(), data.size(), static_cast<off_t>(end))) {
+        undo_append(*t, end, old_size, old_tail);
         return done(fail(KIT_E_WRITE, "append to " + t->path));
-    if (write_count(*t, rec) != 0) return done(-1);
+    }
+    if (write_count(*t, rec) != 0) {
+        undo_append(*t, end, old_size, old_tail);
+        return done(-1);
+    }
     uint64_t exact = end + t->rl + 1;
-    if (uint64_t(st.st_size) > exact && ftruncate(fd, static_cast<off_t>(exact)) != 0)
+    if (old_size > exact && ftruncate(fd, static_cast<off_t>(exact)) != 0)
         return done(fail(KIT_E_WRITE, "append: length of " + t->path));
     t->count = rec;
     t->disk = t->buf;
@@ -188,6 +244,22 @@ int kit_append() {
     t->where = ON_RECORD;
     int ix = index_after_append(*t, t->buf.data(), rec);
     return done(ix < 0 ? -1 : 0);
+}
+
+}  // namespace
+
+}  // namespace kit
+
+int kit_append() { return append(nullptr); }
+
+int kit_append_serial(long fref) {
+    Table* t = table_at(static_cast<int>(fref / kMaxFieldsRef));
+    size_t i = fref < 0 ? 0 : static_cast<size_t>(fref % kMaxFieldsRef);
+    if (fref < 0 || !t || t != table_at(state().current) || i >= t->fields.size() ||
+        (t->fields[i].type != 'N' && t->fields[i].type != 'F'))
+        return fail(KIT_E_FIELD, "append: no numeric field of the current table");
+    Field f = t->fields[i];
+    return append(&f);
 }
 
 int kit_write(long rec) {
@@ -233,26 +305,28 @@ int kit_pack() {
     // other handle.
     int r = lock_try(t->fd, LK_WRITE, kOpenLockByte, 1);
     if (r != 0) return fail(r == 1 ? KIT_E_IN_USE : KIT_E_WRITE, "pack " + t->path);
-    auto shared_again = [&]() { lock_try(t->fd, LK_READ, kOpenLockByte, 1); };
+    auto shared_again = [&]() {
+        if (!t->exclusive) lock_try(t->fd, LK_READ, kOpenLockByte, 1);
+    };
     refresh_count(*t);
     std::string target = t->real.empty() ? t->path : t->real;
-    std::string tmp;
-    int fd = plat::create_replacement(target, tmp);
-    if (fd < 0) {
+    plat::NewFile out;
+    if (plat::new_file_open(out, target) != 0) {
         shared_again();
         return fail(KIT_E_WRITE, "pack " + t->path);
     }
     uint32_t kept = 0;
-    bool ok = copy_active(*t, fd, kept) && fsync(fd) == 0;
-    // The new file holds its shared-open lock before it takes the name.
-    ok = ok && lock_try(fd, LK_READ, kOpenLockByte, 1) == 0;
-    if (!ok || rename(tmp.c_str(), target.c_str()) != 0) {
-        ::close(fd);
-        unlink(tmp.c_str());
+    bool ok = copy_active(*t, out.fd, kept);
+    // The new file holds its open lock (shared, or exclusive when the table
+    // is used so) before it takes the name.
+    ok = ok && lock_try(out.fd, t->exclusive ? LK_WRITE : LK_READ, kOpenLockByte, 1) == 0;
+    if (!ok || plat::new_file_publish(out, target, true) != 0) {
+        plat::new_file_discard(out);
         shared_again();
         return fail(KIT_E_WRITE, "pack " + t->path);
     }
-    sync_dir(target);
+    int fd = out.fd;
+    out.fd = -1;   // the table's descriptor from now on
     ::close(t->fd);   // the old file and every lock on it go
     t->fd = fd;
     t->locks.clear();
@@ -264,6 +338,49 @@ int kit_pack() {
     r = kit_top();
     state().current = previous;
     return r < 0 ? -1 : 0;
+}
+
+int kit_zap() {
+    Table* t = writable_table("zap");
+    if (!t) return -1;
+    if (index_all_writable(*t, "zap " + t->path) != 0) return -1;
+    int r = lock_try(t->fd, LK_WRITE, kOpenLockByte, 1);
+    if (r != 0) return fail(r == 1 ? KIT_E_IN_USE : KIT_E_WRITE, "zap " + t->path);
+    auto done = [&](int result) {
+        if (!t->exclusive) lock_try(t->fd, LK_READ, kOpenLockByte, 1);
+        return result;
+    };
+    // The count first: a crash after it leaves an empty table with a tail
+    // that readers ignore.
+    const char end = 0x1A;
+    if (write_count(*t, 0) != 0) return done(-1);
+    if (!write_full(t->fd, &end, 1, static_cast<off_t>(t->hl)) || ftruncate(t->fd, static_cast<off_t>(t->hl) + 1) != 0)
+        return done(fail(KIT_E_WRITE, "zap " + t->path));
+    t->count = 0;
+    t->locks.clear();
+    set_where(*t, PAST_LAST);
+    return done(index_rebuild_all(*t) != 0 ? -1 : 0);
+}
+
+int kit_exclusive(int on) {
+    Table* t = current_table("exclusive");
+    if (!t) return -1;
+    if (!on) {
+        if (t->exclusive) lock_try(t->fd, LK_READ, kOpenLockByte, 1);
+        t->exclusive = false;
+        return 0;
+    }
+    if (t->exclusive) return 0;
+    // A table the kit only reads may lack the write access the lock needs.
+    if (t->read_only) return fail(KIT_E_READ_ONLY, "exclusive use of " + t->path);
+    int r = lock_try(t->fd, LK_WRITE, kOpenLockByte, 1);
+    if (r == 1) {
+        note(KIT_E_IN_USE);
+        return -2;
+    }
+    if (r != 0) return fail(KIT_E_WRITE, "exclusive use of " + t->path);
+    t->exclusive = true;
+    return 0;
 }
 
 int kit_flush(int ref) {

@@ -38,6 +38,7 @@ struct Table {
     int memo_fd = -1;
     bool read_only = false;  // opened without write access, or a variant the kit only reads
     bool damaged = false;    // the count promised more records than the file holds
+    bool exclusive = false;  // kit_exclusive: the open lock is held for writing
 
     uint8_t version = 0;
     uint32_t count = 0;      // N as last read from the header
@@ -94,7 +95,11 @@ using plat::read_full;
 using plat::write_full;
 // Opens and checks a .DBF; fills t (not yet marked open). 0, or -1 with the
 // error reported.
-int open_table_file(Table& t, const std::string& path);
+// quiet_missing: a file that is not there (or went while waiting for its
+// open lock) records KIT_E_NO_FILE without showing it.
+int open_table_file(Table& t, const std::string& path, bool quiet_missing = false);
+// kit_use's work, with quiet_missing as open_table_file has it.
+int use_table(const char* name, bool quiet_missing);
 void close_table_file(Table& t);
 // Re-reads the record count from the header (bounded by what the file holds).
 void refresh_count(Table& t);
@@ -132,6 +137,11 @@ int index_all_writable(Table& t, const std::string& what);
 // (reported).
 int index_after_append(Table& t, const char* rec, long recno);
 int index_after_write(Table& t, const char* old, const char* rec, long recno);
+// The record of the last entry of an open index of t whose expression is
+// the field name alone (numeric): 0 when the index is empty or there is
+// none, -1 on a failure (reported). index_on_field tells whether there is one.
+long index_last_of_field(Table& t, const std::string& field);
+bool index_on_field(Table& t, const std::string& field);
 // Rebuilds every open index of the table from its records; -1 reported.
 int index_rebuild_all(Table& t);
 void index_close_table(Table& t);

@@ -5,7 +5,11 @@
 
 #include "platform/files.h"
 
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
 
 namespace kit {
@@ -32,7 +36,9 @@ std::string table_path(const char* name) {
 
 using namespace kit;
 
-int kit_use(const char* name) {
+int kit_use(const char* name) { return use_table(name, false); }
+
+int kit::use_table(const char* name, bool quiet_missing) {
     if (!name || !*name) return fail(KIT_E_OPEN, "use (no name)");
     std::string path = table_path(name);
     State& s = state();
@@ -44,7 +50,7 @@ int kit_use(const char* name) {
     for (ref = 0; ref < kMaxTables && s.tables[ref].open; ++ref) {}
     if (ref == kMaxTables) return fail(KIT_E_TOO_MANY, "use " + path);
     Table& t = s.tables[ref];
-    if (open_table_file(t, path) != 0) {
+    if (open_table_file(t, path, quiet_missing) != 0) {
         t = Table();
         return -1;
     }
@@ -90,6 +96,38 @@ int kit_close_all() {
         if (table_at(i)) kit_close(i);
     state().current = -1;
     return 0;
+}
+
+int kit_drop(const char* name, const char* const* also) {
+    if (!name || !*name) return fail(KIT_E_NO_FILE, "drop (no name)");
+    std::string path = table_path(name);
+    if (find_open(path) >= 0) return fail(KIT_E_IS_OPEN, "drop " + path);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return fail(errno == ENOENT ? KIT_E_NO_FILE : KIT_E_OPEN, "drop " + path);
+    int r = lock_try(fd, LK_WRITE, kOpenLockByte, 1);
+    if (r != 0) {
+        ::close(fd);
+        if (r == 1) {
+            note(KIT_E_IN_USE);
+            return -2;
+        }
+        return fail(KIT_E_OPEN, "drop " + path);
+    }
+    int result = 0;
+    auto remove = [&](const std::string& file) {
+        std::string real = plat::resolve(file);
+        if (::unlink(real.c_str()) != 0 && errno != ENOENT && result == 0)
+            result = fail(KIT_E_WRITE, "drop " + real);
+    };
+    for (const char* const* a = also; a && *a; ++a) remove(*a);
+    plat::PathParts p = plat::split_path(path);
+    bool lower = !p.ext.empty() && std::islower(static_cast<unsigned char>(p.ext.back()));
+    remove(p.dir + p.base + (lower ? ".dbt" : ".DBT"));
+    // The table last: while it has its name, a failure above leaves a
+    // dictionary that opens.
+    if (result == 0) remove(path);
+    ::close(fd);   // the exclusive open goes with it
+    return result;
 }
 
 int kit_record_length() {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,9 +32,30 @@ bool stat_dir(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Listings kept while a ListingScope lives.
+struct ListingCache {
+    int depth = 0;
+    std::map<std::string, std::vector<std::string>> dirs;
+};
+
+ListingCache& listings() {
+    static ListingCache c;
+    return c;
+}
+
+std::vector<std::string> read_dir(const std::string& dir);
+
 // The entries of a directory ("" = the current one), without "." and "..",
 // in name order (byte order, so that the result never depends on the locale).
 std::vector<std::string> list_dir(const std::string& dir) {
+    ListingCache& c = listings();
+    if (c.depth == 0) return read_dir(dir);
+    auto it = c.dirs.find(dir);
+    if (it == c.dirs.end()) it = c.dirs.emplace(dir, read_dir(dir)).first;
+    return it->second;
+}
+
+std::vector<std::string> read_dir(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return names;
@@ -50,6 +72,13 @@ std::vector<std::string> list_dir(const std::string& dir) {
 bool any_entry(const std::string& path) { return present(path); }
 
 }  // namespace
+
+ListingScope::ListingScope() { ++listings().depth; }
+
+ListingScope::~ListingScope() {
+    ListingCache& c = listings();
+    if (--c.depth == 0) c.dirs.clear();
+}
 
 std::string pick_in_dir(const std::string& dir, const std::string& name,
                         bool (*fits)(const std::string& path)) {

@@ -67,6 +67,18 @@ struct PathParts {
 };
 PathParts split_path(const std::string& name);
 
+// While a ListingScope lives, the directory listings that name resolution
+// and wildcard searches read are read once per directory and kept, so that
+// a run of many names (the lines of a response file) reads each directory
+// once. A name spelt exactly as on disk is always found; one that differs
+// in case is looked up in the listing as it was first read.
+struct ListingScope {
+    ListingScope();
+    ~ListingScope();
+    ListingScope(const ListingScope&) = delete;
+    ListingScope& operator=(const ListingScope&) = delete;
+};
+
 // DOS text-mode streams: each "\n" is written as CR LF; reading turns CR LF
 // into "\n" and ends at a Ctrl-Z. Binary mode does neither.
 class TextFile {
@@ -79,6 +91,10 @@ public:
     // existing file spelt in another case rather than making a second one).
     // Another mode fails.
     bool open(const std::string& name, const char* mode);
+    // Opens for reading only a regular file: not a symbolic link, FIFO,
+    // device or directory (a FIFO would block the reader for good); false
+    // with errno set otherwise.
+    bool open_regular(const std::string& name);
     void close();
     bool is_open() const { return f_ != nullptr; }
     int getc();                          // next character or EOF (also at a Ctrl-Z)

@@ -3,6 +3,7 @@
 #include "platform/locks.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 
 namespace plat {
@@ -47,6 +48,14 @@ struct flock range(RangeLock type, int64_t start, int64_t length) {
 }
 
 }  // namespace
+
+void lock_pause_us(long us) {
+    struct timespec ts {};
+    ts.tv_sec = us / 1000000;
+    ts.tv_nsec = (us % 1000000) * 1000;
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
 
 int range_lock(int fd, RangeLock type, int64_t start, int64_t length) {
     struct flock fl = range(type, start, length);

@@ -20,6 +20,10 @@ int range_lock(int fd, RangeLock type, int64_t start, int64_t length);
 // conflicts with type (RANGE_READ or RANGE_WRITE): 1 yes, 0 no, -1 error.
 int range_lock_held(int fd, RangeLock type, int64_t start, int64_t length);
 
+// The pause between two attempts of a waiting caller, in microseconds;
+// resumed when a signal interrupts it.
+void lock_pause_us(long us);
+
 struct LockState {
     // Set once the kernel refused OFD locks (or by tests, to try the classic
     // ones); classic process locks are used from then on.

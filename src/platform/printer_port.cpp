@@ -27,20 +27,29 @@ constexpr unsigned LP_DEVICE_MAJOR = 6;
 
 // SIGPIPE is ignored while a stream is open, so that a reader that goes
 // away turns into a write error instead of ending the program.
-struct sigaction saved_pipe_action;
-int open_streams = 0;
+struct PipeSignalState {
+    struct sigaction saved = {};
+    int open_streams = 0;
+};
+
+PipeSignalState& pipe_signal_state() {
+    static PipeSignalState s;
+    return s;
+}
 
 void pipe_signal_off() {
-    if (open_streams++ > 0) return;
+    PipeSignalState& s = pipe_signal_state();
+    if (s.open_streams++ > 0) return;
     struct sigaction ign = {};
     ign.sa_handler = SIG_IGN;
     sigemptyset(&ign.sa_mask);
-    sigaction(SIGPIPE, &ign, &saved_pipe_action);
+    sigaction(SIGPIPE, &ign, &s.saved);
 }
 
 void pipe_signal_back() {
-    if (open_streams == 0 || --open_streams > 0) return;
-    sigaction(SIGPIPE, &saved_pipe_action, nullptr);
+    PipeSignalState& s = pipe_signal_state();
+    if (s.open_streams == 0 || --s.open_streams > 0) return;
+    sigaction(SIGPIPE, &s.saved, nullptr);
 }
 
 std::string upper(const std::string& s) {

@@ -3,7 +3,9 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -16,7 +18,8 @@ TextFile::~TextFile() { close(); }
 bool TextFile::open(const std::string& name, const char* mode) {
     close();
     const std::string m = mode ? mode : "";
-    const char* how = m == "r" ? "rb" : m == "w" ? "wb" : m == "a" ? "ab" : nullptr;
+    // "e": close-on-exec, so that no program started later inherits the file.
+    const char* how = m == "r" ? "rbe" : m == "w" ? "wbe" : m == "a" ? "abe" : nullptr;
     if (!how) return false;
     f_ = std::fopen(resolve(name).c_str(), how);
     eof_ = false;
@@ -25,6 +28,31 @@ bool TextFile::open(const std::string& name, const char* mode) {
         close();
         errno = EISDIR;
     }
+    return f_ != nullptr;
+}
+
+bool TextFile::open_regular(const std::string& name) {
+    close();
+    const std::string path = resolve(name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    // Opened without waiting and without following a link, then checked
+    // again: the name may have been swapped since the look.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    f_ = ::fdopen(fd, "rb");
+    if (!f_) ::close(fd);
+    eof_ = false;
     return f_ != nullptr;
 }
 

@@ -4,7 +4,7 @@
 // finished page handed to the output device.
 #pragma once
 
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "records/tbl.h"
 #include "screen/field.h"
 #include "screen/form.h"

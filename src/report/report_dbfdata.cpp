@@ -1,7 +1,7 @@
 // The report program's description of DBFDATA.
 #include "report/report_dbfdata.h"
 
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "records/fileset.h"
 
 #include <cstring>
@@ -12,18 +12,17 @@ namespace {
 constexpr int kOpenMode = 17;
 constexpr int kKitType = 1;
 
+// A copy of the one description of DBFDATA (records/dbfdata.h), its names
+// kept here because the adaptor upper-cases them in place.
 void fill(ReportDbDesc& d) {
+    const DictDesc desc;
     for (int i = 0; i < DICT_FIELD_COUNT; ++i) {
-        const DictFieldDesc& f = dict_fields[i];
-        std::strncpy(d.names[i], f.name, sizeof d.names[i] - 1);
-        d.fields[i] = {d.names[i], int16_t(f.type), int16_t(f.length), int16_t(f.offset), f.picture};
+        std::strncpy(d.names[i], desc.names[i], sizeof d.names[i] - 1);
+        d.fields[i] = desc.fields[i];
+        d.fields[i].name = d.names[i];
     }
     d.fields[DICT_FIELD_COUNT] = FIELD_END;
-    for (int k = 0; k < DICT_KEY_COUNT; ++k) {
-        const DictKeyDesc& key = dict_keys[k];
-        d.keys[k] = {1, int16_t(key.duplicates), {int16_t(key.offset)}, {int16_t(key.length)}, {int16_t(key.field)}};
-    }
-    d.keys[DICT_KEY_COUNT] = KEY_END;
+    for (int k = 0; k <= DICT_KEY_COUNT; ++k) d.keys[k] = desc.keys[k];
 }
 
 }  // namespace

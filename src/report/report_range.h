@@ -3,7 +3,7 @@
 #pragma once
 
 #include "report/report_settings.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 
 #include <string_view>
 

@@ -2,14 +2,21 @@
 #include "screen/helphook.h"
 
 namespace {
-HelpHook g_hook = nullptr;
+
+// The one piece of state here: the installed hook.
+HelpHook& hook_slot() {
+    static HelpHook hook = nullptr;
+    return hook;
 }
 
-void set_help_hook(HelpHook hook) { g_hook = hook; }
-HelpHook help_hook() { return g_hook; }
+}  // namespace
+
+void set_help_hook(HelpHook hook) { hook_slot() = hook; }
+HelpHook help_hook() { return hook_slot(); }
 
 bool call_help(int help_number) {
-    if (!g_hook || help_number < 0) return false;
-    g_hook(help_number);
+    const HelpHook hook = hook_slot();
+    if (!hook || help_number < 0) return false;
+    hook(help_number);
     return true;
 }

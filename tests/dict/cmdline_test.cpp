@@ -1,4 +1,5 @@
-// The command line: options, imports and the pending rebuild count.
+// The command line: options and imports. Imports keep the indexes current
+// and "-i" rebuilds them at once, so none of them leaves a rebuild pending.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +8,7 @@
 
 #include "dict/cmdline.h"
 #include "dict/dict_files.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "dict/import.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"
@@ -49,9 +50,9 @@ protected:
 
 }  // namespace
 
-TEST_F(Args, ReindexOnlyCountsAndOtherArgumentsAreIgnored) {
+TEST_F(Args, ReindexWithoutDictionaryAndOtherArgumentsDoNothing) {
     EXPECT_EQ(run({"-i", "-I", "-ZAP", "--zap", "whatever", "ALPHA.TXT", "/?", "-i"}), ARGS_DONE);
-    EXPECT_EQ(pending(), 2);
+    EXPECT_EQ(pending(), 0);
     EXPECT_EQ(out_, "");
     EXPECT_EQ(err_, "");
     EXPECT_FALSE(file_exists("DBFDATA.DBF"));
@@ -73,19 +74,37 @@ TEST_F(Args, ZapEmptiesTheDictionaryThenAWildcardImportsFromOne) {
     ASSERT_TRUE(file_exists("DBFDAT1.NDX"));
     koral_reset();
     EXPECT_EQ(run({"-zap", "*.dbf"}), ARGS_DONE);
-    EXPECT_EQ(pending(), 2);
-    for (const char* n : {"DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) EXPECT_FALSE(file_exists(n)) << n;
+    EXPECT_EQ(pending(), 0);
     EXPECT_EQ(out_, "\n\tEntry # 1\t*.dbf ALPHA.DBF  BETA.DBF \n\t 3 entries.\t");
     const auto e = entries();
     const std::vector<std::string> want = {"ALPHA.A1", "ALPHA.A2", "BETA.B1"};
     EXPECT_EQ(names(e), want);
     EXPECT_EQ(e.front().entrynum, 1);
     EXPECT_EQ(e.back().entrynum, 3);
+    // The new indexes hold the new entries.
+    ASSERT_GE(kit_use(DICT_TABLE), 0);
+    ASSERT_GE(kit_index_open("DBFDAT3"), 0);
+    EXPECT_EQ(kit_seek("B1"), 0);
+    EXPECT_EQ(kit_recno(), 3);
+    kit_close_all();
+}
+
+TEST_F(Args, ReindexRebuildsAtOnceWithProgressLines) {
+    EXPECT_EQ(run({"*.dbf"}), ARGS_DONE);
+    for (const char* n : {"DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) write_file(n, "stale");
+    EXPECT_EQ(run({"-i"}), ARGS_DONE);
+    EXPECT_EQ(err_, "\n\tRebuilding DBFDATA indices.  Please wait ...\t\n\tDBFDAT1 \tDBFDAT2 \tDBFDAT3 \t\n");
+    EXPECT_EQ(pending(), 0);
+    ASSERT_GE(kit_use(DICT_TABLE), 0);
+    ASSERT_GE(kit_index_open("DBFDAT2"), 0);
+    EXPECT_EQ(kit_seek("BETA"), 0);
+    EXPECT_EQ(kit_recno(), 3);
+    kit_close_all();
 }
 
 TEST_F(Args, ZapTwiceLeavesOneEmptyDictionary) {
     EXPECT_EQ(run({"*.dbf", "-zap", "-zap", "alpha*"}), ARGS_DONE);
-    EXPECT_EQ(pending(), 4);
+    EXPECT_EQ(pending(), 0);
     EXPECT_TRUE(kit_errors().empty());
     const std::vector<std::string> want = {"ALPHA.A1", "ALPHA.A2"};
     EXPECT_EQ(names(entries()), want);
@@ -93,14 +112,12 @@ TEST_F(Args, ZapTwiceLeavesOneEmptyDictionary) {
 
 TEST_F(Args, WildcardArgumentClosesTheKitTables) {
     EXPECT_EQ(run({"*.DBF"}), ARGS_DONE);
-    EXPECT_EQ(pending(), 1);
     EXPECT_EQ(kit_ref(DICT_TABLE), -1);
     EXPECT_EQ(kit_ref("ALPHA.DBF"), -1);
 }
 
 TEST_F(Args, StarAndAtTogetherAreAWildcard) {
     EXPECT_EQ(run({"@*.DBF"}), ARGS_DONE);
-    EXPECT_EQ(pending(), 1);
     EXPECT_EQ(err_, "\n@*.DBF was not found.  Tap a key to continue. ");
     EXPECT_EQ(key_waits(), 1);
 }
@@ -111,7 +128,6 @@ TEST_F(Args, HelpStopsTheCommandLineAfterEarlierArguments) {
         koral_reset();
         koral_state().wait_key = [] { return 0; };
         EXPECT_EQ(run({"-i", "alpha*", help, "-zap", "beta*"}), ARGS_USAGE);
-        EXPECT_EQ(pending(), 2);
     }
     // Three runs of "alpha*", no "-zap", no "beta*".
     const auto e = entries();
@@ -120,40 +136,20 @@ TEST_F(Args, HelpStopsTheCommandLineAfterEarlierArguments) {
     EXPECT_EQ(run({"-H"}), ARGS_DONE);
 }
 
-TEST_F(Args, MissingResponseFileIsNotCounted) {
-    EXPECT_EQ(run({"@nosuch", "-i"}), ARGS_DONE);
-    EXPECT_EQ(pending(), 1);
+TEST_F(Args, MissingResponseFileIsReportedAndTheRestGoesOn) {
+    EXPECT_EQ(run({"@nosuch", "alpha"}), ARGS_DONE);
     EXPECT_EQ(err_, "Couldn't open the response file: nosuch.  Press Enter.\n");
-}
-
-TEST_F(Args, ResponseFileIsCountedWhenCompleteOrWhenItAddedEntries) {
-    write_file("GOOD.LST", "alpha\n");
-    write_file("EMPTY.LST", "");
-    write_file("LONG.LST", "beta\n" + std::string(130, 'x') + "\n");
-    write_file("ONLYLONG.LST", std::string(130, 'x') + "\n");
-    struct Case {
-        const char* arg;
-        int counted;
-    } cases[] = {{"@GOOD.LST", 1}, {"@EMPTY.LST", 1}, {"@LONG.LST", 1}, {"@ONLYLONG.LST", 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arg);
-        koral_state().pending_rebuild = 0;
-        run({c.arg});
-        EXPECT_EQ(pending(), c.counted);
-    }
-    kit_close_all();
-    const std::vector<std::string> want = {"ALPHA.A1", "ALPHA.A2", "BETA.B1"};
+    const std::vector<std::string> want = {"ALPHA.A1", "ALPHA.A2"};
     EXPECT_EQ(names(entries()), want);
 }
 
 TEST_F(Args, NamedTablesAreImportedLikeAShellExpandedWildcard) {
     std::filesystem::rename("BETA.DBF", "beta.dbf");
-    ASSERT_GE(create_dict_table(), 0);
+    ASSERT_GE(open_dict_table(), 0);
     kit_close_all();
     write_file("README", "not a table");
     write_file("DBFNAMES.DBF", "reserved");
     EXPECT_EQ(run({"alpha", "README", "DBFDATA.DBF", "DBFNAMES.DBF", "beta.dbf"}), ARGS_DONE);
-    EXPECT_EQ(pending(), 2);
     EXPECT_EQ(out_, "\n\tEntry # 1\talpha\n\tEntry # 2\tbeta.dbf");
     EXPECT_EQ(err_, "");
     const std::vector<std::string> want = {"ALPHA.A1", "ALPHA.A2", "BETA.B1"};

@@ -2,10 +2,11 @@
 // three indexes, deleting the files, emptying the dictionary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "dict/dict_files.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "kit/kit.h"
 #include "scratch.h"
 
@@ -22,7 +23,7 @@ class DictFiles : public Scratch {
 protected:
     // A dictionary of three entries, closed.
     void make_dictionary() {
-        ASSERT_GE(create_dict_table(), 0);
+        ASSERT_GE(open_dict_table(), 0);
         add("ORDERS", "ORDNUM", 1);
         add("CUSTOMER", "NAME", 2);
         add("ORDERS", "AMOUNT", 3);
@@ -56,8 +57,8 @@ protected:
 
 }  // namespace
 
-TEST_F(DictFiles, CreatedTableHasTheSixFieldsAndNoRecords) {
-    const int ref = create_dict_table();
+TEST_F(DictFiles, OpenCreatesTheTableWithTheSixFieldsAndItsThreeIndexes) {
+    const int ref = open_dict_table();
     ASSERT_GE(ref, 0);
     EXPECT_EQ(kit_select(-1), ref) << "the new table is current";
     EXPECT_EQ(kit_record_length(), DICT_DBF_RECORD_LENGTH);
@@ -70,19 +71,22 @@ TEST_F(DictFiles, CreatedTableHasTheSixFieldsAndNoRecords) {
         EXPECT_EQ(kit_field_decimals(f), dict_dbf_fields[i].decimals);
     }
     EXPECT_EQ(kit_reccount(), 0);
-    EXPECT_FALSE(file_exists("DBFDAT1.NDX"));
+    for (int i = 0; i < DICT_KEY_COUNT; ++i) {
+        const std::string b = read_file(kIndexes[i]);
+        ASSERT_GE(b.size(), 512u) << kIndexes[i];
+        EXPECT_EQ(b[23] != 0, dict_indexes[i].unique) << kIndexes[i];
+        EXPECT_STREQ(b.data() + 24, dict_indexes[i].expression) << kIndexes[i];
+        EXPECT_GE(kit_index_ref(dict_indexes[i].name), 0) << "open: " << kIndexes[i];
+    }
+    kit_close_all();
 }
 
-TEST_F(DictFiles, CreateFailsWhileTheTableIsOpenAndKeepsIt) {
+TEST_F(DictFiles, OpenCreatesAMissingIndexFromTheRecords) {
     make_dictionary();
-    ASSERT_GE(kit_use(DICT_TABLE), 0);
-    const std::string before = read_file("DBFDATA.DBF");
-    EXPECT_LT(create_dict_table(), 0);
-    ASSERT_FALSE(kit_errors().empty());
-    EXPECT_EQ(kit_errors().back().number, KIT_E_IS_OPEN);
+    std::remove("DBFDAT2.NDX");
+    ASSERT_GE(open_dict_table(), 0);
     kit_close_all();
-    EXPECT_EQ(read_file("DBFDATA.DBF"), before);
-    EXPECT_EQ(entries().size(), 3u);
+    expect_working_indexes();
 }
 
 TEST_F(DictFiles, CheckWithoutTableDoesNothing) {
@@ -99,6 +103,7 @@ TEST_F(DictFiles, CheckWithoutTableDoesNothing) {
 TEST_F(DictFiles, MissingIndexRebuildsAllThreeWithProgressLines) {
     make_dictionary();
     // Two indexes present but stale (junk), one missing: all three are made again.
+    std::remove("DBFDAT2.NDX");
     write_file("DBFDAT1.NDX", "stale");
     write_file("DBFDAT3.NDX", "stale");
     CaptureStderr();
@@ -157,40 +162,38 @@ TEST_F(DictFiles, RebuildSelectsTheDictionaryOverAnotherCurrentTable) {
     expect_working_indexes();
 }
 
-TEST_F(DictFiles, DeleteRemovesOnlyTheDictionaryFiles) {
+TEST_F(DictFiles, ZapEmptiesTheDictionaryAndLeavesOtherFiles) {
     make_dictionary();
-    ASSERT_GE(kit_use(DICT_TABLE), 0);
-    ASSERT_EQ(rebuild_indexes(REBUILD_SILENT), 0);
-    kit_close_all();
     write_file("DBFNAMES.DBF", "reserved");
     write_file("ORDERS.DBF", "other");
-    delete_dict_files();
-    EXPECT_FALSE(file_exists("DBFDATA.DBF"));
-    for (const char* n : kIndexes) EXPECT_FALSE(file_exists(n)) << n;
-    EXPECT_EQ(read_file("DBFNAMES.DBF"), "reserved");
-    EXPECT_EQ(read_file("ORDERS.DBF"), "other");
-    delete_dict_files();   // nothing left to delete: no error
-    EXPECT_TRUE(kit_errors().empty());
-}
-
-TEST_F(DictFiles, ZapEmptiesAnOpenDictionaryAndKeepsItUsable) {
-    make_dictionary();
-    ASSERT_GE(kit_use(DICT_TABLE), 0);
-    ASSERT_EQ(rebuild_indexes(REBUILD_SILENT), 0);
-    kit_close_all();
-    ASSERT_GE(kit_use(DICT_TABLE), 0);   // left open, as an earlier "-zap" leaves it
+    ASSERT_GE(kit_use(DICT_TABLE), 0);   // left open, as an earlier argument leaves it
     const int ref = zap_dict();
     ASSERT_GE(ref, 0);
     EXPECT_TRUE(kit_errors().empty());
-    for (const char* n : kIndexes) EXPECT_FALSE(file_exists(n)) << n;
     EXPECT_EQ(kit_ref(DICT_TABLE), ref);
     EXPECT_EQ(kit_reccount(), 0);
-    // Appends now reach the new file on disk.
+    // Appends now reach the new file and its new, empty indexes.
     add("NEW", "FIELD", 1);
     kit_close_all();
     const auto e = entries();
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].dbfname, "NEW");
+    ASSERT_GE(kit_use(DICT_TABLE), 0);
+    ASSERT_GE(kit_index_open("DBFDAT2"), 0);
+    EXPECT_EQ(kit_seek("NEW"), 0);
+    EXPECT_EQ(kit_seek("ORDERS"), 3);
+    kit_close_all();
+    EXPECT_EQ(read_file("DBFNAMES.DBF"), "reserved");
+    EXPECT_EQ(read_file("ORDERS.DBF"), "other");
+}
+
+TEST_F(DictFiles, ZapReplacesADamagedTable) {
+    write_file("DBFDATA.DBF", "not a table at all, but in the way");
+    write_file("DBFDAT1.NDX", "stale");
+    ASSERT_GE(zap_dict(), 0);
+    EXPECT_EQ(kit_reccount(), 0);
+    kit_close_all();
+    EXPECT_NE(read_file("DBFDAT1.NDX"), "stale");
 }
 
 TEST_F(DictFiles, OpenForImportCreatesAMissingTableOnlyWhenMissing) {

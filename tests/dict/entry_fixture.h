@@ -74,7 +74,7 @@ public:
         int width, decimals;
     };
     static void make_dict(const std::vector<Row>& rows) {
-        ASSERT_GE(create_dict_table(), 0);
+        ASSERT_GE(open_dict_table(), 0);
         const long f[6] = {kit_field_ref("ENTRYNUM"), kit_field_ref("DBFNAME"), kit_field_ref("FIELDNAME"),
                            kit_field_ref("FIELDTYPE"), kit_field_ref("WIDTH"), kit_field_ref("DECIMALS")};
         long n = 0;

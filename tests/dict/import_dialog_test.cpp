@@ -181,7 +181,7 @@ TEST_P(ImportBad, MessageOrNothingAndOnlyTheDictionaryMayChange) {
     write_file("EMPTY.DBF", "");
     ASSERT_GE(open_dict_table(), 0);
     kit_flush(-1);
-    const auto before = names();
+    auto before = names();
     const std::string orders = read_file("ORDERS.DBF");
     type(b.typed);
     enter();
@@ -194,7 +194,10 @@ TEST_P(ImportBad, MessageOrNothingAndOnlyTheDictionaryMayChange) {
         EXPECT_TRUE(said().empty()) << said().front();
     }
     auto after = names();
-    for (const char* made : {"DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) after.erase(made);
+    for (const char* made : {"DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) {
+        after.erase(made);
+        before.erase(made);
+    }
     EXPECT_EQ(after, before);
     EXPECT_EQ(read_file("ORDERS.DBF"), orders);
     EXPECT_EQ(dict_records(), 0);

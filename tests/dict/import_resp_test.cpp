@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "dict/import.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"

@@ -1,6 +1,8 @@
 // Structure import of one table and of wildcard paths.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,7 +10,7 @@
 #include <unistd.h>
 
 #include "dict/dict_files.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "dict/import.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"
@@ -338,16 +340,23 @@ TEST_F(Import, TypeAndNameHelpers) {
 }
 
 TEST_F(Import, EntryNumbersGoPast32767) {
-    // A dictionary already holding 32,767 entries (blank records written
-    // straight into the file).
-    ASSERT_GE(create_dict_table(), 0);
+    // A dictionary already holding 32,767 entries numbered 1 to 32767
+    // (records written straight into the file, its indexes made from them).
+    ASSERT_GE(open_dict_table(), 0);
     kit_close_all();
+    for (const DictIndex& ix : dict_indexes) std::remove((std::string(ix.name) + ".NDX").c_str());
     std::string file = read_file("DBFDATA.DBF");
     ASSERT_FALSE(file.empty());
     if (file.back() == '\x1A') file.pop_back();
     const uint32_t n = 32767;
     for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
-    file += std::string(size_t(n) * DICT_DBF_RECORD_LENGTH, ' ');
+    for (uint32_t r = 1; r <= n; ++r) {
+        char num[8];
+        std::snprintf(num, sizeof num, "%5u", r);
+        std::string rec(DICT_DBF_RECORD_LENGTH, ' ');
+        rec.replace(1, 5, num);
+        file += rec;
+    }
     file += '\x1A';
     write_file("DBFDATA.DBF", file);
     make_table("ALPHA", kTwo);

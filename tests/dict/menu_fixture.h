@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dict/dict_files.h"
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "dict/menu_say.h"
 #include "kit/kit.h"
 

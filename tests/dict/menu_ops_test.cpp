@@ -125,8 +125,9 @@ TEST_F(Ops, ZapEmptiesAndReopensTheDictionary) {
     EXPECT_EQ(g_closed, 1);
     EXPECT_EQ(g_opened, 1);
     EXPECT_EQ(g_open_pending, 0);
-    EXPECT_FALSE(file_exists("DBFDAT1.NDX"));
-    EXPECT_FALSE(file_exists("DBFDAT3.NDX"));
+    // The old index files went with the table; the open made new ones.
+    EXPECT_NE(read_file("DBFDAT1.NDX"), "x");
+    EXPECT_NE(read_file("DBFDAT3.NDX"), "x");
     EXPECT_EQ(dict_records(), 0);
     // An empty dictionary: Zap does nothing.
     EXPECT_EQ(menu_do(MENU_ZAP), 0);

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "dict/dict_record.h"
+#include "records/dbfdata.h"
 #include "dict/import.h"
 #include "dict/koral_state.h"
 

@@ -43,7 +43,6 @@ TEST_F(Usage, RunEndsWithTheUsageScreenAndExitCodeZero) {
     EXPECT_EQ(koral_run(4, argv), 0);
     EXPECT_EQ(GetCapturedStdout(), usage_text("DICT_TES"));
     EXPECT_EQ(koral_state().program_name, "DICT_TES");
-    EXPECT_EQ(koral_state().pending_rebuild, 1);
     EXPECT_FALSE(file_exists("DBFDATA.DBF")) << "-zap after -h is not run";
 
     const char* none[] = {"koral"};

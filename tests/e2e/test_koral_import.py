@@ -14,6 +14,7 @@ import dbfread
 
 BUILD = os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
 KORAL = os.path.abspath(os.path.join(BUILD, "src", "dict", "koral"))
+DBFKIT = os.path.abspath(os.path.join(BUILD, "tools", "dbfkit", "dbfkit"))
 
 USAGE = ("\n\tUsage:\tKORAL  [-i -zap *.dbf @respfile -h /h -?]"
          "\n\n\t\t-i        to reindex.\t"
@@ -87,6 +88,12 @@ class KoralCase(unittest.TestCase):
                 out.append((len(out) + 1, name, f[0], f[1], f[2], f[3]))
         return out
 
+    def assertIndexesAgree(self):
+        """The three dictionary indexes hold exactly the table's entries."""
+        p = subprocess.run([DBFKIT, "check", "DBFDATA", "DBFDAT1", "DBFDAT2", "DBFDAT3"], cwd=self.dir,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        self.assertEqual(p.returncode, 0, p.stdout.decode("latin-1"))
+
     def assertNoEscapes(self, *texts):
         for t in texts:
             self.assertNotIn("\x1b", t)
@@ -114,8 +121,8 @@ class WildcardImport(KoralCase):
         self.assertEqual(out, "\n\tEntry # 1\t*.dbf" + "".join(" %s " % n for n in order)
                          + "\n\t %d entries.\t" % len(want) + USAGE)
         self.assertNoEscapes(out, err)
-        # The batch phase opens no index.
-        self.assertFalse(any(n.upper().endswith(".NDX") for n in os.listdir(self.dir)))
+        # The import made the three indexes and kept them current.
+        self.assertIndexesAgree()
 
     def test_second_run_numbers_on_and_skips_the_dictionary(self):
         self.koral("ORDERS*")
@@ -137,8 +144,8 @@ class WildcardImport(KoralCase):
         self.assertEqual(rc, 0)
         self.assertEqual(err, "")
         self.assertEqual(self.entries(), self.expected([("ITEMS", self.items)]))
-        for n in ("DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"):
-            self.assertFalse(os.path.exists(self.path(n)), n)
+        # The old indexes went with the old table; the new ones hold the new entries.
+        self.assertIndexesAgree()
         self.assertEqual(out, "\n\tEntry # 1\tItems* Items.dbf \n\t 2 entries.\t" + USAGE)
 
     def test_zap_alone_leaves_an_empty_dictionary(self):
@@ -269,7 +276,9 @@ class ResponseFiles(KoralCase):
         self.write("long.lst", text)
         rc, out, err = self.koral("@long.lst", "-i")
         self.assertEqual(rc, 0)
-        self.assertTrue(err.endswith("\nError:  pathname over 120 characters.  Press a key to continue."))
+        self.assertTrue(err.endswith("\nError:  pathname over 120 characters.  Press a key to continue."
+                                     "\n\tRebuilding DBFDATA indices.  Please wait ...\t\n\tDBFDAT1 \tDBFDAT2 \tDBFDAT3 \t\n"),
+                        err)
         self.assertEqual(self.read("long.lst"), text.encode())
         self.assertFalse(os.path.exists(self.path("long.BAK")))
         self.assertEqual(self.entries(), self.expected([("ALPHA", self.alpha)]))

@@ -218,23 +218,22 @@ TEST_F(OpenTest, PartialRecordAtTheEndIsIgnored) {
 }
 
 TEST_F(OpenTest, OddFieldDescriptorsAreTolerated) {
-    // Lower-case names and type letters, garbage after the NUL, a name using
-    // all 11 bytes, duplicate names (the first wins), and a C field wider
-    // than 255 whose decimals byte is the high byte of its width.
-    std::vector<RawField> f = {{"name", 'c', 3, 0}, {"ELEVENCHARS", 'N', 2, 0},
+    // Lower-case names and type letters, a name of ten characters,
+    // duplicate names (the first wins), and a C field wider than 255 whose
+    // decimals byte is the high byte of its width.
+    std::vector<RawField> f = {{"name", 'c', 3, 0}, {"TENCHARSXY", 'N', 2, 0},
                                {"NAME", 'C', 2, 0}, {"WIDE", 'C', 300, 0}};
     std::string rec = " abc12zz" + std::string(300, 'w');
     std::string b = build(0x03, f, {rec});
     // the wide field: low byte 300 & 0xFF = 44, high byte 1 in the decimals byte
     b[32 + 32 * 3 + 16] = char(300 & 0xFF);
     b[32 + 32 * 3 + 17] = 1;
-    b.replace(32 + 5, 3, "xyz");   // garbage after the name's NUL
     write_file("odd.DBF", b);
     ASSERT_GE(kit_use("odd"), 0);
     ASSERT_EQ(kit_field_count(), 4);
     EXPECT_EQ(kit_field_name(kit_field_at(1)), "name");
     EXPECT_EQ(kit_field_type(kit_field_at(1)), 'C');
-    EXPECT_EQ(kit_field_name(kit_field_at(2)), "ELEVENCHARS");
+    EXPECT_EQ(kit_field_name(kit_field_at(2)), "TENCHARSXY");
     EXPECT_EQ(kit_field_ref("NAME"), kit_field_at(1));
     EXPECT_EQ(kit_field_str(kit_field_ref("name")), "abc");
     EXPECT_EQ(kit_field_width(kit_field_at(4)), 300);
@@ -346,4 +345,62 @@ TEST_F(OpenTest, MutatedFilesNeverCrash) {
         kit_bottom();
         kit_go(1);
     }
+}
+
+// Descriptors that cannot be a table's structure: such a file is refused as
+// damaged instead of being read as fields made of garbage, and it is left
+// exactly as it was.
+TEST_F(OpenTest, ImplausibleDescriptorsAreRefusedAsDamaged) {
+    const std::string good = build(0x03, kTwo, {" abcde  12"});
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    auto with = [&](size_t at, const std::string& text) {
+        std::string b = good;
+        b.replace(at, text.size(), text);
+        return b;
+    };
+    std::string no_end = good;
+    no_end[32 + 32 * 2] = ' ';   // the 0x0D gone: the header runs into the records
+    std::string long_header = build(0x03, kTwo, {" abcde  12"}, 64);
+    long_header[32 + 32 * 2] = 'x';   // and the padding is no terminator either
+    std::string random(32 + 32 * 3 + 1 + 10, '\0');
+    for (size_t i = 0; i < random.size(); ++i) random[i] = char((i * 97 + 13) & 0xFF);
+    random[0] = 0x03;
+    random[8] = char(32 + 32 * 3 + 1);
+    random[9] = 0;
+    random[10] = 10;
+    random[11] = 0;
+    const Case cases[] = {
+        {"escape in a name", with(32 + 1, "\x1b[")},
+        {"control byte in a name", with(32 + 2, "\x07")},
+        {"bytes after the name's NUL", with(32 + 6, "xyz")},
+        {"name with no NUL in 11 bytes", with(32, "ELEVENCHARS")},
+        {"empty name", with(32, std::string(4, '\0'))},
+        {"type that is no letter", with(32 + 11, "\x01")},
+        {"type digit", with(32 + 32 + 11, "7")},
+        {"width 0", with(32 + 16, std::string(1, '\0'))},
+        {"no terminator", no_end},
+        {"header past the descriptors", long_header},
+        {"random descriptors", random},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("bad.DBF", c.bytes);
+        EXPECT_EQ(kit_use("bad"), -1);
+        EXPECT_EQ(kit_error(), KIT_E_CORRUPT);
+        kit_close_all();
+        EXPECT_EQ(read_file("bad.DBF"), c.bytes);
+    }
+}
+
+TEST_F(OpenTest, NationalLettersInNamesAreKept) {
+    // Cyrillic field names in code page 866: bytes from 0x80.
+    const std::string name = "\x88\x8C\x9F";   // "ИМЯ"
+    std::string b = build(0x03, {{name, 'C', 4, 0}, {"N", 'N', 2, 0}}, {" abcd12"});
+    write_file("cyr.DBF", b);
+    ASSERT_GE(kit_use("cyr"), 0);
+    EXPECT_EQ(kit_field_name(kit_field_at(1)), name);
+    EXPECT_EQ(kit_field_str(kit_field_at(1)), "abcd");
 }

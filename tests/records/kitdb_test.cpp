@@ -63,6 +63,32 @@ TEST_F(Dict, MissingTableIsCreatedWithItsThreeIndexes) {
     kit_close_all();
 }
 
+// koral's batch phase creates and indexes DBFDATA through the kit from
+// dict_dbf_fields and dict_indexes: the adaptor must make the same files
+// from the record description.
+TEST_F(Dict, AdaptorFilesAgreeWithTheBatchDescription) {
+    const int db = open_dict();
+    ASSERT_EQ(db, 0);
+    ASSERT_EQ(close_file(db), 0);
+    ASSERT_GE(kit_use(DICT_TABLE), 0);
+    EXPECT_EQ(kit_record_length(), DICT_DBF_RECORD_LENGTH);
+    ASSERT_EQ(kit_field_count(), DICT_FIELD_COUNT);
+    for (int i = 0; i < DICT_FIELD_COUNT; ++i) {
+        const long f = kit_field_at(i + 1);
+        EXPECT_EQ(kit_field_name(f), dict_dbf_fields[i].name);
+        EXPECT_EQ(kit_field_type(f), dict_dbf_fields[i].type) << dict_dbf_fields[i].name;
+        EXPECT_EQ(kit_field_width(f), dict_dbf_fields[i].width) << dict_dbf_fields[i].name;
+        EXPECT_EQ(kit_field_decimals(f), dict_dbf_fields[i].decimals) << dict_dbf_fields[i].name;
+    }
+    kit_close_all();
+    for (const DictIndex& ix : dict_indexes) {
+        const std::string b = file_bytes((std::string(ix.name) + ".NDX").c_str());
+        ASSERT_GE(b.size(), 512u) << ix.name;
+        EXPECT_EQ(b[23] != 0, ix.unique) << ix.name;
+        EXPECT_STREQ(b.data() + 24, ix.expression) << ix.name;
+    }
+}
+
 TEST_F(Dict, NameWithDirectoryAndExtension) {
     std::filesystem::create_directory("my.data");
     const int db = open_file("my.data/DBFDATA.DBF", sizeof(DictRec), desc.keys, desc.fields, 20, 1);

@@ -4,10 +4,30 @@
 // keeping / re-validating the walk position between sessions.
 #include "kit/ndx/tree.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ndx::detail {
+
+// A rebuild writes a new file and renames it over the old one while it
+// holds the old one's write lock. Once the lock is ours, an open file that
+// lost its name has been replaced: the session goes on in the file that
+// now has the name (the walk keeps its (key, record) pair and finds its
+// place there). A name that is gone altogether leaves the old file in use.
+static int follow_replacement(Session& s, bool write) {
+    File& f = s.f;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return NDX_E_IO;
+    if (st.st_nlink > 0) return 0;
+    int fd = ::open(f.path.c_str(), (f.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) return 0;
+    release(s.lock);
+    ::close(f.fd);
+    f.fd = fd;
+    f.path_stack.clear();
+    return take_lock(s.lock, f.fd, write);
+}
 
 int begin(Session& s, bool write) {
     File& f = s.f;
@@ -15,6 +35,7 @@ int begin(Session& s, bool write) {
     if (write && f.read_only) return NDX_E_READ_ONLY;
     int r = take_lock(s.lock, f.fd, write);
     if (r != 0) return r;
+    if ((r = follow_replacement(s, write)) != 0) return r;
     if ((r = read_block(f.fd, 0, s.scratch)) != 0) return r;
     Header h;
     if ((r = parse_header(s.scratch, h)) != 0) return r;

@@ -3,6 +3,7 @@
 #include "kit/ndx/keyform.h"
 #include "kit/ndx/tree.h"
 #include "platform/files.h"
+#include "platform/newfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -150,21 +151,8 @@ static std::vector<std::string> build_tree(const File& shape, const std::vector<
     return blocks;
 }
 
-// A new file is written under a temporary name beside it and renamed into
-// place, so that nobody opening the name meanwhile finds it half written.
-static int create_new(const std::string& path, const std::string& head, const std::string& body) {
-    std::string temp;
-    int fd = plat::create_replacement(path, temp);
-    if (fd < 0) return NDX_E_IO;
-    int r = write_all(fd, 0, head.data(), head.size());
-    if (r == 0) r = write_all(fd, kBlock, body.data(), body.size());
-    if (::close(fd) != 0 && r == 0) r = NDX_E_IO;
-    if (r == 0 && ::rename(temp.c_str(), path.c_str()) != 0) r = NDX_E_IO;
-    if (r != 0) ::unlink(temp.c_str());
-    return r;
-}
-
-int create(const std::string& path, const Expr& e, bool unique, std::vector<std::pair<std::string, uint32_t>> entries) {
+int create(const std::string& path, const Expr& e, bool unique, std::vector<std::pair<std::string, uint32_t>> entries,
+           bool replace) {
     if (e.text.empty() || e.text.size() > 100 || e.text.find('\0') != std::string::npos) return NDX_E_ARG;
     if (e.key_type == 1 ? e.key_len != 8 : (e.key_type != 0 || e.key_len < 1 || e.key_len > 100)) return NDX_E_ARG;
 
@@ -203,19 +191,34 @@ int create(const std::string& path, const Expr& e, bool unique, std::vector<std:
     for (size_t b = 1; b < blocks.size(); ++b) body += blocks[b];
     const std::string head = build_header(h);
 
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) return create_new(path, head, body);
-    if (fd < 0) return NDX_E_IO;
-    // An existing file is rewritten in place under the write lock:
-    // processes that have it open keep seeing the file the name stands for,
-    // and find the new root when they next take the lock.
+    // The new file is written in full beside the old one and then takes its
+    // name in one step, so that a failed write (a full disk) leaves the old
+    // index as it was. The old file's write lock is held across the rename:
+    // a process that has the old file open and takes its lock afterwards
+    // finds it replaced and moves to the new one.
+    plat::NewFile out;
+    if (plat::new_file_open(out, path) != 0) return NDX_E_IO;
+    int r = write_all(out.fd, 0, head.data(), head.size());
+    if (r == 0) r = write_all(out.fd, kBlock, body.data(), body.size());
+    if (r != 0) return r;
+    if (!replace) {
+        if (plat::new_file_publish(out, path, false) == 0) return 0;
+        return errno == EEXIST ? NDX_E_EXISTS : NDX_E_IO;
+    }
     Lock lock;
-    int r = take_lock(lock, fd, true);
-    if (r == 0) r = write_all(fd, kBlock, body.data(), body.size());
-    if (r == 0 && ::ftruncate(fd, static_cast<off_t>(h.count) * kBlock) != 0) r = NDX_E_IO;
-    if (r == 0) r = write_all(fd, 0, head.data(), head.size());
+    int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (old >= 0) {
+        // A read-only descriptor cannot take the write lock; a read lock
+        // still waits for every change in progress.
+        r = take_lock(lock, old, false);
+        if (r != 0) {
+            ::close(old);
+            return r;
+        }
+    }
+    r = plat::new_file_publish(out, path, true) == 0 ? 0 : NDX_E_IO;
     release(lock);
-    if (::close(fd) != 0 && r == 0) r = NDX_E_IO;
+    if (old >= 0) ::close(old);
     return r;
 }
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 
 namespace ndx {
 
@@ -25,14 +24,6 @@ static int try_lock(int fd, plat::RangeLock type) {
     return plat::range_lock(fd, type, settings().lock_offset, 1);
 }
 
-static void pause_us(int us) {
-    struct timespec ts {};
-    ts.tv_sec = us / 1000000;
-    ts.tv_nsec = static_cast<long>(us % 1000000) * 1000;
-    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
-
 int take_lock(Lock& l, int fd, bool write) {
     release(l);
     const plat::RangeLock type = write ? plat::RANGE_WRITE : plat::RANGE_READ;
@@ -45,7 +36,7 @@ int take_lock(Lock& l, int fd, bool write) {
         }
         if (errno != EAGAIN && errno != EACCES) return NDX_E_IO;
         if (i + 1 < attempts) {
-            pause_us(wait);
+            plat::lock_pause_us(wait);
             wait = std::min(std::max(1, settings().wait_max_us), wait * 2);
         }
     }

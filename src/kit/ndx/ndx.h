@@ -130,15 +130,19 @@ constexpr int NDX_E_CORRUPT = -2;   // not an index file, or a damaged tree
 constexpr int NDX_E_LOCKED = -3;    // the index lock stayed busy
 constexpr int NDX_E_ARG = -4;       // a key of the wrong length, record 0, no file
 constexpr int NDX_E_READ_ONLY = -5; // a change asked of a file opened read-only
+constexpr int NDX_E_EXISTS = -6;    // create without replace: the file exists
 
 // Writes a fresh index file holding the given (key, record number) pairs
 // (any order; they are sorted, duplicates by record number; a unique index
 // keeps only the lowest record of each key). Keys shorter than K are blank
-// padded (character); a numeric key must be 8 bytes. An existing file is
-// rewritten in place under its write lock, so that other processes that
-// have it open see the new tree; it is created when missing.
+// padded (character); a numeric key must be 8 bytes. The file is written
+// beside path and renamed over an existing one only when complete, so a
+// failure leaves the old index whole; processes that have the old file
+// open move to the new one at their next operation. Without replace an
+// existing file is left alone and NDX_E_EXISTS returned (of several
+// creators exactly one wins).
 int create(const std::string& path, const Expr& e, bool unique,
-           std::vector<std::pair<std::string, uint32_t>> entries);
+           std::vector<std::pair<std::string, uint32_t>> entries, bool replace = true);
 // Opens an existing index (read-write, or read-only when that is all the
 // file allows) and reads its header. NDX_E_CORRUPT for a header that is not
 // a consistent index header.

@@ -1,0 +1,165 @@
+// Files written beside their final name: unnamed temporaries (O_TMPFILE)
+// linked into place when complete, hidden named ones where the file system
+// has no unnamed files, and the removal of hidden ones left by processes
+// that died.
+#include "platform/newfile.h"
+
+#include "platform/files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+std::atomic<unsigned> g_serial{0};
+
+std::string dir_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string file_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string prefix_of(const std::string& path) {
+    std::string d = dir_of(path);
+    return (d == "." && path.find('/') == std::string::npos ? std::string() : d + "/") + "." + file_of(path) + ".";
+}
+
+// A hidden name beside path for this process.
+std::string hidden_name(const std::string& path) {
+    return prefix_of(path) + std::to_string(getpid()) + "." + std::to_string(++g_serial) + ".tmp";
+}
+
+void sync_dir(const std::string& path) {
+    int d = ::open(dir_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+        fsync(d);
+        ::close(d);
+    }
+}
+
+// Links the unnamed file f to name (which must not exist).
+int link_unnamed(int fd, const std::string& name) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno == EEXIST) return -1;
+    // Without /proc, linking by descriptor needs a privilege.
+    return linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+}
+
+}  // namespace
+
+NewFile::~NewFile() { new_file_discard(*this); }
+
+void new_file_discard(NewFile& f) {
+    if (!f.temp.empty()) ::unlink(f.temp.c_str());
+    f.temp.clear();
+    if (f.fd >= 0) ::close(f.fd);
+    f.fd = -1;
+}
+
+int new_file_open(NewFile& f, const std::string& path) {
+    new_file_discard(f);
+    // The replaced file's permission bits, or a new file's.
+    mode_t mode;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    f.fd = ::open(dir_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (f.fd >= 0) {
+        fchmod(f.fd, mode);
+        return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+    remove_stale_temps(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = hidden_name(path);
+        f.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (f.fd >= 0) {
+            f.temp = name;
+            fchmod(f.fd, mode);
+            return 0;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+int new_file_publish(NewFile& f, const std::string& path, bool replace) {
+    auto failed = [&f]() {
+        const int e = errno;
+        new_file_discard(f);
+        errno = e;
+        return -1;
+    };
+    if (f.fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    if (fsync(f.fd) != 0) return failed();
+    if (f.temp.empty()) {
+        if (!replace) {
+            if (link_unnamed(f.fd, path) != 0) return failed();
+            sync_dir(path);
+            return 0;
+        }
+        // A name of its own first, then in one step over the old file.
+        std::string name;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = hidden_name(path);
+            if (link_unnamed(f.fd, name) == 0) break;
+            if (errno != EEXIST) return failed();
+            name.clear();
+        }
+        if (name.empty()) return failed();
+        f.temp = name;
+    }
+    if (replace) {
+        if (::rename(f.temp.c_str(), path.c_str()) != 0) return failed();
+    } else {
+        if (::link(f.temp.c_str(), path.c_str()) != 0) return failed();
+        ::unlink(f.temp.c_str());
+    }
+    f.temp.clear();
+    sync_dir(path);
+    return 0;
+}
+
+void remove_stale_temps(const std::string& path) {
+    const std::string dir = dir_of(path);
+    const std::string lead = "." + file_of(path) + ".";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (struct dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() <= lead.size() + 4 || name.compare(0, lead.size(), lead) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        // ".NAME.PID.N.tmp": the process that wrote it.
+        const std::string rest = name.substr(lead.size());
+        char* end = nullptr;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        if (pid <= 0 || !end || *end != '.') continue;
+        if (pid == getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(dirfd(d), name.c_str(), 0);
+    }
+    closedir(d);
+}
+
+}  // namespace plat
