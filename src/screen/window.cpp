@@ -230,6 +230,8 @@ void detach_w() {
             child->parent = copy;
             copy->children = child;
             last->tag = nullptr;
+            // The shown key bar goes with its superseded window.
+            last->state = W_DEAD | W_SUPERSEDED;
         }
         for (Window* c = src->children; c;) {
             Window* next = c->next;

@@ -8,6 +8,7 @@ works on a copy of the shipped help files, found first along PATH."""
 import os
 import shutil
 import stat
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -20,6 +21,7 @@ SOURCE = os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), 
 KORAL = os.path.abspath(os.path.join(BUILD, "src", "dict", "koral"))
 KOR_LST = os.path.abspath(os.path.join(BUILD, "src", "report", "kor_lst"))
 EXAMPLES = os.path.abspath(os.path.join(SOURCE, "examples"))
+DICTADD = os.path.abspath(os.path.join(BUILD, "tests", "records", "dictadd"))
 ASAN = {"ASAN_OPTIONS": "detect_leaks=0"}
 
 BOX_TOP_LEFT = "\u250c"
@@ -67,7 +69,7 @@ class HelpCase(unittest.TestCase):
         return name
 
     def start(self, **env):
-        run_env = dict(ASAN)
+        run_env = dict(ASAN, ED="", EDITOR="")   # none from the caller's environment
         run_env["PATH"] = self.helpdir + ":" + os.environ.get("PATH", "/usr/bin:/bin")
         run_env.update(env)
         self.prepare()
@@ -97,7 +99,9 @@ class HelpCase(unittest.TestCase):
         self.s.send("F2")
         self.s.wait_for("Move window")
         self.s.type("M")
-        self.s.wait_for("Move")
+        # The key bar of moving, not the menu's left behind.
+        self.s.wait_until(lambda l: "Right Move" in l[23] and "Save setup" not in "".join(l), 10,
+                          "the key bar of moving")
         self.s.send("Right", "Right", "Down", "Enter")
         self.s.wait_for("Save setup")
         self.s.type("S")
@@ -138,6 +142,37 @@ class HelpCase(unittest.TestCase):
         self.s.wait_for(self.help_title)
         self.close_help()
         self.assertEqual(self.help_bytes(), before)
+
+
+class KorLstHelp(HelpCase):
+    """The same in kor_lst's selection screen (its action bar asks for
+    message 8)."""
+    program = KOR_LST
+    module = "kor_lst"
+    first_screen = "Print the report"
+    help_title = "KOR_LST - structure report"
+
+    def prepare(self):
+        subprocess.run([DICTADD, self.dir, "1:CUSTOMER:NAME:C:20:0", "2:CUSTOMER:CITY:C:15:0"],
+                       check=True, timeout=60)
+
+    def test_the_built_in_editor_name_leads_to_the_editor_selection(self):
+        # No ED or EDITOR: kor_lst's own editor name "q" is not a program
+        # here, so the editor is asked for; the name typed is used.
+        name = self.editor("addline", "printf 'TYPED EDITOR RAN\\n' >> \"$1\"")
+        self.start()
+        self.open_help()
+        self.s.send("F2")
+        self.s.wait_for("Edit text")
+        self.s.type("E")
+        self.s.wait_for("Editor Selection")
+        self.s.send("Delete")
+        self.s.type(name)
+        self.s.send("Enter")
+        self.s.wait_for(self.help_title, timeout=10)
+        self.s.send("End")
+        self.s.wait_for("TYPED EDITOR RAN", timeout=10)
+        self.close_help()
 
 
 if __name__ == "__main__":

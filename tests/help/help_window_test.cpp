@@ -5,6 +5,7 @@
 
 #include "screen/draw.h"
 #include "screen/helphook.h"
+#include "screen/keybar.h"
 
 #include <cstring>
 
@@ -211,6 +212,33 @@ TEST_F(HelpWindowTest, AMissingMessageIsCreatedWhenTheUserSaysYes) {
     EXPECT_EQ(help_request(9), 1);
     EXPECT_EQ(message("kor_al", 9), "\n");
     EXPECT_EQ(message("kor_al", 1), "one\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HelpWindowTest, TheKeyBarOfTheHelpWindowComesBackAfterTheMenu) {
+    build("kor_al", "@10 3 6 40 8\ntext\n");
+    prepare(10);
+    help_window();
+    help_keybar();
+    refresh_w();
+    EXPECT_NE(row(23).find("Choices"), std::string::npos) << row(23);
+    creat_w(5, 8, 7, 15);
+    box_w(0, 1);
+    refresh_w();
+    keybar({{Enter, "Accept"}, {Esc, "Exit"}});
+    refresh_w();
+    EXPECT_NE(row(23).find("Accept"), std::string::npos) << row(23);
+    put_s(2, 2, 2, "Move window");   // the chosen item drawn again
+    refresh_w();
+    put_s(2, 2, 1, "Move window");
+    delete_w();
+    select_w(help_window_tag());
+    keybar({{Right, "Move"}});
+    refresh_w();
+    EXPECT_NE(row(23).find("Move"), std::string::npos) << row(23);
 }
 
 }  // namespace
