@@ -4,8 +4,9 @@
 //   1  a table and its memo file: two bytes of DBF length, the .DBF, the .DBT
 //   2  an index (.NDX) opened through the kit on a fixed sound table
 //   3  an index opened directly through the index part
-//   4  help files (fuzz_help.cpp), shown as they are
-//   5  help files whose index is first rebuilt from the text
+//   4  a printer capability file (fuzz_prtcap.cpp)
+//   5  help files (fuzz_help.cpp), shown as they are
+//   6  help files whose index is first rebuilt from the text
 // Each file is opened, walked a bounded number of steps and closed; the
 // files must then hold exactly the bytes written. Errors must come back as
 // error numbers: a crash, a sanitizer report, a hang (libFuzzer's -timeout)
@@ -229,11 +230,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+void fuzz_prtcap(const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t* body = data + 1;
     size_t n = size - 1;
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0:
         fuzz_table(body, n, nullptr, 0, false);
         break;
@@ -251,8 +254,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_ndx(body, n);
         break;
     case 4:
+        fuzz_prtcap(body, n);
+        break;
     case 5:
-        fuzz_help(body, n, data[0] % 6 == 5, state.dir);
+    case 6:
+        fuzz_help(body, n, data[0] % 7 == 6, state.dir);
         break;
     }
     return 0;

@@ -69,6 +69,12 @@ def seeds():
     for name, data in indexes:
         yield "kit-index-" + name, bytes([2]) + data
         yield "ndx-" + name, bytes([3]) + data
+    # The shipped printer capability file, and the first line naming an entry.
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    with open(os.path.join(top, "data", "prtcap"), "rb") as f:
+        prtcap = f.read()
+    yield "prtcap", bytes([4]) + prtcap
+    yield "prtcap-named", bytes([4]) + b"BEGIN(Epson-ESCP)\n" + prtcap
 
 
 def help_seeds():
@@ -81,8 +87,8 @@ def help_seeds():
     hlp = v1 + old + v2
     ndx = struct.pack("<IH", 0, 5) + struct.pack("<IH", 0, 16) + struct.pack("<IH", len(v1) + len(old), 8)
     for sel in range(2):
-        yield "help-shown-%d" % sel, bytes([4, len(hlp) & 0xff, len(hlp) >> 8, sel]) + hlp + ndx
-        yield "help-rebuilt-%d" % sel, bytes([5, len(hlp) & 0xff, len(hlp) >> 8, sel]) + hlp + ndx
+        yield "help-shown-%d" % sel, bytes([5, len(hlp) & 0xff, len(hlp) >> 8, sel]) + hlp + ndx
+        yield "help-rebuilt-%d" % sel, bytes([6, len(hlp) & 0xff, len(hlp) >> 8, sel]) + hlp + ndx
 
 
 def main():

@@ -51,6 +51,16 @@ int op_import() {
 
     int result = -1;
     bool plain = false;
+    // After an excise the record count can give a number an entry already
+    // has; the unique entry-number index would then refuse that field and
+    // it would be lost from the import. The appends go in, and the indexes
+    // rebuilt below allow repeated numbers.
+    const bool unique = kit_unique_errors();
+    kit_set_unique_errors(false);
+    struct Restore {
+        bool on;
+        ~Restore() { kit_set_unique_errors(on); }
+    } restore{unique};
     if (name[0] == '@') {
         std::string file = name.substr(1);
         const size_t blank = file.find(' ');
@@ -67,13 +77,16 @@ int op_import() {
         const std::string target = typed_target(name);
         if (!target.empty()) {
             to_plain(plain);
+            const int dict = kit_ref(DICT_TABLE);
+            kit_select(dict);
+            say_out("\n\tEntry # %ld\t%s", kit_reccount() > 0 ? kit_reccount() : 1L, target.c_str());
             st.selected_path = target;
-            import_state().dict_ref = kit_ref(DICT_TABLE);
-            import_wild();
+            import_state().dict_ref = dict;
+            import_one(target);
             ImportState& is = import_state();
-            if (is.imported_ref >= 0 && is.imported_ref != is.dict_ref) kit_close(is.imported_ref);
+            if (is.imported_ref >= 0 && is.imported_ref != dict) kit_close(is.imported_ref);
             is.imported_ref = -1;
-            kit_select(kit_ref(DICT_TABLE));
+            kit_select(dict);
             result = 1;
         }
     }

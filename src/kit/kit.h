@@ -85,6 +85,7 @@ KitErrorHandler kit_error_handler();
 // is written, instead of leaving the record out of that index (dBASE's own
 // behaviour, used while the setting is off).
 void kit_set_unique_errors(bool on);
+bool kit_unique_errors();
 // Resets every table, index and setting (for tests and for a fresh start).
 void kit_reset();
 

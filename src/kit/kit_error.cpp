@@ -98,6 +98,8 @@ KitErrorHandler kit_error_handler() { return state().handler; }
 
 void kit_set_unique_errors(bool on) { state().unique_errors = on; }
 
+bool kit_unique_errors() { return state().unique_errors; }
+
 void kit_reset() {
     kit_close_all();
     index_reset();

@@ -294,15 +294,14 @@ bool port_close(OutPort& port, PortError& err) {
     return ok;
 }
 
-bool port_serial_setup(OutPort& port, int param) {
-    struct termios t;
-    if (port.fd < 0 || tcgetattr(port.fd, &t) != 0) return false;
+void serial_termios(struct termios& t, int param) {
     static const speed_t speeds[8] = {B110, B150, B300, B600, B1200, B2400, B4800, B9600};
     static const tcflag_t sizes[4] = {CS5, CS6, CS7, CS8};
     cfmakeraw(&t);
     cfsetospeed(&t, speeds[(param >> 5) & 7]);
     cfsetispeed(&t, speeds[(param >> 5) & 7]);
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
+    // The printer's clear-to-send paces the output.
     t.c_cflag |= sizes[param & 3] | CLOCAL | CREAD | CRTSCTS;
     switch ((param >> 3) & 3) {
     case 1: t.c_cflag |= PARENB | PARODD; break;
@@ -310,6 +309,12 @@ bool port_serial_setup(OutPort& port, int param) {
     default: break;
     }
     if (param & 0x04) t.c_cflag |= CSTOPB;
+}
+
+bool port_serial_setup(OutPort& port, int param) {
+    struct termios t;
+    if (port.fd < 0 || tcgetattr(port.fd, &t) != 0) return false;
+    serial_termios(t, param);
     return tcsetattr(port.fd, TCSANOW, &t) == 0;
 }
 

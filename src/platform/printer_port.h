@@ -10,6 +10,8 @@
 #include <string>
 #include <sys/types.h>
 
+struct termios;
+
 namespace plat {
 
 // DOS extended error codes the output layer can meet, and the loci.
@@ -86,6 +88,9 @@ bool port_close(OutPort& port, PortError& err);
 // parity in bits 3-4, stop bits in bit 2, data bits in bits 0-1). False
 // when the stream is not a terminal device.
 bool port_serial_setup(OutPort& port, int param);
+// The line settings of a parameter byte: raw, with the speed, parity, data
+// and stop bits it gives, local, paced by clear-to-send.
+void serial_termios(struct termios& t, int param);
 // Leaves the line's speed and framing as they are and only makes its output
 // raw, so that the bytes written reach the line unchanged.
 bool port_serial_raw(OutPort& port);

@@ -39,7 +39,7 @@ enum class CompareKind {
 
 struct CompareItem {
     CompareKind kind;
-    std::string database;   // the database's name; for NotInDictionary the table's base name
+    std::string database;   // the database's name; for NotInDictionary the table's base name, upper case
     std::string table;      // the table's file name, "" when missing
     std::string field;      // field items only
     CompareField dict;      // the dictionary's side, where there is one

@@ -186,7 +186,8 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
         if (known.count(file) || reserved(file)) continue;
         CompareItem it;
         it.kind = CompareKind::NotInDictionary;
-        it.database = plat::split_path(file).base;
+        // The name the dictionary would give it on import.
+        it.database = upper(plat::split_path(file).base);
         it.table = file;
         out.items.push_back(it);
         ++out.unknown;

@@ -15,15 +15,13 @@ namespace {
 
 constexpr int kReportWidth = 80;
 
-// Opens the current device for the current printer; afterwards the device
-// name reads as the device layer upper-cased it.
-void open_current() {
+}  // namespace
+
+void open_report_device() {
     ReportSettings& s = report_settings();
     prt::open_dev(s.device_name, s.serial, s.printer_name);
     s.device_name = prt::dev_state().name;
 }
-
-}  // namespace
 
 const std::vector<std::string>& report_printers() { return prt::prtcap_state().printers; }
 
@@ -34,12 +32,12 @@ void load_printer_list() {
 }
 
 void check_device() {
-    open_current();
+    open_report_device();
     prt::close_dev();
 }
 
 void act_align() {
-    open_current();
+    open_report_device();
     prt::align_page(prt::page_lines(), kReportWidth);
     prt::close_dev();
 }
@@ -48,7 +46,7 @@ void act_print() {
     ReportSettings& s = report_settings();
     const bool to_file = s.device_index == 0;
     msg_note("%s", to_file ? "Building Report. Please Wait..." : "Printing Report. Please Wait...");
-    open_current();
+    open_report_device();
     build_report();
     prt::close_dev();
     if (to_file && ask_yes_no(0, " View Report ")) view(s.device_name.c_str(), kReportWidth);

@@ -14,3 +14,7 @@ void load_printer_list();
 // be opened ends the program before any screen work (and the default
 // output file exists).
 void check_device();
+
+// Opens the current device for the current printer; afterwards the device
+// name reads as the device layer upper-cased it.
+void open_report_device();

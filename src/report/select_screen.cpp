@@ -2,6 +2,8 @@
 // chosen action.
 #include "report/select_screen.h"
 
+#include "report/report_compare.h"
+
 #include "screen/draw.h"
 #include "screen/field.h"
 #include "screen/keybar.h"
@@ -11,10 +13,10 @@ namespace {
 // Help message of the selection screen.
 constexpr int kHelpSelect = 8;
 
-const KeyCode kExits[] = {F4, F2, F3, F5, F6, F7, Esc, 0};
+const KeyCode kExits[] = {F4, F2, F3, F5, F6, F7, F8, Esc, 0};
 
 // The function keys of the items, in item order.
-const KeyCode kItemKeys[] = {F4, F2, F3, F5, F6, F7, Esc};
+const KeyCode kItemKeys[] = {F4, F2, F3, F5, F6, F7, Esc, F8};
 
 void draw_title() {
     printf_w(23, 9, 1, "%s%s", "Version 1.00  ", "Feb 19 1992");
@@ -22,9 +24,11 @@ void draw_title() {
     fill_h(3, 78, 5, 3, ' ');
 }
 
+// With F8 "Cmp" the bar would run past the 80th column; "Enter Accept"
+// gives way, since Enter (and a click) still runs the highlighted item.
 void show_keybar() {
-    keybar({{F1, "Help"}, {Enter, "Accept"}, {F4, "Align"}, {F2, "Print"}, {F3, "Range"},
-            {F5, "Key"}, {F6, "Dev"}, {F7, "Prt"}, {Esc, "Exit"}});
+    keybar({{F1, "Help"}, {F4, "Align"}, {F2, "Print"}, {F3, "Range"}, {F5, "Key"}, {F6, "Dev"},
+            {F7, "Prt"}, {F8, "Cmp"}, {Esc, "Exit"}});
 }
 
 }  // namespace
@@ -37,6 +41,7 @@ const ChoiceItem select_items[] = {
     {11, 33, "select Device"},
     {13, 33, "seLect printer"},
     {20, 38, "eXit"},
+    {19, 29, "cOmpare with the tables"},
     {1, 2, nullptr},
 };
 
@@ -61,6 +66,7 @@ void select_screen() {
         case SEL_KEY: act_key(); break;
         case SEL_DEVICE: act_device(); break;
         case SEL_PRINTER: act_printer(); break;
+        case SEL_COMPARE: act_compare(); break;
         default: return;
         }
     }

@@ -219,3 +219,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
+
+namespace {
+
+// After an excise and pack the record count gives numbers that entries
+// still have; the unique entry-number index must not cost the import a
+// field.
+TEST_F(MenuImport, RepeatedEntryNumbersAfterAnExciseLoseNoField) {
+    table("ORDERS.DBF");
+    add_entries({{1, "A", "X", "C", 1, 0}, {2, "B", "Y", "C", 1, 0}, {3, "C", "Z", "C", 1, 0}});
+    ASSERT_EQ(kit_delete(1), 0);
+    ASSERT_EQ(kit_pack(), 0);   // entries 2 and 3 left: the next import numbers 3 and 4
+    ASSERT_GE(kit_index_create("DBFDAT1", "ENTRYNUM", 1, 0), 0);
+    kit_set_unique_errors(true);
+    type("orders");
+    enter();
+    EXPECT_EQ(menu_do(MENU_IMPORT), MENU_IMPORTED);
+    EXPECT_TRUE(kit_unique_errors());   // the setting is back
+    EXPECT_TRUE(kit_errors().empty()) << kit_errors().front().text;
+    kit_close_all();
+    std::vector<std::string> fields;
+    for (const Entry& e : entries()) fields.push_back(e.dbfname + "." + e.fieldname);
+    EXPECT_EQ(fields, (std::vector<std::string>{"B.Y", "C.Z", "ORDERS.ID", "ORDERS.NAME"}));
+}
+
+}  // namespace

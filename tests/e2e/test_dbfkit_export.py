@@ -6,6 +6,7 @@ from bytes written here (odd names, bad values, empty tables).
 """
 import csv
 import datetime
+import decimal
 import io
 import os
 import shutil
@@ -54,7 +55,8 @@ def table_bytes(fields, records, deleted=()):
 
 
 def dbfread_rows(path):
-    return [list(r.values()) for r in dbfread.DBF(path, encoding="cp437", char_decode_errors="strict")]
+    return [list(r.values()) for r in dbfread.DBF(path, encoding="cp437", char_decode_errors="strict",
+                                                  ignore_missing_memofile=True)]
 
 
 def load_sqlite(test, directory, sql_bytes):
@@ -73,6 +75,10 @@ def as_sql_value(v):
     """A dbfread value as the sqlite3 module gives it back from our SQL."""
     if isinstance(v, bool):
         return int(v)
+    if isinstance(v, decimal.Decimal):
+        return float(v)
+    if isinstance(v, datetime.datetime):
+        return v.isoformat(sep=" ")
     if isinstance(v, datetime.date):
         return v.isoformat()
     return v
@@ -83,6 +89,8 @@ def as_csv_text(v, raw_number=None):
         return ""
     if isinstance(v, bool):
         return "T" if v else "F"
+    if isinstance(v, datetime.datetime):
+        return v.isoformat(sep=" ")
     if isinstance(v, datetime.date):
         return v.isoformat()
     return str(v)
@@ -115,7 +123,7 @@ class ExportTestBase(unittest.TestCase):
         """SQL in sqlite and CSV through the csv module both equal dbfread."""
         path = os.path.join(self.dir, table)
         want = dbfread_rows(path)
-        fields = [f.name for f in dbfread.DBF(path, encoding="cp437").fields]
+        fields = [f.name for f in dbfread.DBF(path, encoding="cp437", ignore_missing_memofile=True).fields]
         name = os.path.splitext(table)[0]
         con = load_sqlite(self, self.dir, self.sql(table))
         got = [list(r) for r in con.execute('SELECT * FROM "%s" ORDER BY rowid' % name.replace('"', '""'))]
@@ -123,10 +131,10 @@ class ExportTestBase(unittest.TestCase):
         rows = self.csv_rows(table)
         self.assertEqual(rows[0], fields)
         self.assertEqual(len(rows) - 1, len(want))
-        types = [f.type for f in dbfread.DBF(path, encoding="cp437").fields]
+        types = [f.type for f in dbfread.DBF(path, encoding="cp437", ignore_missing_memofile=True).fields]
         for got_row, want_row in zip(rows[1:], want):
             for text, value, t in zip(got_row, want_row, types):
-                if t in "NF" and value is not None:
+                if t in "NFIBY" and value is not None:
                     self.assertEqual(float(text), float(value))
                 else:
                     self.assertEqual(text, as_csv_text(value))
@@ -197,6 +205,21 @@ class EveryTypeTest(ExportTestBase):
         pg = pg[:2000]
         self.assertIn("'Müller, \"Hans\"',12,19.99,123456789012345,0.1250,'1992-03-04',TRUE,", pg)
         self.assertIn("'O''Brien',-7,-0.50,-1,-2.5000,NULL,FALSE,'');", pg)
+
+    def test_visual_foxpro_binary_fields(self):
+        t = dbf.Table(os.path.join(self.dir, "fox.dbf"), "name C(10); n I; b B; d D; t T; y Y",
+                      dbf_type="vfp", codepage="cp437")
+        t.open(mode=dbf.READ_WRITE)
+        for r in [("abc", 5, 1.5, datetime.date(2020, 1, 2), datetime.datetime(2020, 1, 2, 3, 4, 5), 12.34),
+                  ("neg", -7, -0.1, None, None, -0.5),
+                  ("big", 2147483646, 1e300, datetime.date(1, 1, 1), datetime.datetime(1999, 12, 31, 23, 59, 59),
+                   12345.6789)]:
+            t.append(r)
+        t.close()
+        self.assert_round_trips("fox.dbf")
+        pg = self.sql("fox", dialect="postgresql").decode("utf-8")
+        self.assertIn('"N" INTEGER,\n  "B" DOUBLE PRECISION,\n  "D" DATE,\n  "T" TIMESTAMP,\n  "Y" NUMERIC(19,4)', pg)
+        self.assertIn("('big',2147483646,1e+300,'0001-01-01','1999-12-31 23:59:59',12345.6789);", pg)
 
     def test_deleted_records_on_request(self):
         self.make_every_type()

@@ -255,6 +255,29 @@ class Housekeeping(MenuCase):
         finally:
             other.close()
 
+    def test_mouse_click_chooses_an_item(self):
+        self.copy_example("PARTS.DBF")
+        self.start("PARTS.DBF")
+        self.s.send("F6")
+        screen = self.s.wait_for("Display structure")
+        row = next(i for i, l in enumerate(screen) if "Zap  - empty the system" in l)
+        col = screen[row].index("Zap") + 3
+        self.s.click(col, row + 1)
+        self.s.wait_for("No entries", timeout=10)
+        self.assertEqual(self.entries(), [])
+
+    def test_shell_and_back(self):
+        self.copy_example("PARTS.DBF")
+        self.start("PARTS.DBF")
+        self.menu("s")
+        self.s.wait_for("Type EXIT to return to", timeout=10)
+        self.s.type("echo made > FROM_SHELL.TXT; exit")
+        self.s.send("Enter")
+        self.back_on_entry_screen()
+        self.s.wait_for("entries")
+        with open(self.path("FROM_SHELL.TXT")) as f:
+            self.assertEqual(f.read(), "made\n")
+
     def read_bytes(self):
         with open(self.path("DBFDATA.DBF"), "rb") as f:
             return f.read()

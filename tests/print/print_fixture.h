@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 struct PrintTest : ::testing::Test {
     std::filesystem::path dir, old_cwd;
@@ -97,6 +98,52 @@ struct PrintTest : ::testing::Test {
         return read_file("out");
     }
 };
+
+// An input device that records the device-error box each time a key is
+// awaited (rows 10 to 14, columns 21 to 60 of the screen) and answers Enter.
+struct BoxSpy {
+    std::vector<std::vector<plat::PhysCell>> boxes;   // 5 x 40 cells each
+};
+inline BoxSpy& box_spy() {
+    static BoxSpy s;
+    return s;
+}
+inline void spy_collect(std::vector<plat::InputEvent>& out, int) {
+    std::vector<plat::PhysCell> cells;
+    for (int r = 9; r < 14; ++r)
+        for (int c = 20; c < 60; ++c) cells.push_back(plat::mem_cell(r, c));
+    box_spy().boxes.push_back(cells);
+    plat::InputEvent e;
+    e.key = {13, 0x1C};
+    out.push_back(e);
+}
+inline bool spy_mouse(bool) { return false; }
+inline plat::InputDevice& spy_input() {
+    static plat::InputDevice d = {"spy", spy_collect, spy_mouse};
+    return d;
+}
+// The window system on the in-memory screen with the spy as keyboard, and
+// the device-error box installed.
+inline void start_spy() {
+    PrintTest::start_screen();
+    box_spy() = BoxSpy{};
+    plat::use_devices(plat::mem_screen_device(), spy_input());
+    prt::crit_install();
+}
+// Row r (0 to 4) of box i as text, and the message of its second row.
+inline std::string box_row(std::size_t i, int r) {
+    std::string s;
+    for (int c = 0; c < 40; ++c) s += char(box_spy().boxes.at(i)[std::size_t(r) * 40 + c].ch);
+    return s;
+}
+inline std::string box_message(std::size_t i) {
+    std::string s = box_row(i, 1).substr(1, 38);
+    const auto a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// Marks the restoring of the terminal on standard error.
+inline void mark_restore() { std::fputs("<terminal restored>", stderr); }
 
 // The bytes a page of n empty lines gives with the default LF: CR LF each.
 inline std::string crlf_lines(int n) {

@@ -3,7 +3,9 @@
 // header line of field names, text in UTF-8, dates as YYYY-MM-DD, logicals
 // as T, F or empty, numbers as stored and memos as their text. Deleted
 // records are left out unless --deleted asks for them; then a last column
-// _DELETED (a name no dBASE field can have) says T or F.
+// _DELETED (a name no dBASE field can have) says T or F. The binary
+// fields of Visual FoxPro tables are written as numbers and date-times,
+// other fields of unknown types as hexadecimal bytes.
 #include <cstdio>
 
 #include "export_values.h"
@@ -51,7 +53,10 @@ bool csv_text(const ExportField& f, const char* record, long recno, std::string&
         append_utf8(out, value);
         return true;
     default:   // a type of another dBASE variant, often binary
-        out = hex_bytes(raw);
+        if (binary_field(f.type, f.width) && parse_binary(f.type, raw, value) != Parsed::Invalid)
+            out = value;
+        else
+            out = hex_bytes(raw);
         return true;
     }
 }

@@ -3,6 +3,10 @@
 #include "export_values.h"
 
 #include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "kit/kit.h"
 #include "tool.h"
@@ -106,6 +110,79 @@ Parsed parse_logical(std::string_view raw, std::string& out) {
     }
 }
 
+bool binary_field(char type, int width) {
+    return (type == 'I' && width == 4) || (width == 8 && (type == 'B' || type == 'Y' || type == 'T'));
+}
+
+namespace {
+
+uint64_t little_endian(std::string_view raw, size_t at, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v |= uint64_t(static_cast<unsigned char>(raw[at + i])) << (8 * i);
+    return v;
+}
+
+// The civil date of a Julian day number.
+void civil_from_julian(long jd, int& year, int& month, int& day) {
+    long l = jd + 68569;
+    long n = 4 * l / 146097;
+    l -= (146097 * n + 3) / 4;
+    long i = 4000 * (l + 1) / 1461001;
+    l = l - 1461 * i / 4 + 31;
+    long j = 80 * l / 2447;
+    day = int(l - 2447 * j / 80);
+    l = j / 11;
+    month = int(j + 2 - 12 * l);
+    year = int(100 * (n - 49) + i + l);
+}
+
+}  // namespace
+
+Parsed parse_binary(char type, std::string_view raw, std::string& out) {
+    out.clear();
+    char text[64];
+    switch (type) {
+    case 'I':
+        out = std::to_string(int32_t(uint32_t(little_endian(raw, 0, 4))));
+        return Parsed::Value;
+    case 'B': {
+        double d;
+        uint64_t bits = little_endian(raw, 0, 8);
+        std::memcpy(&d, &bits, sizeof d);
+        if (d != d || d - d != 0) return Parsed::Invalid;   // NaN or infinite: no SQL number
+        auto r = std::to_chars(text, text + sizeof text, d);
+        out.assign(text, r.ptr);
+        return Parsed::Value;
+    }
+    case 'Y': {
+        int64_t units = int64_t(little_endian(raw, 0, 8));
+        uint64_t mag = units < 0 ? 0 - uint64_t(units) : uint64_t(units);
+        std::snprintf(text, sizeof text, "%s%llu.%04llu", units < 0 ? "-" : "",
+                      (unsigned long long)(mag / 10000), (unsigned long long)(mag % 10000));
+        out = text;
+        return Parsed::Value;
+    }
+    case 'T': {
+        long jd = long(int32_t(uint32_t(little_endian(raw, 0, 4))));
+        long ms = long(int32_t(uint32_t(little_endian(raw, 4, 4))));
+        if (jd == 0 && ms == 0) return Parsed::Empty;
+        if (jd < 1721426 || jd > 5373484 || ms < 0 || ms >= 86400000L) return Parsed::Invalid;
+        int y, m, d;
+        civil_from_julian(jd, y, m, d);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02ld:%02ld:%02ld", y, m, d, ms / 3600000,
+                      ms / 60000 % 60, ms / 1000 % 60);
+        out = text;
+        if (ms % 1000) {
+            std::snprintf(text, sizeof text, ".%03ld", ms % 1000);
+            out += text;
+        }
+        return Parsed::Value;
+    }
+    default:
+        return Parsed::Invalid;
+    }
+}
+
 bool read_memo(const ExportField& f, long recno, std::string& out) {
     // The kit copies at most the buffer's size less one: grow it until the
     // memo fits with room to spare.
@@ -186,6 +263,6 @@ int export_problems_end() {
     long n = export_state().problems;
     export_reset();
     if (n == 0) return EXIT_OK;
-    return fail(std::to_string(n) + (n == 1 ? " value" : " values") +
-                " could not be exported and were left empty");
+    return fail(std::to_string(n) + (n == 1 ? " value could not be exported and was left empty"
+                                            : " values could not be exported and were left empty"));
 }

@@ -46,6 +46,14 @@ Parsed parse_date(std::string_view raw, std::string& out);
 // out is "T" or "F".
 Parsed parse_logical(std::string_view raw, std::string& out);
 
+// The binary fields of Visual FoxPro tables: I (4-byte integer), B (8-byte
+// double), Y (8-byte currency in 1/10000) and T (day number and
+// milliseconds), all little-endian.
+bool binary_field(char type, int width);
+// The value as a number, or T as "YYYY-MM-DD HH:MM:SS" (".mmm" added when
+// the milliseconds are not 0); a T of day 0 is empty.
+Parsed parse_binary(char type, std::string_view raw, std::string& out);
+
 // The memo text of the field in the current record (empty when it has
 // none); false when the memo cannot be read (the kit's error is recorded).
 bool read_memo(const ExportField& f, long recno, std::string& out);

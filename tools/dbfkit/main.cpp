@@ -33,13 +33,13 @@ const char usage_text[] =
     "                                      create an index on the key expression\n"
     "       dbfkit check TABLE INDEX...    verify each index against the table\n"
     "       dbfkit pack TABLE [INDEX...]   remove deleted records, rebuild the indexes\n"
-    "       dbfkit csv [--deleted] TABLE   records as CSV in UTF-8 (deleted ones too, marked)\n"
+    "       dbfkit csv [--deleted] TABLE   records as CSV in UTF-8 (--deleted: all)\n"
     "       dbfkit sql [--dialect sqlite|postgresql] TABLE...\n"
-    "                                      CREATE TABLE and INSERT statements in one transaction\n"
+    "                                      CREATE TABLE and INSERTs in one transaction\n"
     "       dbfkit sql [--dialect D] --dictionary NAME...\n"
-    "                                      CREATE TABLE of databases from their dictionary entries\n"
+    "                                      CREATE TABLE from the dictionary entries\n"
     "       dbfkit compare [DIR]           the dictionary against the tables of DIR\n"
-    "                                      (exit 0 they agree, 1 they differ, 2 error)\n"
+    "                                      (exit 0 agree, 1 differ, 2 error)\n"
     "Default extensions: .DBF for tables, .NDX for indexes.\n"
     "Exit code: 0 done, 1 failed (or check found problems), 2 bad command line.\n";
 

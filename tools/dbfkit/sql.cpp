@@ -82,13 +82,18 @@ void put_value(Dialect d, const ExportField& f, const char* record, long recno, 
         p = parse_logical(raw, value);
         if (p == Parsed::Value) value = sql_bool(d, value == "T");
         break;
-    default:   // a type of another dBASE variant, kept byte for byte
-        s += sql_bytes(d, raw);
-        return;
+    default:
+        if (!binary_field(f.type, f.width)) {   // a type of another dBASE variant, kept byte for byte
+            s += sql_bytes(d, raw);
+            return;
+        }
+        p = parse_binary(f.type, raw, value);
+        if (p == Parsed::Value && f.type == 'T') value = sql_string(d, value);
+        break;
     }
     if (p == Parsed::Invalid)
         export_problem(f, recno, "\"" + printable(std::string(trim_blanks(raw))) + "\" is not a " +
-                                     (f.type == 'D' ? "date" : f.type == 'L' ? "logical" : "number"));
+                                     (f.type == 'D' ? "date" : f.type == 'L' ? "logical" : f.type == 'T' ? "date-time" : "number"));
     s += p == Parsed::Value ? value : "NULL";
 }
 

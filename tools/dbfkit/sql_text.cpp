@@ -71,9 +71,23 @@ std::string sql_type(Dialect d, char type, int width, int decimals) {
         return "BOOLEAN";
     case 'M':
         return "TEXT";
+    // The binary fields of Visual FoxPro.
+    case 'I':
+        if (width == 4) return "INTEGER";
+        break;
+    case 'B':
+        if (width == 8) return pg ? "DOUBLE PRECISION" : "REAL";
+        break;
+    case 'Y':
+        if (width == 8) return "NUMERIC(19,4)";
+        break;
+    case 'T':
+        if (width == 8) return "TIMESTAMP";
+        break;
     default:
-        return pg ? "BYTEA" : "BLOB";
+        break;
     }
+    return pg ? "BYTEA" : "BLOB";
 }
 
 std::string sql_begin(Dialect d) {

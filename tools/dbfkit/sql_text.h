@@ -20,7 +20,7 @@ std::string sql_bytes(Dialect d, std::string_view raw);
 std::string sql_bool(Dialect d, bool value);
 
 // The column type of a field: C, N with and without decimals, F, D, L, M;
-// other types hold raw bytes.
+// the binary I, B, Y and T of Visual FoxPro; other types hold raw bytes.
 std::string sql_type(Dialect d, char type, int width, int decimals);
 
 // Statements around the whole script.
