@@ -32,7 +32,11 @@ void fuzz_help(const uint8_t* data, size_t size, bool rebuild, const fs::path& d
     data += 3;
     size -= 3;
     if (hlp_len > size) hlp_len = size;
-    const fs::path hlp = dir / "fz.hlp", ndx = dir / "fz.ndx";
+    // A directory of its own, removed afterwards: the table modes check
+    // that nothing is left beside their files.
+    const fs::path hdir = dir / "help";
+    fs::create_directories(hdir);
+    const fs::path hlp = hdir / "fz.hlp", ndx = hdir / "fz.ndx";
     if (rebuild) {
         put(ndx, data + hlp_len, size - hlp_len);
         put(hlp, data, hlp_len);
@@ -41,8 +45,8 @@ void fuzz_help(const uint8_t* data, size_t size, bool rebuild, const fs::path& d
         put(hlp, data, hlp_len);
         put(ndx, data + hlp_len, size - hlp_len);
     }
-    ::setenv("TMP", dir.c_str(), 1);
-    const std::string base = (dir / "fz").string();
+    ::setenv("TMP", hdir.c_str(), 1);
+    const std::string base = (hdir / "fz").string();
     if (open_help(base, n) && help_exists(n) && lock_index_file(n, 1) && read_index(n)) {
         HelpState& s = help_files_state();
         s.msg = n;
@@ -55,4 +59,6 @@ void fuzz_help(const uint8_t* data, size_t size, bool rebuild, const fs::path& d
     }
     help_files_reset();
     recfile_reset();
+    std::error_code ec;
+    fs::remove_all(hdir, ec);
 }
