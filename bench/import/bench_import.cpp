@@ -1,5 +1,6 @@
 // Structure import speed: every table of a directory of 2,000 tables with 20
-// fields each imported by one wildcard, in fields per second; and, for
+// fields each imported by one wildcard, in fields per second; a response
+// file of 10,000 lower-case lines, in lines per second; and, for
 // comparison, python3-dbfread reading the same headers in one run.
 #include <benchmark/benchmark.h>
 
@@ -77,6 +78,23 @@ struct QuietStdout {
 };
 
 // The dictionary files of the table directory removed between runs.
+// Standard error likewise (the response file's "Using" line).
+struct QuietStderr {
+    int saved;
+    QuietStderr() {
+        std::fflush(stderr);
+        saved = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+    }
+};
+
 void remove_dict() {
     for (const char* f : {"DBFDATA.DBF", "DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) fs::remove(f);
 }
@@ -105,6 +123,49 @@ void BM_ImportWildcard(benchmark::State& state) {
     fs::current_path(old);
 }
 BENCHMARK(BM_ImportWildcard)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A response file of 10,000 lines in lower case, as typed on DOS: 9,800
+// names that match no file and 200 of the directory's tables. Each name is
+// resolved against the listing of the 2,000-table directory, read once for
+// the whole file; in lines per second.
+void BM_ResponseFileLowerCase(benchmark::State& state) {
+    const fs::path old = fs::current_path();
+    fs::current_path(table_dir());
+    constexpr int kLines = 10000;
+    std::string text;
+    for (int i = 0; i < kLines; ++i) {
+        char line[32];
+        if (i % 50 == 0)
+            std::snprintf(line, sizeof line, "t%05d\n", (i / 50) % kTables);
+        else
+            std::snprintf(line, sizeof line, "nothere%05d\n", i);
+        text += line;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        kit_close_all();
+        remove_dict();
+        import_reset();
+        {
+            FILE* f = std::fopen("resp.lst", "wb");
+            if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
+            std::fclose(f);
+        }
+        state.ResumeTiming();
+        {
+            QuietStdout quiet;
+            QuietStderr quiet_err;
+            if (import_resp("@resp.lst") != 1) std::abort();
+            kit_close_all();
+        }
+    }
+    if (import_state().appended != 200L * kFields) state.SkipWithError("not every named table was imported");
+    state.counters["lines/s"] = benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate);
+    std::remove("resp.BAK");
+    remove_dict();
+    fs::current_path(old);
+}
+BENCHMARK(BM_ResponseFileLowerCase)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // python3-dbfread over the same headers; the time is the script's own
 // measurement of the reading.

@@ -123,6 +123,13 @@ void import_one(const std::string& path) {
 
     std::string table = kit_name_part(real.c_str());
     str_upper(table);
+    // The table name is stored and shown later: a file name with control
+    // bytes in it must not become one.
+    if (shown(table) != table) {
+        say_err("\n\tThe name %s holds control characters; the table is not imported.\t", shown(table).c_str());
+        kit_select(dict);
+        return;
+    }
     kit_select(ref);
     const int count = kit_field_count();
     kit_select(dict);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,8 +214,18 @@ int kit_create(const char* name, int count, const KitFieldDef* fields, int safet
 int kit_use_or_create(const char* name, int count, const KitFieldDef* fields) {
     if (!name || !*name) return fail(KIT_E_OPEN, "use (no name)");
     // Another process may create the table between the look and the
-    // creation, or delete it (an emptying) between the look and the open.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // creation (its memo file may already have its name while the table
+    // has not yet), or delete it (an emptying) between the look and the
+    // open: then the look is made again after a short pause.
+    // The other's files are synced to disk before they get their names,
+    // which may take a while on a busy disk: up to about ten seconds.
+    long pause_ns = 2000000L;   // 2 ms, doubling up to 100 ms
+    for (long waited_ns = 0; waited_ns < 10000000000L; waited_ns += pause_ns) {
+        if (waited_ns > 0) {
+            struct timespec pause{0, pause_ns};
+            nanosleep(&pause, nullptr);
+            if (pause_ns < 100000000L) pause_ns *= 2;
+        }
         if (plat::exists(table_path(name))) {
             int ref = use_table(name, true);
             if (ref >= 0 || kit_error() != KIT_E_NO_FILE) return ref;

@@ -1,9 +1,13 @@
 // One key in a plain-text phase: raw read from a terminal, else one
-// character of standard input.
+// character of standard input. While the terminal is in raw mode a signal
+// that ends the program (SIGINT, SIGTERM, SIGHUP) first puts the terminal
+// modes back, so that the shell is not left without echo.
 #include "platform/plainkey.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +15,46 @@
 namespace plat {
 
 namespace {
+
+constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The modes to put back and the handlers to return to, set before raw mode
+// is entered (the handler only reads them).
+struct PlainKeyState {
+    int fd = -1;
+    struct termios saved {};
+    struct sigaction previous[3] = {};
+};
+
+PlainKeyState& plainkey_state() {
+    static PlainKeyState s;
+    return s;
+}
+
+void on_exit_signal(int sig) {
+    const PlainKeyState& s = plainkey_state();
+    if (s.fd >= 0) ::tcsetattr(s.fd, TCSANOW, &s.saved);
+    for (int i = 0; i < 3; ++i)
+        if (kExitSignals[i] == sig) ::sigaction(sig, &s.previous[i], nullptr);
+    ::raise(sig);
+}
+
+void hold_signals(int fd, const struct termios& saved) {
+    PlainKeyState& s = plainkey_state();
+    s.saved = saved;
+    s.fd = fd;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_exit_signal;
+    for (int i = 0; i < 3; ++i) ::sigaction(kExitSignals[i], &sa, &s.previous[i]);
+}
+
+void release_signals() {
+    PlainKeyState& s = plainkey_state();
+    for (int i = 0; i < 3; ++i) ::sigaction(kExitSignals[i], &s.previous[i], nullptr);
+    s.fd = -1;
+}
 
 int read_byte(int fd) {
     unsigned char c;
@@ -46,10 +90,12 @@ int wait_plain_key() {
     raw.c_iflag &= ~tcflag_t(IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    hold_signals(fd, saved);
     ::tcsetattr(fd, TCSANOW, &raw);
     int c = read_byte(fd);
     if (c == 27) drain(fd);
     ::tcsetattr(fd, TCSANOW, &saved);
+    release_signals();
     return c;
 }
 

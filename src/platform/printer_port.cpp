@@ -174,6 +174,8 @@ std::string port_target(bool serial, int n) {
     return (serial ? port_state().com_base : port_state().lp_base) + std::to_string(n - 1);
 }
 
+bool port_overridden(bool serial, int n) { return !override_of(serial, n).empty(); }
+
 bool port_present(bool serial, int n) {
     if (!override_of(serial, n).empty()) return true;
     const std::string path = port_target(serial, n);
@@ -225,7 +227,9 @@ bool port_open(OutPort& port, const std::string& target, bool device, PortError&
     // Non-blocking, so that a FIFO without a reader or a serial line without
     // carrier cannot hold the open; files and printer devices block again
     // afterwards.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    // A missing port device is never made into a file.
+    const int create = device ? 0 : O_CREAT | O_TRUNC;
+    const int fd = open(path.c_str(), O_WRONLY | create | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         err = map_error(errno, device ? PortKind::Parallel : PortKind::File, false, true);
         return false;

@@ -61,6 +61,8 @@ void port_reset();
 // The device a port stands for: the KOR_LPTn / KOR_COMn override when it is
 // set and not empty, else the /dev path. serial: COMn, else LPTn; n from 1.
 std::string port_target(bool serial, int n);
+// Whether the port's device comes from a KOR_LPTn / KOR_COMn override.
+bool port_overridden(bool serial, int n);
 // Whether the port is there: an override is set, or its device opens as a
 // device of that kind (a serial line the kernel knows, a character device
 // for a parallel port).
@@ -72,8 +74,9 @@ bool dos_device_name(const std::string& name, bool& serial, int& n);
 
 // Opens a target for writing: "|command" runs `/bin/sh -c command` with its
 // standard input reading the stream (its output goes to /dev/null); a
-// device path is opened as it is; any other name creates or truncates a
-// file (the name resolved as user-given names are). On failure returns
+// port's own device path (device true) is opened as it is and never
+// created; any other name creates or truncates a file (the name resolved as
+// user-given names are). On failure returns
 // false with the error filled in.
 bool port_open(OutPort& port, const std::string& target, bool device, PortError& err);
 // Writes all bytes or fails: returns the count written before the failure

@@ -23,9 +23,12 @@ void open_stream(DeviceState& s, const std::string& device) {
     int n = 0;
     const bool is_device = plat::dos_device_name(device, serial, n);
     const std::string target = is_device ? plat::port_target(serial, n) : device;
+    // An override names a device or a file of the user's choice, which may
+    // be created; a port's own /dev path never is.
+    const bool own_port = is_device && !plat::port_overridden(serial, n);
     for (;;) {
         plat::PortError err;
-        if (plat::port_open(s.port, target, is_device, err)) return;
+        if (plat::port_open(s.port, target, own_port, err)) return;
         // Not a device failure (no such directory, a directory, no right
         // to write): no box, the open fails at once.
         if (err.code == plat::EXT_NONE || !s.device_error) cannot_open();

@@ -230,7 +230,8 @@ void detach_w() {
             child->parent = copy;
             copy->children = child;
             last->tag = nullptr;
-            // The shown key bar goes with its superseded window.
+            // The copy replaces it: the old one must not be shown again
+            // when the copy is deleted before the next refresh.
             last->state = W_DEAD | W_SUPERSEDED;
         }
         for (Window* c = src->children; c;) {

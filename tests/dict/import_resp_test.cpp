@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -193,4 +195,40 @@ TEST_F(Resp, ResponseFileInAnotherDirectoryIsRenamedThere) {
     EXPECT_TRUE(file_exists("sub/resp.BAK"));
     EXPECT_FALSE(file_exists("sub/resp.lst"));
     EXPECT_FALSE(file_exists("resp.BAK"));
+}
+
+// Only a regular file is read and renamed: a FIFO would block for good, a
+// device is no list, and renaming a link or a device path would move
+// something else.
+TEST_F(Resp, OnlyARegularFileIsReadAndRenamed) {
+    write_file("REAL.LST", "alpha\n");
+    ASSERT_EQ(::mkfifo("PIPE.LST", 0644), 0);
+    ASSERT_EQ(::symlink("REAL.LST", "LINK.LST"), 0);
+    ::mkdir("DIR.LST", 0755);
+    for (const char* arg : {"@PIPE.LST", "@LINK.LST", "@/dev/null", "@/dev/stdin", "@DIR.LST"}) {
+        SCOPED_TRACE(arg);
+        EXPECT_EQ(run(arg), 0);
+        EXPECT_EQ(err_, "Couldn't open the response file: " + std::string(arg + 1) + ".  Press Enter.\n");
+    }
+    EXPECT_FALSE(file_exists("DBFDATA.DBF")) << "nothing was imported";
+    EXPECT_TRUE(std::filesystem::is_fifo("PIPE.LST"));
+    EXPECT_TRUE(std::filesystem::is_symlink("LINK.LST"));
+    EXPECT_EQ(read_file("REAL.LST"), "alpha\n");
+    EXPECT_FALSE(file_exists("LINK.BAK"));
+    EXPECT_FALSE(file_exists("PIPE.BAK"));
+    // The regular file itself is read and consumed.
+    EXPECT_EQ(run("@REAL.LST"), 1);
+    EXPECT_TRUE(file_exists("REAL.BAK"));
+}
+
+// A long list of names spelt in another case than on disk: each is found
+// (the directory read once for the whole file), and imported once.
+TEST_F(Resp, NamesInAnyCaseAreFoundThroughOneListing) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += (i % 2 ? "alpha\n" : "Beta.dbf\n");
+    write_file("MANY.LST", text);
+    EXPECT_EQ(run("@MANY.LST"), 1);
+    const auto e = entries();
+    EXPECT_EQ(e.size(), 300u);
+    EXPECT_EQ(e.back().entrynum, 300);
 }

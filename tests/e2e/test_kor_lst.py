@@ -14,6 +14,7 @@ import tmuxh
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", "build-test"))
 KOR_LST = os.path.join(BUILD, "src", "report", "kor_lst")
 DICTADD = os.path.join(BUILD, "tests", "records", "dictadd")
+LOCKHOLDER = os.path.join(BUILD, "tests", "records", "lockholder")
 KORAL_DIR = os.path.join(BUILD, "src", "dict")
 
 
@@ -104,7 +105,7 @@ class KorLst(unittest.TestCase):
         items = ["%d:%s:%s:%s:%d:%d" % r for r in rows]
         subprocess.run([DICTADD, self.cwd] + items, check=True, timeout=60)
 
-    def session(self):
+    def session(self, program="kor_lst"):
         # Copies of the two programs in a directory of their own: no printer
         # capability file beside them, so the built-in printer is used, and
         # kor_lst finds koral beside itself when it ends.
@@ -114,7 +115,7 @@ class KorLst(unittest.TestCase):
         if not os.path.exists(prog):
             shutil.copy2(KOR_LST, prog)
             shutil.copy2(os.path.join(KORAL_DIR, "koral"), os.path.join(bindir, "koral"))
-        return tmuxh.Session([prog], cwd=self.cwd, env=self.env)
+        return tmuxh.Session([os.path.join(bindir, program)], cwd=self.cwd, env=self.env)
 
     def test_print_view_and_back_to_koral(self):
         rows = entries(130)
@@ -147,6 +148,77 @@ class KorLst(unittest.TestCase):
         self.assertEqual(got.decode("latin-1"), expected(rows))
         after = dict_files(self.cwd)
         self.assertEqual(before["DBFDATA.DBF"], after["DBFDATA.DBF"])
+
+    def test_round_trip_from_koral(self):
+        # koral, Other, Reports, Print, View, scroll, Esc, Esc: back in
+        # koral's entry screen with the dictionary unchanged.
+        rows = entries(130)
+        self.make_dict(rows)
+        before = dict_files(self.cwd)
+        with self.session("koral") as s:
+            s.wait_for("entries", timeout=10)
+            s.send("F6")
+            s.wait_for("Reports")
+            s.type("r")
+            s.wait_for("KOR_LST - database structure and comparison reports", timeout=10)
+            s.send("F2")
+            s.wait_for("View Report", timeout=20)
+            s.type("y")
+            s.wait_for("Scroll Down")
+            s.send("PgDn")
+            s.wait_for("   21")
+            s.send("Escape")
+            s.wait_for("Check paper alignment")
+            s.send("Escape")
+            s.wait_for("130 entries", timeout=10)
+            s.wait_for("Other")
+        with open(os.path.join(self.cwd, "File"), "rb") as f:
+            self.assertEqual(mask(f.read()).decode("latin-1"), expected(rows))
+        self.assertEqual(dict_files(self.cwd)["DBFDATA.DBF"], before["DBFDATA.DBF"])
+
+    def test_a_full_device_stops_the_report_and_loses_nothing(self):
+        # The first parallel port is /dev/full: the write fails, the device
+        # error box says so, and the report stops; the dictionary is as it was.
+        rows = entries(130)
+        self.make_dict(rows)
+        before = dict_files(self.cwd)
+        self.env["KOR_LPT1"] = "/dev/full"
+        with self.session() as s:
+            s.wait_for("KOR_LST - database structure")
+            s.send("F6")
+            s.wait_for("Device Selection")
+            s.type("l")
+            s.wait_gone("Device Selection")
+            s.send("F2")
+            screen = s.wait_for("Press ENTER", timeout=20)
+            self.assertTrue(any("Fault" in l or "Failure" in l for l in screen), "\n".join(screen))
+            s.send("Enter")
+            s.wait_gone("Press ENTER", timeout=20)
+            s.wait_for("Check paper alignment", timeout=20)
+            self.assertNotIn("View Report", s.text())
+            s.send("Escape")
+            s.wait_for("130 entries", timeout=10)
+        self.assertEqual(dict_files(self.cwd), before)
+
+    def test_a_record_locked_by_another_process_is_still_reported(self):
+        rows = entries(130)
+        self.make_dict(rows)
+        holder = subprocess.Popen([LOCKHOLDER, self.cwd, "57"], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"locked")
+            with self.session() as s:
+                s.wait_for("KOR_LST - database structure")
+                s.send("F2")
+                s.wait_for("View Report", timeout=20)
+                s.type("n")
+                s.wait_gone("View Report")
+                s.send("Escape")
+                s.wait_for("130 entries", timeout=10)
+        finally:
+            holder.communicate(b"\n", timeout=10)
+        with open(os.path.join(self.cwd, "File"), "rb") as f:
+            self.assertEqual(mask(f.read()).decode("latin-1"), expected(rows))
 
     def test_tab_leaves_as_esc_does(self):
         self.make_dict(entries(3))

@@ -87,3 +87,37 @@ TEST(PlainKey, TerminalIsReadRawAndRestored) {
 }
 
 }  // namespace
+
+// A signal that ends the program while the wait has the terminal in raw
+// mode leaves the terminal as it found it.
+TEST(PlainKey, EndingSignalDuringTheWaitRestoresTheTerminal) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        int master, slave;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(master);
+            ::dup2(slave, STDIN_FILENO);
+            plat::wait_plain_key();
+            _exit(0);
+        }
+        bool raw = false;
+        for (int i = 0; i < 500 && !raw; ++i) {
+            struct termios t;
+            raw = ::tcgetattr(slave, &t) == 0 && !(t.c_lflag & ICANON);
+            if (!raw) ::usleep(10000);
+        }
+        ASSERT_TRUE(raw);
+        ::kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        struct termios t;
+        ASSERT_EQ(::tcgetattr(slave, &t), 0);
+        EXPECT_TRUE(t.c_lflag & ICANON);
+        EXPECT_TRUE(t.c_lflag & ECHO);
+        ::close(slave);
+        ::close(master);
+    }
+}

@@ -130,6 +130,12 @@ TEST_F(PrintTest, LowerCaseDeviceNameReachesItsPort) {
     EXPECT_TRUE(std::filesystem::exists(dir / "Report.Txt"));
 }
 
+TEST_F(PrintTest, MissingPortIsNeverMadeIntoAFile) {
+    // LPT2 with no override is the private directory's "lp1", which is not there.
+    EXPECT_EXIT(open_dev("LPT2", "", ""), testing::ExitedWithCode(1), "Unable to open device.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "lp1"));
+}
+
 TEST_F(PrintTest, FileNamedLikeASerialPortIsAFile) {
     open_dev("COMMAND.TXT", "9600N81", "");
     EXPECT_EQ(dev_state().port.kind, plat::PortKind::File);

@@ -320,3 +320,21 @@ TEST(ReportItems, NumbersWiderThanTheirPictureAreShownWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Layout, FiveDigitEntryNumbersEndInTheNumberColumn) {
+    make_dict({{9999, "A", "X", 'C', 1, 0}, {10000, "A", "Y", 'C', 1, 0}, {32767, "A", "Z", 'N', 5, 2}});
+    print_report();
+    std::istringstream in(read_file("File"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.size() - 1));
+    ASSERT_GE(lines.size(), 9u);
+    // Rows 7 to 9: the number's last digit in column 68, as "No." ends.
+    EXPECT_EQ(lines[4].substr(65, 3), "No.");
+    EXPECT_EQ(lines[6].substr(63), " 9999");
+    EXPECT_EQ(lines[7].substr(63), "10000");
+    EXPECT_EQ(lines[8].substr(63), "32767");
+}
+
+}  // namespace

@@ -120,3 +120,29 @@ TEST_F(KeyBar, AClickOfTheCurrentLevelPushesTheKeyAndLeavesTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+using KeyBarBelow = FormsTest;
+
+TEST_F(KeyBarBelow, AWindowCopiedAndDeletedTakesItsKeyBarAlong) {
+    // A pop-up with its own key bar, written on two rows (so it is copied)
+    // and deleted before the screen is refreshed: the key bar of the window
+    // below shows again, not the pop-up's.
+    keybar({{F1, "Help"}, {Esc, "Exit"}});
+    refresh_w();
+    static WinTag tag;
+    open_w(8, 30, 5, 20, &tag);
+    keybar({{Enter, "Accept"}});
+    put_s(2, 2, 1, "one");
+    refresh_w();
+    EXPECT_EQ(shown(kBarRow, 0, 14), " Enter Accept ");
+    put_s(2, 2, 5, "one");
+    put_s(3, 2, 5, "two");
+    delete_w();
+    keybar({{F1, "Help"}, {Esc, "Exit"}});
+    refresh_w();
+    EXPECT_EQ(shown(kBarRow, 0, 17), " F1 Help Esc Exit");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // by one that only keeps the message, and the commands report it themselves.
 #include <cstdio>
 
+#include "platform/cp437.h"
 #include "tool.h"
 
 ToolState& tool_state() {
@@ -37,10 +38,27 @@ int fail_kit(const std::string& what) {
 }
 
 std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = '?';
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += '?';
+            continue;
+        }
+        if (u < 0x80) {
+            out += c;
+            continue;
+        }
+        // The tables' text is in code page 437; the terminal takes UTF-8.
+        const char32_t ch = plat::cp437_to_unicode(u);
+        if (ch < 0x800) {
+            out += char(0xC0 | (ch >> 6));
+        } else {
+            out += char(0xE0 | (ch >> 12));
+            out += char(0x80 | ((ch >> 6) & 0x3F));
+        }
+        out += char(0x80 | (ch & 0x3F));
     }
     return out;
 }

@@ -29,7 +29,9 @@ int fail_kit(const std::string& what);
 // "dbfkit: <message>" on standard error; returns EXIT_FAIL.
 int fail(const std::string& message);
 
-// File text made safe for a terminal: control bytes become '?'.
+// File text made safe for a terminal: control bytes become '?', and the
+// bytes from 0x80 (code page 437, the tables' character set) are given as
+// UTF-8.
 std::string printable(const std::string& text);
 
 // Opens the table and makes it current; the reference or -1 (message given).

@@ -1,0 +1,114 @@
+// A disk that fills during a change: each change runs in a child process
+// whose files may not grow past a limit (RLIMIT_FSIZE, so a write past it
+// fails part way as on a full disk). The change fails with a write error,
+// and the table and its index stay exactly as they were.
+#include "kit_fixture.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace {
+
+using namespace kittest;
+
+// Runs fn in a child whose files may be at most limit bytes long; the
+// child's exit code (fn's result), or -1.
+int with_file_limit(off_t limit, const std::function<int()>& fn) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(99);
+        _exit(fn());
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+class FullDisk : public KitTest {
+protected:
+    // T.DBF: NAME C(20), n records "NAME<i>" with every other one deleted
+    // when asked, and T1.NDX on NAME; everything closed.
+    void make_t(int n, bool delete_odd) {
+        std::vector<KitFieldDef> f = {def("NAME", 'C', 20)};
+        ASSERT_GE(kit_create("T", 1, f.data(), 1), 0);
+        ASSERT_GE(kit_index_create("T1", "NAME", 0, 1), 0);
+        for (int i = 1; i <= n; ++i) {
+            kit_blank();
+            ASSERT_EQ(kit_replace_str(kit_field_ref("NAME"), ("NAME" + std::to_string(i)).c_str()), 0);
+            ASSERT_EQ(kit_append(), 0);
+            if (delete_odd && i % 2 == 1) {
+                ASSERT_EQ(kit_delete(i), 0);
+            }
+        }
+        kit_close_all();
+    }
+    // The index still finds every record of the table.
+    static void expect_index_finds(int n) {
+        ASSERT_GE(kit_use("T"), 0);
+        ASSERT_GE(kit_index_open("T1"), 0);
+        for (int i = 1; i <= n; i += 7) {
+            EXPECT_EQ(kit_seek(("NAME" + std::to_string(i) + " ").c_str()), 0) << i;
+            EXPECT_EQ(kit_recno(), i);
+        }
+        kit_close_all();
+    }
+};
+
+}  // namespace
+
+TEST_F(FullDisk, FailedAppendLeavesTheFileAsItWas) {
+    make_t(40, false);
+    const std::string table = read_file("T.DBF"), index = read_file("T1.NDX");
+    // Room for a part of one more record only.
+    const int rc = with_file_limit(static_cast<off_t>(table.size()) + 8, [] {
+        if (kit_use("T") < 0 || kit_index_open("T1") < 0) return 10;
+        kit_blank();
+        kit_replace_str(kit_field_ref("NAME"), "NEW");
+        if (kit_append() != -1) return 11;
+        return kit_error() == KIT_E_WRITE ? 0 : 12;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read_file("T.DBF"), table);
+    EXPECT_EQ(read_file("T1.NDX"), index);
+    expect_index_finds(40);
+}
+
+TEST_F(FullDisk, FailedPackLeavesTableAndIndexWhole) {
+    make_t(60, true);
+    const std::string table = read_file("T.DBF"), index = read_file("T1.NDX");
+    // The packed table (30 records) does not fit.
+    const int rc = with_file_limit(600, [] {
+        if (kit_use("T") < 0 || kit_index_open("T1") < 0) return 10;
+        if (kit_pack() != -1) return 11;
+        return kit_error() == KIT_E_WRITE ? 0 : 12;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read_file("T.DBF"), table);
+    EXPECT_EQ(read_file("T1.NDX"), index);
+    expect_index_finds(60);
+    // Nothing left behind beside the table.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"T.DBF", "T1.NDX"}));
+}
+
+TEST_F(FullDisk, FailedIndexRebuildKeepsTheOldIndex) {
+    make_t(200, false);
+    const std::string index = read_file("T1.NDX");
+    ASSERT_GT(index.size(), 1024u);
+    const int rc = with_file_limit(1024, [] {
+        if (kit_use("T") < 0) return 10;
+        if (kit_index_create("T1", "NAME", 0, 0) != -1) return 11;
+        return kit_error() == KIT_E_WRITE ? 0 : 12;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read_file("T1.NDX"), index);
+    expect_index_finds(200);
+}
