@@ -1,7 +1,8 @@
 // libFuzzer part for the printer capability file: arbitrary bytes read as
 // a prtcap. Every listed printer is loaded, and a name taken from the
 // input; each load must end in a result code with the capability set
-// within its bounds (no string beyond 128 bytes, the page size defined).
+// within its bounds (no string beyond 128 bytes, a page of at most 255 by
+// 255 cells).
 #include "print/prtcap.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ void fuzz_prtcap(const uint8_t* data, size_t size) {
     auto check = [] {
         for (const prt::Capability& c : prt::prtcap_state().caps)
             if (c.bytes.size() > prt::MAX_CAP_BYTES || (!c.defined && !c.bytes.empty())) std::abort();
-        if (!prt::has_cap(prt::NUM_LINES) || !prt::has_cap(prt::NUM_COLS)) std::abort();
+        if (prt::page_lines() > 255 || prt::page_cols() > 255) std::abort();
     };
     const auto names = prt::list_printers_text(text);
     if (names.size() > prt::MAX_PRINTERS) std::abort();

@@ -6,62 +6,12 @@
 // reads and counts. Counters: bytes per update; the time is that of
 // composing and sending it.
 #include "screen/screen.h"
-#include "platform/screen_device_mem.h"
-#include "platform/terminal.h"
+#include "counted_terminal.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <poll.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
-
-// A terminal for the screen layer, with a reader counting what it is sent.
-struct Terminal {
-    int master = -1, slave = -1;
-    std::atomic<long long> bytes{0};
-    std::atomic<bool> stop{false};
-    std::thread reader;
-
-    Terminal() {
-        ::setenv("TERM", "xterm-256color", 1);
-        ::unsetenv("NO_COLOR");
-        if (!plat::open_pty(25, 80, master, slave)) std::abort();
-        reader = std::thread([this] {
-            char buf[65536];
-            struct pollfd p = {master, POLLIN, 0};
-            while (!stop) {
-                if (::poll(&p, 1, 20) <= 0) continue;
-                const ssize_t n = ::read(master, buf, sizeof buf);
-                if (n > 0) bytes += n;
-            }
-        });
-        plat::term_use_fds(slave, slave);
-        plat::use_devices(plat::term_screen_device(), plat::term_input_device());
-        init_w(25, 80);
-    }
-    ~Terminal() {
-        end_w(0);
-        plat::term_use_fds(-1, -1);
-        stop = true;
-        reader.join();
-        ::close(slave);
-        ::close(master);
-    }
-    // Everything sent so far, once the reader has caught up.
-    long long settled() {
-        long long last = -1;
-        while (bytes != last) {
-            last = bytes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        return last;
-    }
-};
 
 // The screen of a data-entry program: a background, a framed form with
 // labels and fields, and an action bar.
@@ -80,12 +30,6 @@ void draw_screen() {
         put_sw(2 + r, 15, 3, 30, "");
     }
     refresh_w();
-}
-
-void finish(benchmark::State& state, Terminal& t, long long before) {
-    const long long sent = t.settled() - before;
-    state.counters["bytes_per_update"] =
-        benchmark::Counter(static_cast<double>(sent) / static_cast<double>(state.iterations()));
 }
 
 // Arg 0: the update as it is; 1: the same update followed by a full redraw.

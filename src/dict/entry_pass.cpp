@@ -102,6 +102,11 @@ KeyCode action_key(int action) {
 void entry_delete() {
     EntryState& e = entry_state();
     KoralState& st = koral_state();
+    // Without the right to delete, the table operation says so.
+    if (!(e.tc.perms & TBL_PERM_DELETE)) {
+        run_op(tbl_delete);
+        return;
+    }
     if (dict_count() < 100) {
         ++e.deletes;
         // Packing drops the records deleted before; it needs the table to

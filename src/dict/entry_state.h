@@ -15,6 +15,8 @@
 #include "screen/keys.h"
 #include "screen/window.h"
 
+#include <string>
+
 // Rows of the page and the screen row of its first row.
 inline constexpr int ENTRY_ROWS = 16;
 inline constexpr int ENTRY_FIRST_ROW = 6;
@@ -69,6 +71,10 @@ struct EntryState {
     // While set, kit errors of the kind it names are not shown (a pack
     // that finds the dictionary in use by another user is skipped).
     int quiet_kit_error = 0;
+    // The first dictionary file found read-only ("" when all can be
+    // written); the pass then browses without changing anything.
+    std::string read_only;
+    bool read_only_told = false;
     // Sees every message the entry screen shows, before its box opens
     // (tests install it).
     void (*seen)(const char* text) = nullptr;

@@ -11,6 +11,8 @@
 #include "dict/koral_state.h"
 #include "help/help.h"
 #include "kit/kit.h"
+#include "kit/ndx/ndx.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "records/fileset.h"
 #include "records/kitdb.h"
@@ -29,16 +31,68 @@ void screen_kit_error(int number, const char* text) {
 
 bool interactive_terminal() { return plat::terminal_attached(); }
 
+namespace {
+
+// A dictionary file that cannot be written makes the pass a browsing one:
+// the table operations then refuse adds, changes and deletes with their
+// own messages before anything is written. The user is told once.
+void check_writable() {
+    EntryState& e = entry_state();
+    e.read_only.clear();
+    for (const char* name : {"DBFDATA.DBF", "DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"})
+        if (e.read_only.empty() && !plat::writable(name)) e.read_only = name;
+    e.tc.perms = e.read_only.empty() ? 0x07FF : TBL_PERM_READ;
+    if (e.read_only.empty() || e.read_only_told) return;
+    e.read_only_told = true;
+    const std::string text = e.read_only + " cannot be written: the dictionary can be looked at but not changed.";
+    entry_message(text.c_str());
+}
+
+// An index file that is there but damaged (cut short by a crash, written
+// over by something else) is rebuilt from the table before the open, which
+// would otherwise fail on it and end the program. The user is told.
+void repair_indexes() {
+    if (!plat::exists(DICT_TABLE)) return;
+    std::string damaged;
+    for (const DictIndex& k : dict_indexes) {
+        const std::string name = std::string(k.name) + ".NDX";
+        if (!plat::exists(name)) continue;
+        ndx::File f;
+        std::string problem;
+        if (ndx::open(f, name) != 0 || ndx::check(f, problem) != 0) {
+            damaged = name;
+            break;
+        }
+    }
+    if (damaged.empty()) return;
+    if (kit_use(DICT_NAME) < 0) return;   // the open reports the table
+    const int r = rebuild_indexes(REBUILD_SILENT);
+    kit_close_all();
+    const std::string text = r == 0 ? damaged + " was damaged: the dictionary's three indexes have been rebuilt."
+                                    : damaged + " is damaged and could not be rebuilt.";
+    entry_message(text.c_str());
+}
+
+}  // namespace
+
 void open_dictionary(int pending) {
     EntryState& e = entry_state();
     int r = init_file(DICT_FILE_SET, "", "", 1);
     if (r < 0) file_error(-1, r, "INIT", "");
     // While the screen is up, a rebuild writes no progress lines over it.
     check_indexes(pending != 0 && w_initialised() ? REBUILD_SILENT : pending);
+    repair_indexes();
     r = open_file(DICT_NAME, int(sizeof(DictRecord)), e.keys, e.fields, 20, 1);
-    if (r < 0) file_error(-1, r, "OPEN", "");
+    if (r < 0) {
+        // The reason has been shown in a box; it stays readable once the
+        // screen is gone.
+        end_w(1);
+        std::fprintf(stderr, "\n\tThe dictionary %s could not be opened.\n", DICT_TABLE);
+        file_error(-1, r, "OPEN", "");
+    }
     e.db = r;
     e.tc.db = r;
+    check_writable();
 }
 
 void close_dictionary() {

@@ -5,6 +5,8 @@
 #include "print/emit_text.h"
 #include "print/postscript.h"
 #include "print/prtcap.h"
+#include "platform/screen_device.h"
+#include "screen/window.h"
 #include "util/fatal.h"
 
 #include <algorithm>
@@ -77,7 +79,11 @@ int serial_param(const std::string& settings) {
 void open_dev(const std::string& device, const std::string& settings, const std::string& printer) {
     DeviceState& s = dev_state();
     if (s.open) close_dev();
+    const int warned = prtcap_state().warnings;
     load_printer(printer);
+    // Warnings went to standard error, over a full-screen display if one is
+    // up: the next refresh redraws every cell.
+    if (prtcap_state().warnings != warned && w_initialised()) plat::screen_device().touch();
     s.failed = false;
     s.last_error = plat::PortError{};
     s.out.clear();

@@ -67,6 +67,7 @@ struct PrtcapState {
     std::vector<std::string> printers;   // names in file order
     bool listed = false;                 // the printer list has been read
     std::string file;                    // the file found, for tests and messages
+    int warnings = 0;                    // warnings written so far
 };
 PrtcapState& prtcap_state();
 // Back to the start-up state: no list read, the built-in defaults.
@@ -102,9 +103,10 @@ inline const Capability& cap(int token) { return prtcap_state().caps[token]; }
 inline bool has_cap(int token) { return prtcap_state().caps[token].defined; }
 // A number capability's value (0 when undefined).
 int cap_num(int token);
-// Page size of the current printer.
-inline int page_lines() { return cap_num(NUM_LINES); }
-inline int page_cols() { return cap_num(NUM_COLS); }
+// Page size of the current printer; an entry that leaves NUM_LINES or
+// NUM_COLS undefined (the token without a value) keeps 66 by 80.
+inline int page_lines() { return has_cap(NUM_LINES) ? cap_num(NUM_LINES) : 66; }
+inline int page_cols() { return has_cap(NUM_COLS) ? cap_num(NUM_COLS) : 80; }
 
 // Converts a written control-string value into its bytes (at most
 // MAX_CAP_BYTES). A backslash at the very end stands for itself; an octal

@@ -135,6 +135,7 @@ int load_printer_text(const std::string& text, const std::string& name) {
         }
         if (starts_with(rest, "BEGIN(")) {
             std::fputs("WARNING: BEGIN without END.  Assuming entry is complete.\n", stderr);
+            ++prtcap_state().warnings;
             where = DONE;
             return false;
         }
@@ -142,8 +143,10 @@ int load_printer_text(const std::string& text, const std::string& name) {
         if (word.empty()) return true;
         const int token = token_number(std::string(word));
         if (token < 0) {
-            if (word[0] != '#')
+            if (word[0] != '#') {
                 std::fprintf(stderr, "WARNING: Skipping unrecognized token (%s).\n", std::string(word).c_str());
+                ++prtcap_state().warnings;
+            }
             return true;
         }
         store(token, next_word(line, i, true));

@@ -3,6 +3,7 @@
 #include "report/kor_lst_run.h"
 
 #include "help/help.h"
+#include "kit/kit.h"
 #include "print/crit.h"
 #include "print/device.h"
 #include "records/fileset.h"
@@ -26,6 +27,12 @@ namespace {
 constexpr const char* kDictProgram = "KORAL";
 constexpr int kKitType = 1;
 
+// Kit failures (a damaged or foreign DBFDATA) in a message box: the kit's
+// own report goes to standard error, which would land over the screen.
+void screen_kit_error(int number, const char* text) {
+    msg_box("dBASE kit error %d: %s", number, text ? text : "");
+}
+
 }  // namespace
 
 int kor_lst_run() {
@@ -46,6 +53,7 @@ int kor_lst_run() {
     // editing asks to replace when no such program is found.
     help_init("kor_lst");
     if (editor_command().empty()) set_editor("q");
+    kit_set_error_handler(screen_kit_error);
     msg_install_hooks();
     creat_w(1, 1, screen_rows(), screen_cols());
     set_attr_tables(colour_table, mono_table);

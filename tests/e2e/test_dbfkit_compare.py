@@ -20,8 +20,8 @@ def run(cwd, *args):
     return p.returncode, p.stdout.decode("latin-1").splitlines(), p.stderr.decode("latin-1")
 
 
-def make_table(path, spec, rows=()):
-    t = dbf.Table(path, spec, dbf_type="db3")
+def make_table(path, fields, rows=()):
+    t = dbf.Table(path, fields, dbf_type="db3")
     t.open(mode=dbf.READ_WRITE)
     for r in rows:
         t.append(r)

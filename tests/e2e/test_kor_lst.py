@@ -220,6 +220,28 @@ class KorLst(unittest.TestCase):
         with open(os.path.join(self.cwd, "File"), "rb") as f:
             self.assertEqual(mask(f.read()).decode("latin-1"), expected(rows))
 
+    def test_an_empty_dictionary_file_is_reported_and_left_alone(self):
+        # DBFDATA.DBF of 0 bytes: the kit's message in a box (not over the
+        # screen), then the way back to koral, which is missing here.
+        open(os.path.join(self.cwd, "DBFDATA.DBF"), "wb").close()
+        env = dict(self.env)
+        env["PATH"] = "/nonexistent"
+        with tmuxh.Session([KOR_LST], cwd=self.cwd, env=env) as s:
+            screen = s.wait_for("dBASE kit error 520", timeout=10)
+            self.assertFalse(any(l.startswith("dBASE kit error") for l in screen), "\n".join(screen))
+            for _ in range(4):
+                if "Error EXECing" in s.text():
+                    break
+                s.send("Enter")
+                try:
+                    s.wait_until(lambda l: "Error EXECing" in "\n".join(l), timeout=2)
+                except tmuxh.TmuxError:
+                    pass
+            s.wait_for("Error EXECing KORAL")
+            s.send("Enter")
+            self.assertEqual(s.wait_exit(timeout=10), 1)
+        self.assertEqual(os.path.getsize(os.path.join(self.cwd, "DBFDATA.DBF")), 0)
+
     def test_tab_leaves_as_esc_does(self):
         self.make_dict(entries(3))
         with self.session() as s:

@@ -325,5 +325,31 @@ class Terminal(KoralCase):
         self.assertEqual(text[len("\x1b[H\x1b[2J"):].replace("\r\n", "\n"), USAGE)
 
 
+
+class SeveralAtOnce(KoralCase):
+    """Real koral processes started together on one directory."""
+
+    def test_first_runs_and_imports_at_once_keep_every_entry_once(self):
+        tables = {}
+        for i in range(4):
+            name = "T%d.DBF" % i
+            tables[name] = self.make_table(name, "; ".join("T%dF%d C(%d)" % (i, k, k + 1) for k in range(3 + i)))
+        for rnd in range(10):
+            for n in ("DBFDATA.DBF", "DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"):
+                if os.path.exists(self.path(n)):
+                    os.remove(self.path(n))
+            procs = [subprocess.Popen([KORAL, name], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                     for name in tables for _ in range(2)]
+            errs = [p.communicate(timeout=60)[1] for p in procs]
+            self.assertEqual([p.returncode for p in procs], [0] * len(procs))
+            self.assertEqual(errs, [b""] * len(procs))
+            got = self.entries()
+            numbers = [e[0] for e in got]
+            self.assertEqual(sorted(numbers), list(range(1, len(got) + 1)), "round %d" % rnd)
+            want = sorted((name.split(".")[0], f[0]) for name, fields in tables.items() for f in fields for _ in range(2))
+            self.assertEqual(sorted((e[1], e[2]) for e in got), want, "round %d" % rnd)
+            self.assertIndexesAgree()
+
 if __name__ == "__main__":
     unittest.main()

@@ -146,3 +146,42 @@ TEST_F(SharedFiles, AnOpenIndexFollowsARebuildOfAnotherProcess) {
     for (int r = kit_top(); r == 0 && !kit_eof(); r = kit_skip(1)) order.push_back(kit_recno());
     EXPECT_EQ(order, (std::vector<long>{2, 1, 3}));
 }
+
+TEST_F(SharedFiles, ZapEmptiesTableAndIndexesOnlyWhenAlone) {
+    ASSERT_GE(make("Z", {def("NAME", 'C', 6)}), 0);
+    ASSERT_GE(kit_index_create("Z1", "NAME", 0, 1), 0);
+    for (const char* n : {"ONE", "TWO", "THREE"}) {
+        kit_blank();
+        kit_replace_str(kit_field_ref("NAME"), n);
+        ASSERT_EQ(kit_append(), 0);
+    }
+    const std::string before = read_file("Z.DBF");
+    // Another process has the table open: nothing changes.
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t holder = start([&] {
+        kit_reset();
+        if (kit_use("Z") < 0) return 10;
+        char c = 1;
+        return write(ready[1], &c, 1) == 1 && read(go[0], &c, 1) == 1 ? 0 : 11;
+    });
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(kit_zap(), -1);
+    EXPECT_EQ(kit_error(), KIT_E_IN_USE);
+    EXPECT_EQ(read_file("Z.DBF"), before);
+    ASSERT_EQ(write(go[1], &c, 1), 1);
+    EXPECT_EQ(finish(holder), 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    // Alone: the file is cut to its header and the end mark, the index emptied.
+    ASSERT_EQ(kit_zap(), 0);
+    EXPECT_EQ(kit_reccount(), 0);
+    EXPECT_EQ(file_size("Z.DBF"), long(33 + 32 + 1));
+    EXPECT_EQ(kit_seek("ONE"), 3);
+    kit_blank();
+    kit_replace_str(kit_field_ref("NAME"), "NEW");
+    ASSERT_EQ(kit_append(), 0);
+    EXPECT_EQ(kit_seek("NEW"), 0);
+    EXPECT_EQ(kit_recno(), 1);
+}

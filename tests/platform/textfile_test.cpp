@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 namespace {
 
 using TextFiles = test::TmpDir;
@@ -77,3 +79,18 @@ TEST_F(TextFiles, OpenFailures) {
 }
 
 }  // namespace
+
+// No program started later (a shell, the editor, the other program)
+// inherits an open text file.
+TEST_F(TextFiles, StreamsAreCloseOnExec) {
+    {
+        plat::TextFile f;
+        ASSERT_TRUE(f.open("A.TXT", "w"));
+        EXPECT_NE(::fcntl(::fileno(f.raw()), F_GETFD) & FD_CLOEXEC, 0);
+    }
+    for (bool regular : {false, true}) {
+        plat::TextFile f;
+        ASSERT_TRUE(regular ? f.open_regular("A.TXT") : f.open("A.TXT", "r"));
+        EXPECT_NE(::fcntl(::fileno(f.raw()), F_GETFD) & FD_CLOEXEC, 0) << regular;
+    }
+}

@@ -122,6 +122,13 @@ TEST_F(PrintTest, NumbersOfAnyLengthWrapModulo256) {
     EXPECT_EQ(page_cols(), 0);
 }
 
+TEST_F(PrintTest, PageSizeWithoutAValueKeepsTheDefault) {
+    ASSERT_EQ(load_printer_text("BEGIN(P)\nNUM_LINES\nNUM_COLS\nEND\n", "P"), 0);
+    EXPECT_FALSE(has_cap(NUM_LINES));
+    EXPECT_EQ(page_lines(), 66);
+    EXPECT_EQ(page_cols(), 80);
+}
+
 TEST_F(PrintTest, WarningsOnStandardError) {
     struct Case {
         const char* name;
@@ -222,6 +229,21 @@ TEST_F(PrintTest, LoadPrinterFromTheFileAndEmptyName) {
     load_printer("");
     EXPECT_FALSE(has_cap(BOLD_ON));
     EXPECT_EQ(page_lines(), 66);
+}
+
+TEST_F(PrintTest, WarningsOverTheScreenMakeTheNextRefreshRedrawAll) {
+    start_screen();
+    prtcap_with("BOLDON x\n");
+    const int touches = plat::mem_state().touches;
+    testing::internal::CaptureStderr();
+    open_dev("out", "", "P");
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    close_dev();
+    EXPECT_EQ(plat::mem_state().touches, touches + 1);
+    prtcap_with("BOLD_ON x\n");
+    open_dev("out", "", "P");     // no warning: nothing to redraw
+    close_dev();
+    EXPECT_EQ(plat::mem_state().touches, touches + 1);
 }
 
 TEST_F(PrintTest, FatalMessages) {

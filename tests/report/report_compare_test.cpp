@@ -156,6 +156,21 @@ TEST_F(CompareReport, ManyFindingsRunOverPagesWithTheirFooters) {
     EXPECT_EQ(l[66 + 11].substr(8), "1 database compared: 0 agree, 1 differs; 0 tables not in the dictionary");
 }
 
+TEST_F(CompareReport, EscStopsTheReportWithAMessage) {
+    prepare();
+    hold_polls() = false;
+    keys({Esc, Enter});
+    print_compare();
+    hold_polls() = true;
+    EXPECT_TRUE(report_state().aborted);
+    ASSERT_EQ(snaps().size(), 2u);
+    EXPECT_NE(snaps()[1].find("Report Program Aborted"), std::string::npos);
+    std::string empty_page;
+    for (int i = 0; i < 66; ++i) empty_page += "\r\n";
+    EXPECT_EQ(read_file("File"), empty_page) << "stopped before the first line: the empty page alone";
+    EXPECT_TRUE(script_done());
+}
+
 TEST_F(CompareReport, ThroughPostScriptRenderedByGhostscript) {
     if (!plat::exists("/usr/bin/gs")) {
         if (std::getenv("CI")) FAIL() << "Ghostscript is not installed (scripts/deps.sh)";
