@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "kit/kit.h"
+#include "kit/ndx/ndx.h"
 #include "workload.h"
 
 namespace {
@@ -119,3 +120,27 @@ Tally kit_append_rows() {
 }
 
 void kit_finish() { kit_close_all(); }
+
+// The same work under the whole-table lock, its release (which writes the
+// index changes back) included in the time.
+namespace {
+template <typename Work>
+auto locked(Work work) {
+    if (kit_lock_table(0) != 0) die("kit_lock_table");
+    auto result = work();
+    if (kit_unlock_table() != 0) die("kit_unlock_table");
+    return result;
+}
+}  // namespace
+
+Tally kit_scan_by_name_locked() { return locked(kit_scan_by_name); }
+Tally kit_seek_names_locked() { return locked(kit_seek_names); }
+Tally kit_append_rows_locked() { return locked(kit_append_rows); }
+void kit_build_char_index_locked() {
+    locked([] { kit_build_char_index(); return 0; });
+}
+void kit_build_num_index_locked() {
+    locked([] { kit_build_num_index(); return 0; });
+}
+
+double kit_cache_peak_mb() { return double(ndx::cache_use().peak) * 512 / (1024.0 * 1024.0); }

@@ -72,6 +72,16 @@ void build_num_sql(benchmark::State& st, const std::string&) {
     }
 }
 
+template <void (*Build)()>
+void build_kit(benchmark::State& st, const std::string&) {
+    for (auto _ : st) {
+        st.PauseTiming();
+        kit_reopen();
+        st.ResumeTiming();
+        Build();
+    }
+}
+
 template <Tally (*Work)(), bool Kit>
 void tallied(benchmark::State& st, const std::string& name) {
     Tally t;
@@ -87,13 +97,14 @@ void tallied(benchmark::State& st, const std::string& name) {
     results.tallies[name] = t;
 }
 
+template <Tally (*Work)()>
 void append_kit(benchmark::State& st, const std::string& name) {
     Tally t;
     for (auto _ : st) {
         st.PauseTiming();
         kit_prepare_appends();
         st.ResumeTiming();
-        t = kit_append_rows();
+        t = Work();
     }
     results.tallies[name] = t;
 }
@@ -118,15 +129,27 @@ struct Pair {
     void (*sql)(benchmark::State&, const std::string&);
 };
 
+// Shared mode (the kit's step-by-step rules) and locked mode (the
+// whole-table lock held around the work) against the same SQLite work.
 const Pair pairs[] = {
     {"index_build_char", "index build, character key (10)", 1.0, 3, build_char_kit, build_char_sql},
     {"index_build_num", "index build, numeric key", 1.0, 3, build_num_kit, build_num_sql},
-    {"ordered_scan", "scan of all records in index order", 1.0, 3,
+    {"index_build_char_locked", "locked: index build, character key", 0.5, 3,
+     build_kit<kit_build_char_index_locked>, build_char_sql},
+    {"index_build_num_locked", "locked: index build, numeric key", 0.5, 3,
+     build_kit<kit_build_num_index_locked>, build_num_sql},
+    {"ordered_scan", "scan of all records in index order", 1.5, 3,
      tallied<kit_scan_by_name, true>, tallied<sql_scan_by_name, false>},
-    {"seek_100k", "100,000 seeks of random keys", 0, 3, tallied<kit_seek_names, true>,
+    {"ordered_scan_locked", "locked: scan in index order", 0.5, 3,
+     tallied<kit_scan_by_name_locked, true>, tallied<sql_scan_by_name, false>},
+    {"seek_100k", "100,000 seeks of random keys", 1.5, 3, tallied<kit_seek_names, true>,
      tallied<sql_seek_names, false>},
-    {"append_100k_3_indexes", "100,000 appends, three indexes open", 2.0, 1, append_kit,
-     append_sql},
+    {"seek_100k_locked", "locked: 100,000 seeks", 1.0, 3, tallied<kit_seek_names_locked, true>,
+     tallied<sql_seek_names, false>},
+    {"append_100k_3_indexes", "100,000 appends, three indexes open", 2.0, 1,
+     append_kit<kit_append_rows>, append_sql},
+    {"append_100k_3_indexes_locked", "locked: 100,000 appends, 3 indexes", 1.0, 1,
+     append_kit<kit_append_rows_locked>, append_sql},
 };
 
 // Both sides must have seen the same rows; a difference makes the figures
@@ -166,6 +189,7 @@ bool print_ratios() {
         std::printf("\n");
         ok = same_work(p) && ok;
     }
+    std::printf("  locked mode's index block cache at its peak: %.1f MB\n", kit_cache_peak_mb());
     return ok;
 }
 

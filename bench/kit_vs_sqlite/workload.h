@@ -47,6 +47,13 @@ Tally kit_seek_names();
 void kit_prepare_appends();        // a copy of the table with three indexes
 Tally kit_append_rows();
 void kit_finish();
+// Under the whole-table lock.
+void kit_build_char_index_locked();
+void kit_build_num_index_locked();
+Tally kit_scan_by_name_locked();
+Tally kit_seek_names_locked();
+Tally kit_append_rows_locked();
+double kit_cache_peak_mb();   // the held indexes' block cache at its largest
 
 void sql_load();
 void sql_drop_index(const char* name);

@@ -192,6 +192,20 @@ int kit_flush(int ref);                // -1 = all tables
 // header count is re-read after a lock is taken.
 int kit_lock(long rec, int wait);
 int kit_unlock(long rec);              // -1 = all records of the current table
+// The whole-table lock of the current table: one lock over the header and
+// every record, so that no other handle or process can append, write or
+// lock a record until it is released (theirs wait or get -2); readers go on.
+// wait as kit_lock; 0 taken (or held already), -2 held by another. While it
+// is held the kit works faster: the count, the open indexes' blocks and
+// header are kept in memory, no per-step index locks are taken, and index
+// changes are written back on kit_unlock_table, kit_flush and kit_close
+// (also at a normal exit). Records this handle locks meanwhile stay locked
+// after the release. A process killed while holding it may leave its
+// indexes behind its appends (every returned append is in the table; the
+// check names the indexes to rebuild).
+int kit_lock_table(int wait);
+int kit_unlock_table();                // 0, also when the lock was not held
+int kit_table_locked();                // 1 held by this handle, 0 not, -1 no table
 // Filters of the current table: a filter returning above 0 skips the record
 // in the buffer. They apply to kit_top_filtered and kit_skip.
 using KitFilter = int (*)();

@@ -241,6 +241,7 @@ void close_table_file(Table& t) {
 }
 
 void refresh_count(Table& t) {
+    if (t.held) return;   // nobody else appends: the count kept is the file's
     uint8_t b[4];
     if (!read_full(t.fd, b, 4, 4)) return;
     uint32_t n = u32(b);

@@ -107,6 +107,7 @@ int open_slot(Table& t, const std::string& path, ndx::Expr* compiled) {
     }
     std::string err;
     if (!ndx::fit(s->expr, s->file, err)) return fail(KIT_E_CORRUPT, "index " + path + ": " + err);
+    if (t.held && (r = ndx::hold(s->file)) != 0) return ndx_fail(r, "index " + path);
     s->table = ref_of(&t);
     s->path = path;
     s->real = canonical(path);
@@ -281,6 +282,8 @@ int index_rebuild_all(Table& t) {
     for (int ref : refs) {
         IndexSlot* s = slot(ref);
         if (!s) continue;
+        // Changes kept in memory belong to the tree being replaced.
+        ndx::let_go(s->file);
         if (build_index(t, s->path, s->expr, s->file.unique, true) != 0) {
             result = -1;
             continue;
@@ -290,8 +293,31 @@ int index_rebuild_all(Table& t) {
         std::string err;
         if (r != 0) result = ndx_fail(r, "reopen index " + s->path);
         else if (!ndx::fit(s->expr, s->file, err)) result = fail(KIT_E_CORRUPT, "index " + s->path + ": " + err);
+        else if (t.held && (r = ndx::hold(s->file)) != 0) result = ndx_fail(r, "index " + s->path);
     }
     t.controlling = keep;
+    return result;
+}
+
+int index_hold(Table& t, bool on) {
+    int result = 0;
+    for (int ref : t.indexes) {
+        IndexSlot* s = slot(ref);
+        if (!s) continue;
+        int r = on ? ndx::hold(s->file) : ndx::let_go(s->file);
+        if (r != 0) result = ndx_fail(r, (on ? "hold index " : "write back index ") + s->path);
+    }
+    return result;
+}
+
+int index_write_back(Table& t) {
+    int result = 0;
+    for (int ref : t.indexes) {
+        IndexSlot* s = slot(ref);
+        if (!s) continue;
+        int r = ndx::write_back(s->file);
+        if (r != 0) result = ndx_fail(r, "write back index " + s->path);
+    }
     return result;
 }
 

@@ -46,7 +46,7 @@ LockKind record_lock_kind(const Table& t) { return t.read_only ? LK_READ : LK_WR
 // taken here (then `taken` is set). 0, 1 locked by another, -1 error.
 int hold_record(Table& t, long rec, bool& taken) {
     taken = false;
-    if (t.locks.count(rec)) return 0;
+    if (t.locks.count(rec) || t.held) return 0;
     int r = lock_wait(t.fd, LK_WRITE, kLockBase + rec, 1, kRecordLockMs);
     if (r == 0) taken = true;
     return r;
@@ -188,20 +188,29 @@ int append(const Field* serial) {
     if (!t) return -1;
     clean_record(*t);
     int fd = t->fd;
-    int r = lock_wait(fd, LK_WRITE, kLockBase, 1, kHeaderLockMs);
-    if (r != 0) return fail(r == 1 ? KIT_E_LOCKED : KIT_E_WRITE, "append: header lock of " + t->path);
+    // Under the whole-table lock the header lock is part of ours already and
+    // the count cannot change behind our back.
+    if (!t->held) {
+        int r = lock_wait(fd, LK_WRITE, kLockBase, 1, kHeaderLockMs);
+        if (r != 0) return fail(r == 1 ? KIT_E_LOCKED : KIT_E_WRITE, "append: header lock of " + t->path);
+    }
     auto done = [&](int result) {
-        lock_release(fd, kLockBase, 1);
+        if (!t->held) lock_release(fd, kLockBase, 1);
         return result;
     };
-    uint8_t h[8];
+    uint32_t n = t->count;
     struct stat st;
-    if (!read_full(fd, h, 8, 0) || fstat(fd, &st) != 0) return done(fail(KIT_E_READ, "append to " + t->path));
-    uint32_t n = u32(&h[4]);
+    st.st_size = 0;
+    if (!t->held || !t->held_exact) {
+        uint8_t h[8];
+        if (!read_full(fd, h, 8, 0) || fstat(fd, &st) != 0) return done(fail(KIT_E_READ, "append to " + t->path));
+        n = u32(&h[4]);
+    }
     uint64_t end = uint64_t(t->hl) + uint64_t(n) * t->rl;
-    if (end > uint64_t(st.st_size) || n == 0xFFFFFFFFu)
+    if ((!t->held_exact && end > uint64_t(st.st_size)) || n == 0xFFFFFFFFu)
         return done(fail(KIT_E_CORRUPT, "append: the count of " + t->path + " is beyond its records"));
     t->count = n;
+    int r;
     uint32_t rec = n + 1;
     if (index_all_writable(*t, "append to " + t->path) != 0) return done(-1);
     if (serial) {
@@ -221,11 +230,16 @@ int append(const Field* serial) {
     // The record and the end marker first, the count last: a reader trusts
     // only the count, so it never sees a half-written record. What the
     // record is written over is kept, so that a failure puts it back.
-    std::vector<char> data(t->buf.begin(), t->buf.begin() + t->rl);
+    std::vector<char>& data = t->scratch;
+    data.assign(t->buf.begin(), t->buf.begin() + t->rl);
     data.push_back(0x1A);
-    uint64_t old_size = uint64_t(st.st_size);
-    std::vector<char> old_tail(size_t(std::min<uint64_t>(old_size - end, data.size())));
-    if (!old_tail.empty() && !read_full(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(end)))
+    // Under the table lock, after one append, the file is known to end with
+    // the end marker right after the records.
+    uint64_t old_size = t->held_exact ? end + 1 : uint64_t(st.st_size);
+    std::vector<char>& old_tail = t->old_tail;
+    old_tail.assign(size_t(std::min<uint64_t>(old_size - end, data.size())), 0x1A);
+    if (!t->held_exact && !old_tail.empty() &&
+        !read_full(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(end)))
         return done(fail(KIT_E_READ, "append to " + t->path));
     if (!write_full(fd, data.data(), data.size(), static_cast<off_t>(end))) {
         undo_append(*t, end, old_size, old_tail);
@@ -238,6 +252,8 @@ int append(const Field* serial) {
     uint64_t exact = end + t->rl + 1;
     if (old_size > exact && ftruncate(fd, static_cast<off_t>(exact)) != 0)
         return done(fail(KIT_E_WRITE, "append: length of " + t->path));
+    // Each append under the table lock now ends the file exactly.
+    t->held_exact = t->held;
     t->count = rec;
     t->disk = t->buf;
     t->recno = rec;
@@ -318,8 +334,10 @@ int kit_pack() {
     uint32_t kept = 0;
     bool ok = copy_active(*t, out.fd, kept);
     // The new file holds its open lock (shared, or exclusive when the table
-    // is used so) before it takes the name.
+    // is used so), and the table lock when this handle held it, before it
+    // takes the name.
     ok = ok && lock_try(out.fd, t->exclusive ? LK_WRITE : LK_READ, kOpenLockByte, 1) == 0;
+    ok = ok && (!t->held || lock_try(out.fd, LK_WRITE, kLockBase, kTableLockLength) == 0);
     if (!ok || plat::new_file_publish(out, target, true) != 0) {
         plat::new_file_discard(out);
         shared_again();
@@ -331,6 +349,7 @@ int kit_pack() {
     t->fd = fd;
     t->locks.clear();
     t->count = kept;
+    t->held_exact = false;
     if (index_rebuild_all(*t) != 0) return -1;
     int ref = ref_of(t);
     int previous = state().current;
@@ -390,6 +409,7 @@ int kit_flush(int ref) {
     for (int i = 0; i < kMaxTables; ++i) {
         Table* t = table_at(i);
         if (!t || (ref != -1 && i != ref) || t->read_only) continue;
+        if (t->held && index_write_back(*t) != 0) result = -1;
         if (fdatasync(t->fd) != 0 || (t->memo_fd >= 0 && fdatasync(t->memo_fd) != 0))
             result = fail(KIT_E_WRITE, "flush " + t->path);
     }
@@ -402,6 +422,10 @@ int kit_lock(long rec, int wait) {
     if (!t) return -1;
     if (!in_range(*t, rec)) return fail(KIT_E_RECNO, "lock record " + std::to_string(rec) + " of " + t->path);
     if (t->locks.count(rec)) return 0;
+    if (t->held) {   // inside the table lock, which stays whole
+        t->locks.insert(rec);
+        return 0;
+    }
     long ms = wait == 0 ? 0 : wait > 0 ? long(wait) * 1000 : -1;
     int r = lock_wait(t->fd, record_lock_kind(*t), kLockBase + rec, 1, ms);
     if (r == 1) {
@@ -418,12 +442,13 @@ int kit_unlock(long rec) {
     Table* t = current_table("unlock");
     if (!t) return -1;
     if (rec == -1) {
-        for (long r : t->locks) lock_release(t->fd, kLockBase + r, 1);
+        if (!t->held)
+            for (long r : t->locks) lock_release(t->fd, kLockBase + r, 1);
         t->locks.clear();
         return 0;
     }
     if (!t->locks.count(rec)) return fail(KIT_E_NOT_LOCKED, "unlock record " + std::to_string(rec) + " of " + t->path);
-    lock_release(t->fd, kLockBase + rec, 1);
+    if (!t->held) lock_release(t->fd, kLockBase + rec, 1);
     t->locks.erase(rec);
     return 0;
 }

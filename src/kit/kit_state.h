@@ -62,6 +62,15 @@ struct Table {
     long walk_rec = 0;
     std::vector<KitFilter> filters;
     std::set<long> locks;       // records this handle has locked
+    // The whole-table lock is held (kit_lock_table): nobody else writes, so
+    // the count is ours, the indexes are held in memory (written back on
+    // unlock, flush and close), and record locks inside the range are only
+    // noted in `locks`, not taken (releasing one would open a hole in the
+    // table lock).
+    bool held = false;
+    bool held_exact = false;     // the file is known to end right after the records
+    std::vector<char> scratch;   // the record and its end mark, for appends
+    std::vector<char> old_tail;  // the bytes an append writes over
 };
 
 struct State {
@@ -145,6 +154,10 @@ bool index_on_field(Table& t, const std::string& field);
 // Rebuilds every open index of the table from its records; -1 reported.
 int index_rebuild_all(Table& t);
 void index_close_table(Table& t);
+// Puts every open index of t into held mode (on) or writes them back and
+// leaves it (off); write_back only writes the changes. -1 reported.
+int index_hold(Table& t, bool on);
+int index_write_back(Table& t);
 // Walks of the controlling index: the record number now current, 0 when the
 // walk left the index, -1 on a failure (reported).
 long index_first(Table& t);
@@ -163,6 +176,8 @@ int lock_try(int fd, LockKind kind, int64_t start, int64_t length);
 // Retries with a back-off for about ms milliseconds (0 = one attempt, <0 = until free).
 int lock_wait(int fd, LockKind kind, int64_t start, int64_t length, long ms);
 void lock_release(int fd, int64_t start, int64_t length);
+// The whole-table lock's range: the header byte and every record byte.
+constexpr int64_t kTableLockLength = kLockBase;
 // Tells whether another open file description holds a lock on the range
 // that conflicts with kind. 1 yes, 0 no, -1 error.
 int lock_held_elsewhere(int fd, LockKind kind, int64_t start, int64_t length);

@@ -159,3 +159,20 @@ TEST_F(PrintTest, LocusNames) {
     EXPECT_STREQ(locus_name(0), "Unknown");
     EXPECT_STREQ(locus_name(1), "Unknown");
 }
+
+TEST_F(PrintTest, WithoutTheWindowSystemTheMessageGoesToStandardError) {
+    // Standard input is a pipe holding a few keys and then Enter.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "xy\n", 3), 3);
+    ::close(fds[1]);
+    const int saved = ::dup(0);
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+    testing::internal::CaptureStderr();
+    crit_msg("Printer Out Of Paper.");
+    const std::string err = testing::internal::GetCapturedStderr();
+    ::dup2(saved, 0);
+    ::close(saved);
+    EXPECT_EQ(err, "Printer Out Of Paper.\nPress ENTER...\n");
+}

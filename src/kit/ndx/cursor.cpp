@@ -33,6 +33,12 @@ int begin(Session& s, bool write) {
     File& f = s.f;
     if (f.fd < 0) return NDX_E_ARG;
     if (write && f.read_only) return NDX_E_READ_ONLY;
+    if (f.held.on) {
+        // Nobody else writes: the header is the one kept in memory.
+        s.root = f.held.root;
+        s.count = f.held.count;
+        return trim_cache(f);
+    }
     int r = take_lock(s.lock, f.fd, write);
     if (r != 0) return r;
     if ((r = follow_replacement(s, write)) != 0) return r;
@@ -60,7 +66,7 @@ int begin(Session& s, bool write) {
 
 int load(Session& s, uint32_t block, Level& out) {
     if (block < 1 || block >= s.count) return NDX_E_CORRUPT;
-    int r = read_block(s.f.fd, block, out.bytes);
+    int r = get_block(s.f, block, out.bytes);
     if (r != 0) return r;
     return decode(s.f, s.count, block, out.bytes, out.node);
 }
@@ -82,21 +88,29 @@ static int down(Session& s, Cursor& c, bool leftmost) {
 }
 
 int descend(Session& s, Cursor& c, const std::string& key) {
-    c.clear();
+    // The levels of the cursor are reused, with the buffers of their nodes.
     uint32_t block = s.root;
     const int type = s.f.key_type;
-    for (;;) {
-        if (c.size() >= kMaxDepth) return NDX_E_CORRUPT;
-        Level l;
+    for (size_t depth = 0;; ++depth) {
+        if (depth >= kMaxDepth) {
+            c.clear();
+            return NDX_E_CORRUPT;
+        }
+        if (c.size() <= depth) c.emplace_back();
+        Level& l = c[depth];
         int r = load(s, block, l);
-        if (r != 0) return r;
+        if (r != 0) {
+            c.clear();
+            return r;
+        }
         int n = l.node.n(), i = 0;
         while (i < n && compare(type, key, l.node.keys[i]) > 0) ++i;
         l.idx = i;
-        bool leaf = l.node.leaf;
-        if (!leaf) block = l.node.kids[i];
-        c.push_back(std::move(l));
-        if (leaf) return 0;
+        if (l.node.leaf) {
+            c.resize(depth + 1);
+            return 0;
+        }
+        block = l.node.kids[i];
     }
 }
 
@@ -177,12 +191,12 @@ int find_pair(Session& s, Cursor& c, const std::string& key, uint32_t rec, bool&
 }
 
 bool restore(Session& s, Cursor& c) {
-    const File& f = s.f;
+    File& f = s.f;
     c.clear();
     if (f.path_stack.empty() || f.root != s.root) return false;
     std::string raw;
     for (const File::Step& st : f.path_stack) {
-        if (st.block >= s.count || read_block(f.fd, st.block, raw) != 0 || raw != st.bytes) return false;
+        if (st.block >= s.count || get_block(f, st.block, raw) != 0 || raw != st.bytes) return false;
         Level l;
         l.bytes = raw;
         if (decode(f, s.count, st.block, raw, l.node) != 0) return false;
@@ -197,9 +211,18 @@ void save(Session& s, const Cursor& c, int where) {
     File& f = s.f;
     f.where = where;
     f.root = s.root;
-    f.path_stack.clear();
-    if (where != 0) return;
-    for (const Level& l : c) f.path_stack.push_back(File::Step{l.node.block, l.idx, l.bytes});
+    if (where != 0) {
+        f.path_stack.clear();
+        return;
+    }
+    // The steps' byte buffers are reused from the last walk.
+    f.path_stack.resize(c.size());
+    for (size_t i = 0; i < c.size(); ++i) {
+        File::Step& st = f.path_stack[i];
+        st.block = c[i].node.block;
+        st.entry = c[i].idx;
+        st.bytes.assign(c[i].bytes);
+    }
     f.cur_key = key_at(c);
     f.cur_rec = rec_at(c);
 }

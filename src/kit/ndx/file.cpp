@@ -35,11 +35,14 @@ File& File::operator=(File&& o) noexcept {
     cur_rec = o.cur_rec;
     path_stack = std::move(o.path_stack);
     root = o.root;
+    held = std::move(o.held);
+    o.held = Held{};
     o.fd = -1;
     return *this;
 }
 
 void close(File& f) {
+    if (f.fd >= 0) let_go(f);
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
     f.path_stack.clear();

@@ -11,6 +11,7 @@
 // delete between the calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -82,6 +83,9 @@ struct Settings {
     int wait_max_us = 20000;
     // The lock byte of every index file.
     int64_t lock_offset = 1000000000;
+    // Blocks that the files in held mode (see hold) keep in memory, all of
+    // them together: 131072 blocks of 512 bytes are 64 MB.
+    size_t cache_blocks = 131072;
 };
 Settings& settings();
 void settings_reset();
@@ -114,6 +118,21 @@ struct File {
     struct Step { uint32_t block; int entry; std::string bytes; };
     std::vector<Step> path_stack;
     uint32_t root = 0;
+
+    // Held mode (see hold): the header's root and block count and the
+    // blocks read or written, kept in memory; dirty ones go to the file on
+    // write_back. Off in shared mode.
+    struct Held {
+        bool on = false;
+        bool head_dirty = false;
+        uint32_t root = 0;
+        uint32_t count = 0;
+        std::vector<std::string> blocks;   // by block number; empty = not cached
+        std::vector<char> is_dirty;        // by block number
+        std::vector<uint32_t> dirty;       // the dirty blocks, in no order
+        size_t cached = 0;                 // blocks not empty
+    };
+    Held held;
 
     File() = default;
     ~File();
@@ -175,6 +194,26 @@ long locate(File& f, const std::string& key, uint32_t rec);
 int insert(File& f, const std::string& key, uint32_t rec);
 int remove(File& f, const std::string& key, uint32_t rec);
 int has_key(File& f, const std::string& key);   // 1 held, 0 not, negative error
+
+// Held mode, for a caller that holds a lock which keeps every other writer
+// of the index out (the exclusive open or the whole-table lock of its
+// table): no index lock is taken and no header re-read per call, blocks are
+// kept in memory and changed ones written back in batches, in the order a
+// change cut short loses no entry (new blocks, then the header, then the
+// changed ones). write_back puts every change on the file under the index's
+// write lock (so that readers elsewhere never see half of a batch); let_go
+// writes back and leaves held mode. The cache is bounded by
+// settings().cache_blocks: past it, the file writes back and forgets its
+// clean blocks. A file closed while held writes back first.
+int hold(File& f);
+int write_back(File& f);
+int let_go(File& f);
+// Blocks cached now by every held file, and the most there ever were.
+struct CacheUse {
+    size_t blocks = 0;
+    size_t peak = 0;
+};
+CacheUse& cache_use();
 
 // The whole index in key order, for checks.
 int entries(File& f, std::vector<std::pair<std::string, uint32_t>>& out);

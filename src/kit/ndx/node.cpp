@@ -96,16 +96,17 @@ int decode(const File& f, uint32_t count, uint32_t block, const std::string& raw
     const int G = f.group_len, K = f.key_len;
     int n = static_cast<int>(get32(b) & 0xFFFF);
     out.block = block;
-    out.keys.clear();
     out.recs.clear();
     out.kids.clear();
     out.leaf = get32(b + 4) == 0;
     if (4 + n * G > kBlock) return NDX_E_CORRUPT;
     if (!out.leaf && 4 + n * G + 4 > kBlock) return NDX_E_CORRUPT;
-    out.keys.reserve(n);
+    // The key strings of a node decoded before are reused (no allocation
+    // for a key of any length once the node has held as many).
+    out.keys.resize(n);
     for (int i = 0; i < n; ++i) {
         const unsigned char* e = b + 4 + i * G;
-        out.keys.emplace_back(reinterpret_cast<const char*>(e + 8), K);
+        out.keys[i].assign(reinterpret_cast<const char*>(e + 8), K);
         if (out.leaf) {
             uint32_t rec = get32(e + 4);
             if (rec == 0) return NDX_E_CORRUPT;

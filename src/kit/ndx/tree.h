@@ -38,6 +38,14 @@ void put32(unsigned char* p, uint32_t v);
 // Whole-block I/O: a short read (a block past the end) is NDX_E_CORRUPT.
 int read_block(int fd, uint32_t no, std::string& out);
 int write_all(int fd, off_t offset, const char* data, size_t size);
+// Block access of a session's file: through the cache in held mode, with
+// pread/pwrite otherwise.
+int get_block(File& f, uint32_t no, std::string& out);
+int put_block(File& f, uint32_t no, const std::string& bytes);
+// The header's root and count after a change (held mode: kept for write_back).
+int put_head(File& f, uint32_t root, uint32_t count);
+// Writes back and empties a held file's cache when all of them hold too much.
+int trim_cache(File& f);
 
 // A node decoded: a leaf has keys and records, an interior node keys and one
 // child more than keys.

@@ -114,18 +114,15 @@ void add_and_split(Session& s, Cursor& at, const std::string& key, uint32_t rec,
 
 int write_changes(Session& s, uint32_t old_root, uint32_t old_count, const std::vector<Write>& fresh,
                   const std::vector<Write>& changed) {
-    const int fd = s.f.fd;
+    File& f = s.f;
     int r = 0;
     for (const Write& w : fresh)
-        if ((r = write_all(fd, static_cast<off_t>(w.block) * kBlock, w.bytes.data(), w.bytes.size())) != 0) return r;
+        if ((r = put_block(f, w.block, w.bytes)) != 0) return r;
     if (s.root != old_root || s.count != old_count) {
-        unsigned char head[8];
-        put32(head, s.root);
-        put32(head + 4, s.count);
-        if ((r = write_all(fd, 0, reinterpret_cast<const char*>(head), sizeof head)) != 0) return r;
+        if ((r = put_head(f, s.root, s.count)) != 0) return r;
     }
     for (auto w = changed.rbegin(); w != changed.rend(); ++w)
-        if ((r = write_all(fd, static_cast<off_t>(w->block) * kBlock, w->bytes.data(), w->bytes.size())) != 0) return r;
+        if ((r = put_block(f, w->block, w->bytes)) != 0) return r;
     return 0;
 }
 
@@ -137,7 +134,8 @@ int insert(File& f, const std::string& key, uint32_t rec) {
     Session s(f);
     int r = begin(s, true);
     if (r != 0) return r;
-    Cursor c;
+    // One cursor for every insert, so that its node buffers are reused.
+    static Cursor c;
     if ((r = descend(s, c, k)) != 0) return r;
     if (f.unique) {
         Cursor peek = c;
@@ -167,8 +165,7 @@ int remove(File& f, const std::string& key, uint32_t rec) {
     Level& leaf = c.back();
     leaf.node.keys.erase(leaf.node.keys.begin() + leaf.idx);
     leaf.node.recs.erase(leaf.node.recs.begin() + leaf.idx);
-    std::string raw = encode(f, leaf.node);
-    return write_all(f.fd, static_cast<off_t>(leaf.node.block) * kBlock, raw.data(), raw.size());
+    return put_block(f, leaf.node.block, encode(f, leaf.node));
 }
 
 }  // namespace ndx

@@ -38,7 +38,7 @@ int step_in_leaf(Session& s, int dir, long& rec) {
     File::Step& leaf = f.path_stack.back();
     if (leaf.block < 1 || leaf.block >= s.count) return 0;
     std::string& raw = s.scratch;
-    if (read_block(f.fd, leaf.block, raw) != 0 || raw != leaf.bytes) return 0;
+    if (get_block(f, leaf.block, raw) != 0 || raw != leaf.bytes) return 0;
     const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
     const int G = f.group_len;
     int n = static_cast<int>(get32(b) & 0xFFFF);
@@ -67,7 +67,7 @@ long seek(File& f, const std::string& key, bool& found) {
     Session s(f);
     int r = begin(s, false);
     if (r != 0) return r;
-    Cursor c;
+    static Cursor c;   // kept between seeks, so that its node buffers are reused
     if ((r = descend(s, c, target)) == 0) r = settle_forward(s, c);
     if (r == 1) found = compare(f.key_type, target, key_at(c)) == 0;
     return finish(s, c, r, kPastLast);

@@ -1,0 +1,68 @@
+// The whole-table lock of a handle: one write lock over the header byte and
+// every record byte, which every other writer's header and record locks
+// collide with. While it is held the kit keeps the count and the index
+// blocks in memory and takes no per-step locks; unlocking (or flushing, or
+// closing) puts every index change on disk, leaving the files as appends and
+// writes one at a time would have.
+#include "kit/kit_state.h"
+
+using namespace kit;
+
+namespace {
+
+// Releases the table lock except for the record bytes this handle locked
+// while it was held, which stay locked (as a record lock taken alone would).
+void release_table_lock(Table& t) {
+    int64_t from = kLockBase;
+    const int64_t end = kLockBase + kTableLockLength;
+    for (long rec : t.locks) {
+        int64_t at = kLockBase + rec;
+        if (at < from || at >= end) continue;
+        if (at > from) lock_release(t.fd, from, at - from);
+        from = at + 1;
+    }
+    if (end > from) lock_release(t.fd, from, end - from);
+}
+
+}  // namespace
+
+int kit_lock_table(int wait) {
+    Table* t = current_table("lock table");
+    if (!t) return -1;
+    if (t->held) return 0;
+    long ms = wait == 0 ? 0 : wait > 0 ? long(wait) * 1000 : -1;
+    // A read-only handle takes a read lock: it keeps writers out as well.
+    int r = lock_wait(t->fd, t->read_only ? LK_READ : LK_WRITE, kLockBase, kTableLockLength, ms);
+    if (r == 1) {
+        note(KIT_E_LOCKED);
+        return -2;
+    }
+    if (r != 0) return fail(KIT_E_LOCKED, "lock table " + t->path);
+    refresh_count(*t);
+    t->held = true;
+    t->held_exact = false;
+    if (index_hold(*t, true) != 0) {
+        kit_unlock_table();
+        return -1;
+    }
+    return 0;
+}
+
+int kit_unlock_table() {
+    Table* t = current_table("unlock table");
+    if (!t) return -1;
+    if (!t->held) return 0;
+    // Every index change on disk before anyone else may write.
+    int result = index_hold(*t, false);
+    t->held = false;
+    t->held_exact = false;
+    release_table_lock(*t);
+    refresh_count(*t);
+    return result;
+}
+
+int kit_table_locked() {
+    Table* t = current_table("table locked");
+    if (!t) return -1;
+    return t->held ? 1 : 0;
+}

@@ -1,0 +1,341 @@
+// The whole-table lock and the held mode it allows: work done under it
+// leaves the files byte for byte as the same work done step by step (also
+// with a tiny block cache that is written back and emptied all the time),
+// other processes wait or are refused while it is held and then see every
+// record and index entry, and a process killed while appending under it
+// loses no record whose append returned.
+#include "kit_fixture.h"
+
+#include "kit/ndx/ndx.h"
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+
+using namespace kittest;
+
+namespace {
+
+struct Row {
+    std::string name, amount, city;
+};
+
+Row random_row(std::mt19937& rng) {
+    Row r;
+    for (int i = 0; i < 8; ++i) r.name += char('A' + rng() % 6);   // many duplicates
+    r.amount = std::to_string(long(rng() % 2000000) - 1000000) + ".25";
+    r.city = "CITY NUMBER " + std::to_string(rng() % 50);
+    return r;
+}
+
+void put_row(const Row& r) {
+    kit_blank();
+    kit_replace_str(kit_field_ref("NAME"), r.name.c_str());
+    kit_replace(kit_field_ref("AMOUNT"), r.amount.c_str());
+    kit_replace_str(kit_field_ref("CITY"), r.city.c_str());
+}
+
+const char* const kIndexExprs[] = {"NAME", "AMOUNT", "CITY+NAME"};
+
+// Creates table `prefix` with three indexes (prefix + "1".."3") and does
+// the same mixed work on it: appends that split nodes at every level,
+// writes that move keys, deletions, a pack and appends after it. With
+// `locked` the work runs under the table lock, with a flush in between.
+void mixed_work(const std::string& prefix, bool locked) {
+    std::vector<KitFieldDef> defs = {def("NAME", 'C', 10), def("AMOUNT", 'N', 12, 2), def("CITY", 'C', 20)};
+    ASSERT_GE(kit_create(prefix.c_str(), 3, defs.data(), 1), 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(kit_index_create((prefix + std::to_string(i + 1)).c_str(), kIndexExprs[i], 0, 1), 0);
+    std::mt19937 rng(7);
+    if (locked) {
+        ASSERT_EQ(kit_lock_table(0), 0);
+    }
+    for (int i = 0; i < 900; ++i) {
+        put_row(random_row(rng));
+        ASSERT_EQ(kit_append(), 0);
+        if (locked && i == 450) {
+            ASSERT_EQ(kit_flush(-1), 0);
+        }
+    }
+    for (int i = 0; i < 60; ++i) {
+        long rec = long(rng() % 900) + 1;
+        ASSERT_EQ(kit_go(rec), 0);
+        kit_replace_str(kit_field_ref("NAME"), random_row(rng).name.c_str());
+        ASSERT_EQ(kit_write(rec), 0);
+    }
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(kit_delete(long(rng() % 900) + 1), 0);
+    ASSERT_EQ(kit_pack(), 0);
+    for (int i = 0; i < 200; ++i) {
+        put_row(random_row(rng));
+        ASSERT_EQ(kit_append(), 0);
+    }
+    // A walk in index order under the lock sees the changes kept in memory.
+    ASSERT_EQ(kit_index_select(kit_index_ref((prefix + "1").c_str())), kit_index_ref((prefix + "3").c_str()));
+    ASSERT_EQ(kit_top(), 0);
+    long seen = 0;
+    std::string last;
+    do {
+        std::string name = kit_field_str(kit_field_ref("NAME"));
+        EXPECT_LE(last, name);
+        last = name;
+        ++seen;
+    } while (kit_skip(1) == 0);
+    EXPECT_EQ(seen, kit_reccount());
+    if (locked) {
+        ASSERT_EQ(kit_unlock_table(), 0);
+    }
+    ASSERT_EQ(kit_close_all(), 0);
+}
+
+// Perl's XBase::Index lists the index: "key<TAB>record" lines.
+std::string perl_listing(const std::string& path, bool numeric, int& status) {
+    std::string script = std::string("my $i = XBase::Index->new('") + path +
+                         "') or die XBase::Index->errstr; $i->prepare_select;"
+                         "while (my @d = $i->fetch) { " +
+                         (numeric ? "printf \"%.17g\\t%d\\n\", $d[0], $d[1]" : "print \"$d[0]\\t$d[1]\\n\"") + " }";
+    write_file("list.pl", script);
+    std::string out;
+    FILE* p = popen("/usr/bin/perl -MXBase::Index list.pl 2>&1", "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    status = pclose(p);
+    return out;
+}
+
+std::string our_listing(const std::string& path) {
+    ndx::File f;
+    EXPECT_EQ(ndx::open(f, path), 0);
+    std::vector<std::pair<std::string, uint32_t>> all;
+    EXPECT_EQ(ndx::entries(f, all), 0);
+    std::string s;
+    char buf[64];
+    for (const auto& [key, rec] : all) {
+        if (f.key_type == 1) {
+            double v;
+            std::memcpy(&v, key.data(), 8);
+            std::snprintf(buf, sizeof buf, "%.17g\t%u\n", v, rec);
+            s += buf;
+        } else {
+            s += key + "\t" + std::to_string(rec) + "\n";
+        }
+    }
+    return s;
+}
+
+bool xbase_present() {
+    return std::system("/usr/bin/perl -MXBase::Index -e 1 >/dev/null 2>&1") == 0;
+}
+
+}  // namespace
+
+class TableLockTest : public KitTest {
+protected:
+    void TearDown() override {
+        ndx::settings_reset();
+        KitTest::TearDown();
+    }
+};
+
+TEST_F(TableLockTest, LockedWorkLeavesTheFilesAsStepByStep) {
+    // The default cache, and caches so small that they are written back and
+    // emptied between almost every two steps.
+    for (size_t blocks : {size_t(131072), size_t(3), size_t(0)}) {
+        SCOPED_TRACE("cache of " + std::to_string(blocks) + " blocks");
+        ndx::settings().cache_blocks = blocks;
+        ASSERT_NO_FATAL_FAILURE(mixed_work("S", false));
+        ASSERT_NO_FATAL_FAILURE(mixed_work("L", true));
+        EXPECT_TRUE(read_file("S.DBF") == read_file("L.DBF"));
+        for (int i = 1; i <= 3; ++i) {
+            std::string s = read_file("S" + std::to_string(i) + ".NDX"), l = read_file("L" + std::to_string(i) + ".NDX");
+            EXPECT_GT(s.size(), 512u * 20);
+            EXPECT_TRUE(s == l) << "index " << i << " differs";
+        }
+        EXPECT_EQ(ndx::cache_use().blocks, 0u);   // everything let go
+        for (const char* f : {"S.DBF", "L.DBF", "S1.NDX", "S2.NDX", "S3.NDX", "L1.NDX", "L2.NDX", "L3.NDX"})
+            std::remove(f);
+    }
+    EXPECT_TRUE(errors_seen().empty());
+}
+
+TEST_F(TableLockTest, IndependentReaderAgreesAfterLockedWork) {
+    if (!xbase_present()) {
+        if (std::getenv("CI")) FAIL() << "Debian's libdbd-xbase-perl (XBase::Index) is needed";
+        GTEST_SKIP() << "no XBase::Index here";
+    }
+    ASSERT_NO_FATAL_FAILURE(mixed_work("L", true));
+    for (int i = 1; i <= 3; ++i) {
+        std::string path = "L" + std::to_string(i) + ".NDX";
+        int status = 0;
+        std::string theirs = perl_listing(path, i == 2, status);
+        ASSERT_EQ(status, 0) << theirs;
+        EXPECT_EQ(theirs, our_listing(path)) << path;
+    }
+}
+
+TEST_F(TableLockTest, RecordLocksTakenUnderItStayAfterTheRelease) {
+    ASSERT_GE(make("rl", {def("ID", 'N', 4)}), 0);
+    for (int i = 0; i < 3; ++i) {
+        kit_blank();
+        ASSERT_EQ(kit_append(), 0);
+    }
+    ASSERT_EQ(kit_lock_table(0), 0);
+    EXPECT_EQ(kit_table_locked(), 1);
+    ASSERT_EQ(kit_lock(2, 0), 0);
+    ASSERT_EQ(kit_unlock_table(), 0);
+    EXPECT_EQ(kit_table_locked(), 0);
+    // Another process: record 2 is still ours, the rest of the table is free.
+    pid_t pid = fork();
+    if (pid == 0) {
+        kit_reset();
+        kit_set_error_handler(record_error);
+        bool ok = kit_use("rl") >= 0 && kit_lock(2, 0) == -2 && kit_lock(1, 0) == 0 && kit_lock(3, 0) == 0 &&
+                  kit_lock_table(0) == -2;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(TableLockTest, OthersWaitOrAreRefusedAndThenSeeEverything) {
+    ASSERT_GE(make("shr", {def("NAME", 'C', 10), def("AMOUNT", 'N', 12, 2), def("CITY", 'C', 20)}), 0);
+    ASSERT_GE(kit_index_create("SHR1", "NAME", 0, 1), 0);
+    ASSERT_GE(kit_index_create("SHR2", "AMOUNT", 0, 1), 0);
+    ASSERT_EQ(kit_lock_table(0), 0);
+    int to_child[2], to_parent[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(to_parent), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        kit_reset();
+        kit_set_error_handler(record_error);
+        char c = 0;
+        auto say = [&] { return write(to_parent[1], "x", 1) == 1; };
+        bool ok = kit_use("shr") >= 0 && kit_index_open("SHR2") >= 0 && kit_index_open("SHR1") >= 0;
+        // Refused at once while the parent holds the table.
+        ok = ok && kit_lock_table(0) == -2 && kit_reccount() == 0;
+        ok = ok && say() && read(to_child[0], &c, 1) == 1;   // the parent has appended
+        // This append waits for the header lock until the parent lets go.
+        ok = ok && say();
+        kit_blank();
+        kit_replace_str(kit_field_ref("NAME"), "CHILD");
+        ok = ok && kit_append() == 0 && kit_recno() == 301;
+        // Every record of the parent is in both indexes.
+        std::mt19937 rng(11);
+        for (int i = 0; ok && i < 300; ++i) {
+            Row r = random_row(rng);
+            ok = kit_index_select(kit_index_ref("SHR1")) >= 0 && kit_seek(r.name.c_str()) == 0 &&
+                 kit_index_select(kit_index_ref("SHR2")) >= 0 && kit_seek_num(std::atof(r.amount.c_str())) == 0;
+        }
+        ok = ok && kit_reccount() == 301;
+        _exit(ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(to_parent[0], &c, 1), 1);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 300; ++i) {
+        put_row(random_row(rng));
+        ASSERT_EQ(kit_append(), 0);
+    }
+    ASSERT_EQ(write(to_child[1], "x", 1), 1);
+    ASSERT_EQ(read(to_parent[0], &c, 1), 1);
+    usleep(300 * 1000);   // the child is waiting on its append now
+    ASSERT_EQ(kit_unlock_table(), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(kit_reccount(), 301);
+}
+
+#ifdef DBFKIT_PATH
+TEST_F(TableLockTest, KilledWhileAppendingLockedLosesNoReturnedAppend) {
+    std::vector<KitFieldDef> defs = {def("NAME", 'C', 10), def("N", 'N', 8)};
+    std::mt19937 rng(3);
+    std::string expected;   // "copy returned count" lines for the independent reader
+    std::string seen;       // what it should say of them
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        kit_reset();
+        kit_set_error_handler(record_error);
+        std::system("rm -f K.DBF KN.NDX KV.NDX");
+        ASSERT_GE(kit_create("K", 2, defs.data(), 1), 0);
+        ASSERT_GE(kit_index_create("KN", "NAME", 0, 1), 0);
+        ASSERT_GE(kit_index_create("KV", "N", 0, 1), 0);
+        kit_close_all();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            kit_reset();
+            if (kit_use("K") < 0 || kit_index_open("KN") < 0 || kit_index_open("KV") < 0 || kit_lock_table(-1) != 0)
+                _exit(1);
+            for (uint32_t i = 1;; ++i) {
+                kit_blank();
+                kit_replace_str(kit_field_ref("NAME"), ("R" + std::to_string(i * 7919 % 100000)).c_str());
+                kit_replace_long(kit_field_ref("N"), long(i));
+                if (kit_append() != 0) _exit(2);
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+            }
+        }
+        close(fds[1]);
+        usleep(2000 + rng() % 60000);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        uint32_t last = 0, v;
+        while (read(fds[0], &v, sizeof v) == sizeof v) last = v;
+        close(fds[0]);
+
+        ASSERT_GE(kit_use("K"), 0);
+        long count = kit_reccount();
+        ASSERT_GE(count, long(last));
+        for (long r = 1; r <= count; ++r) {
+            ASSERT_EQ(kit_go(r), 0);
+            ASSERT_EQ(kit_field_long(kit_field_ref("N")), r);
+        }
+        kit_close_all();
+        std::string copy = "copy" + std::to_string(round) + ".dbf";
+        std::system(("cp K.DBF " + copy).c_str());
+        expected += copy + " " + std::to_string(last) + " " + std::to_string(count) + "\n";
+        seen += copy + " ok\n";
+
+        std::string check = std::string(DBFKIT_PATH) + " check K KN KV > check.txt 2>&1";
+        if (std::system(check.c_str()) != 0) {
+            std::string said = read_file("check.txt");
+            bool named = said.find("KN.NDX") != std::string::npos || said.find("KV.NDX") != std::string::npos;
+            EXPECT_TRUE(named) << said;
+            ASSERT_EQ(std::system((std::string(DBFKIT_PATH) + " index K KN NAME >/dev/null 2>&1").c_str()), 0);
+            ASSERT_EQ(std::system((std::string(DBFKIT_PATH) + " index K KV N >/dev/null 2>&1").c_str()), 0);
+            EXPECT_EQ(std::system(check.c_str()), 0) << read_file("check.txt");
+        }
+    }
+    write_file("expected.txt", expected);
+    int status = 0;
+    std::string out = run_python(R"(
+import sys
+try:
+    import dbfread
+except ImportError:
+    print("NO DBFREAD"); sys.exit(0)
+for line in open("expected.txt"):
+    name, last, count = line.split()
+    rows = list(dbfread.DBF(name))
+    # This reader reads up to the end mark rather than the count, so it
+    # may also see the record of the append the kill cut short.
+    ok = int(last) <= int(count) and len(rows) in (int(count), int(count) + 1)
+    ok = ok and [int(r["N"]) for r in rows] == list(range(1, len(rows) + 1))
+    print(name, "ok" if ok else "WRONG: %d rows, %s returned, count %s" % (len(rows), last, count))
+)", status);
+    if (out.find("NO DBFREAD") != std::string::npos) {
+        if (std::getenv("CI")) FAIL() << "python3-dbfread is needed";
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    }
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, seen);
+}
+#endif
