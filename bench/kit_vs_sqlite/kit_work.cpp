@@ -47,6 +47,9 @@ void append_row(const Row& r) {
 
 void kit_load() {
     kit_set_error_handler(report);
+    // KIT_BENCH_CACHE_MB bounds the locked mode's block cache (default 64).
+    if (const char* mb = std::getenv("KIT_BENCH_CACHE_MB"))
+        ndx::settings().cache_blocks = size_t(std::atol(mb)) * 2048;
     const KitFieldDef defs[] = {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 12, 2}, {"CITY", 'C', 20, 0}};
     if (kit_create("BENCH", 3, defs, 0) < 0) die("kit_create");
     use("BENCH");

@@ -165,6 +165,10 @@ void import_one(const std::string& path) {
     }
 
     kit_select(dict);
+    // The entries go in under the dictionary's whole-table lock when it can
+    // be had at once (faster, and written back when it is released); while
+    // another copy holds a lock in it, one at a time in shared mode.
+    const bool locked = kit_lock_table(0) == 0;
     for (const Source& src : fields) {
         kit_blank();
         const char type[2] = {src.type, 0};
@@ -187,6 +191,7 @@ void import_one(const std::string& path) {
         break;
     }
     kit_select(dict);
+    if (locked) kit_unlock_table();
 }
 
 void import_wild() {

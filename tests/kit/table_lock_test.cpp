@@ -339,3 +339,31 @@ for line in open("expected.txt"):
     EXPECT_EQ(out, seen);
 }
 #endif
+
+#ifdef DBFKIT_PATH
+// dbfkit takes the table lock for its batch work, and goes on in shared
+// mode when someone else holds it.
+TEST_F(TableLockTest, DbfkitWorksAlsoWhileAnotherHoldsTheTable) {
+    ASSERT_GE(make("T", {def("NAME", 'C', 10)}), 0);
+    for (const char* name : {"BRAVO", "ALPHA", "CHARLIE"}) {
+        kit_blank();
+        kit_replace_str(kit_field_ref("NAME"), name);
+        ASSERT_EQ(kit_append(), 0);
+    }
+    ASSERT_GE(kit_index_create("TN", "NAME", 0, 1), 0);
+    const std::string kit = DBFKIT_PATH;
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "table locked here" : "table free");
+        if (held) {
+            ASSERT_EQ(kit_lock_table(0), 0);
+        }
+        EXPECT_EQ(std::system((kit + " check T TN > out.txt 2>&1").c_str()), 0) << read_file("out.txt");
+        EXPECT_EQ(std::system((kit + " list T TN > out.txt 2>&1").c_str()), 0) << read_file("out.txt");
+        std::string listed = read_file("out.txt");
+        EXPECT_LT(listed.find("ALPHA"), listed.find("BRAVO")) << listed;
+        EXPECT_LT(listed.find("BRAVO"), listed.find("CHARLIE")) << listed;
+        EXPECT_NE(listed.find("CHARLIE"), std::string::npos) << listed;
+        ASSERT_EQ(kit_unlock_table(), 0);
+    }
+}
+#endif

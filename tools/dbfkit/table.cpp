@@ -20,6 +20,10 @@ int open_table(const std::string& name) {
         fail_kit("cannot open table " + name);
         return -1;
     }
+    // Batch work runs faster under the whole-table lock (no per-step locks
+    // and re-reads); when another process holds a lock in the table, the
+    // work goes on in shared mode instead of waiting.
+    if (kit_lock_table(0) != 0) clear_kit_error();
     return ref;
 }
 
