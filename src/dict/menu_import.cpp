@@ -51,16 +51,6 @@ int op_import() {
 
     int result = -1;
     bool plain = false;
-    // After an excise the record count can give a number an entry already
-    // has; the unique entry-number index would then refuse that field and
-    // it would be lost from the import. The appends go in, and the indexes
-    // rebuilt below allow repeated numbers.
-    const bool unique = kit_unique_errors();
-    kit_set_unique_errors(false);
-    struct Restore {
-        bool on;
-        ~Restore() { kit_set_unique_errors(on); }
-    } restore{unique};
     if (name[0] == '@') {
         std::string file = name.substr(1);
         const size_t blank = file.find(' ');

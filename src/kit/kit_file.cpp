@@ -46,10 +46,11 @@ bool known_type(char c) {
 // them: a table whose header runs past its descriptors, or whose
 // descriptors are not descriptors at all (random bytes, record data), must
 // not be taken for a structure. Plausible: ended by the 0x0D before HL;
-// each name of 1 to name_len - 1 bytes without control characters and
-// filled up with NULs (bytes from 0x80 are national letters of the table's
-// code page); the type a letter (and "0", the null flags of later FoxPro
-// tables); a width above 0.
+// each name of 1 to name_len bytes up to its first NUL, without control
+// characters (bytes from 0x80 are national letters of the table's code
+// page); the type a letter (and "0", the null flags of later FoxPro
+// tables); a width above 0. Real writers leave garbage after a name's NUL
+// and use all of its bytes, so neither counts against a table.
 std::string scan_fields(const std::vector<uint8_t>& h, uint32_t hl, uint32_t first, uint32_t size,
                         uint32_t name_len, uint32_t type_at, uint32_t width_at, uint32_t dec_at,
                         bool null_flags, std::vector<Field>& out) {
@@ -64,12 +65,9 @@ std::string scan_fields(const std::vector<uint8_t>& h, uint32_t hl, uint32_t fir
         Field f;
         const char* p = reinterpret_cast<const char*>(&h[off]);
         f.name.assign(p, strnlen(p, name_len));
-        if (f.name.empty() || f.name.size() >= name_len) return which + ": name not ended by NULs";
-        for (uint32_t k = 0; k < name_len; ++k) {
-            uint8_t c = h[off + k];
-            if (k < f.name.size() && (c < 0x20 || c == 0x7F)) return which + ": control character in the name";
-            if (k > f.name.size() && c != 0) return which + ": bytes after the name";
-        }
+        if (f.name.empty()) return which + ": empty name";
+        for (unsigned char c : f.name)
+            if (c < 0x20 || c == 0x7F) return which + ": control character in the name";
         uint8_t type = h[off + type_at];
         if (!std::isalpha(type) && !(null_flags && type == '0')) return which + ": type is not a letter";
         f.type = static_cast<char>(std::toupper(type));

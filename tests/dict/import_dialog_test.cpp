@@ -222,14 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// After an excise and pack the record count gives numbers that entries
-// still have; the unique entry-number index must not cost the import a
-// field.
+// After an excise and pack the record count would give numbers that
+// entries still have; the import numbers on from the highest in use, so the
+// unique entry-number index costs it no field.
 TEST_F(MenuImport, RepeatedEntryNumbersAfterAnExciseLoseNoField) {
     table("ORDERS.DBF");
     add_entries({{1, "A", "X", "C", 1, 0}, {2, "B", "Y", "C", 1, 0}, {3, "C", "Z", "C", 1, 0}});
     ASSERT_EQ(kit_delete(1), 0);
-    ASSERT_EQ(kit_pack(), 0);   // entries 2 and 3 left: the next import numbers 3 and 4
+    ASSERT_EQ(kit_pack(), 0);   // entries 2 and 3 left: the next import numbers 4 and 5
     ASSERT_GE(kit_index_create("DBFDAT1", "ENTRYNUM", 1, 0), 0);
     kit_set_unique_errors(true);
     type("orders");
@@ -239,8 +239,13 @@ TEST_F(MenuImport, RepeatedEntryNumbersAfterAnExciseLoseNoField) {
     EXPECT_TRUE(kit_errors().empty()) << kit_errors().front().text;
     kit_close_all();
     std::vector<std::string> fields;
-    for (const Entry& e : entries()) fields.push_back(e.dbfname + "." + e.fieldname);
+    std::vector<long> numbers;
+    for (const Entry& e : entries()) {
+        fields.push_back(e.dbfname + "." + e.fieldname);
+        numbers.push_back(e.entrynum);
+    }
     EXPECT_EQ(fields, (std::vector<std::string>{"B.Y", "C.Z", "ORDERS.ID", "ORDERS.NAME"}));
+    EXPECT_EQ(numbers, (std::vector<long>{2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(Limits, DamagedTablesAreRefusedOneByOneAndLeftAsTheyWere) {
         std::string bytes;
     } cases[] = {
         {"escape in a field name", with(33, "\x1b]0;")},
-        {"bytes after a name", with(32 + 5, "JUNK")},
+        {"empty field name", with(32, std::string(4, '\0'))},
         {"type that is no letter", with(32 + 11, "\x05")},
         {"width 0", with(32 + 32 + 16, std::string(1, '\0'))},
         {"header runs into the records", no_end},

@@ -218,22 +218,24 @@ TEST_F(OpenTest, PartialRecordAtTheEndIsIgnored) {
 }
 
 TEST_F(OpenTest, OddFieldDescriptorsAreTolerated) {
-    // Lower-case names and type letters, a name of ten characters,
-    // duplicate names (the first wins), and a C field wider than 255 whose
-    // decimals byte is the high byte of its width.
-    std::vector<RawField> f = {{"name", 'c', 3, 0}, {"TENCHARSXY", 'N', 2, 0},
+    // Lower-case names and type letters, garbage after the NUL, a name using
+    // all 11 bytes, duplicate names (the first wins), and a C field wider
+    // than 255 whose decimals byte is the high byte of its width. Real
+    // writers leave all of these.
+    std::vector<RawField> f = {{"name", 'c', 3, 0}, {"ELEVENCHARS", 'N', 2, 0},
                                {"NAME", 'C', 2, 0}, {"WIDE", 'C', 300, 0}};
     std::string rec = " abc12zz" + std::string(300, 'w');
     std::string b = build(0x03, f, {rec});
     // the wide field: low byte 300 & 0xFF = 44, high byte 1 in the decimals byte
     b[32 + 32 * 3 + 16] = char(300 & 0xFF);
     b[32 + 32 * 3 + 17] = 1;
+    b.replace(32 + 5, 3, "xyz");   // garbage after the name's NUL
     write_file("odd.DBF", b);
     ASSERT_GE(kit_use("odd"), 0);
     ASSERT_EQ(kit_field_count(), 4);
     EXPECT_EQ(kit_field_name(kit_field_at(1)), "name");
     EXPECT_EQ(kit_field_type(kit_field_at(1)), 'C');
-    EXPECT_EQ(kit_field_name(kit_field_at(2)), "TENCHARSXY");
+    EXPECT_EQ(kit_field_name(kit_field_at(2)), "ELEVENCHARS");
     EXPECT_EQ(kit_field_ref("NAME"), kit_field_at(1));
     EXPECT_EQ(kit_field_str(kit_field_ref("name")), "abc");
     EXPECT_EQ(kit_field_width(kit_field_at(4)), 300);
@@ -375,8 +377,6 @@ TEST_F(OpenTest, ImplausibleDescriptorsAreRefusedAsDamaged) {
     const Case cases[] = {
         {"escape in a name", with(32 + 1, "\x1b[")},
         {"control byte in a name", with(32 + 2, "\x07")},
-        {"bytes after the name's NUL", with(32 + 6, "xyz")},
-        {"name with no NUL in 11 bytes", with(32, "ELEVENCHARS")},
         {"empty name", with(32, std::string(4, '\0'))},
         {"type that is no letter", with(32 + 11, "\x01")},
         {"type digit", with(32 + 32 + 11, "7")},
