@@ -194,7 +194,7 @@ bool restore(Session& s, Cursor& c) {
     File& f = s.f;
     c.clear();
     if (f.path_stack.empty() || f.root != s.root) return false;
-    std::string raw;
+    std::string& raw = s.scratch;
     for (const File::Step& st : f.path_stack) {
         if (st.block >= s.count || get_block(f, st.block, raw) != 0 || raw != st.bytes) return false;
         Level l;

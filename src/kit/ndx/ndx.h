@@ -133,6 +133,7 @@ struct File {
         size_t cached = 0;                 // blocks not empty
     };
     Held held;
+    std::string io;   // the block buffer of every call, kept to spare an allocation per step
 
     File() = default;
     ~File();

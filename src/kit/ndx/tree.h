@@ -93,8 +93,8 @@ struct Session {
     Lock lock;
     uint32_t root = 0;
     uint32_t count = 0;
-    std::string scratch;   // a block buffer for the session's reads
-    explicit Session(File& file) : f(file) {}
+    std::string& scratch;   // a block buffer for the session's reads (the file's)
+    explicit Session(File& file) : f(file), scratch(file.io) {}
 };
 int begin(Session& s, bool write);
 int load(Session& s, uint32_t block, Level& out);
