@@ -5,6 +5,8 @@
 //   2  an index (.NDX) opened through the kit on a fixed sound table
 //   3  an index opened directly through the index part
 //   4  a printer capability file (fuzz_prtcap.cpp)
+//   5  help files (fuzz_help.cpp), shown as they are
+//   6  help files whose index is first rebuilt from the text
 // Each file is opened, walked a bounded number of steps and closed; the
 // files must then hold exactly the bytes written. Errors must come back as
 // error numbers: a crash, a sanitizer report, a hang (libFuzzer's -timeout)
@@ -20,6 +22,7 @@
 
 #include "kit/kit.h"
 #include "kit/ndx/ndx.h"
+#include "fuzz_help.h"
 
 namespace {
 
@@ -233,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t* body = data + 1;
     size_t n = size - 1;
-    switch (data[0] % 5) {
+    switch (data[0] % 7) {
     case 0:
         fuzz_table(body, n, nullptr, 0, false);
         break;
@@ -252,6 +255,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 4:
         fuzz_prtcap(body, n);
+        break;
+    case 5:
+    case 6:
+        fuzz_help(body, n, data[0] % 7 == 6, state.dir);
         break;
     }
     return 0;

@@ -77,10 +77,24 @@ def seeds():
     yield "prtcap-named", bytes([4]) + b"BEGIN(Epson-ESCP)\n" + prtcap
 
 
+def help_seeds():
+    """Sound help file sets: two messages, one superseded version."""
+    def header(n):
+        return ("0c01500c0110400" + "0" * 21 + "%04x" % (n & 0xffff)).encode()
+    v1 = header(1) + b"first\r\nline two\r\n\x0c"
+    old = header(-1) + b"old\r\n\x0c"
+    v2 = header(2) + b"^two^\tx\r\n\x0c"
+    hlp = v1 + old + v2
+    ndx = struct.pack("<IH", 0, 5) + struct.pack("<IH", 0, 16) + struct.pack("<IH", len(v1) + len(old), 8)
+    for sel in range(2):
+        yield "help-shown-%d" % sel, bytes([5, len(hlp) & 0xff, len(hlp) >> 8, sel]) + hlp + ndx
+        yield "help-rebuilt-%d" % sel, bytes([6, len(hlp) & 0xff, len(hlp) >> 8, sel]) + hlp + ndx
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for name, data in seeds():
+    for name, data in list(seeds()) + list(help_seeds()):
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
 

@@ -9,6 +9,7 @@
 #include "dict/entry_state.h"
 #include "dict/entry_table.h"
 #include "dict/koral_state.h"
+#include "help/help.h"
 #include "kit/kit.h"
 #include "kit/ndx/ndx.h"
 #include "platform/files.h"
@@ -107,6 +108,7 @@ void interactive_setup() {
     EntryState& e = entry_state();
     kitdb_install(1);
     init_w(25, 80);
+    help_init("kor_al");
     mouse_init();
     kit_set_error_handler(screen_kit_error);
     set_attr_tables(colour_table, mono_table);

@@ -140,7 +140,7 @@ ProcState& proc_state();
 // directory part is only resolved, not searched. An empty PATH entry is the
 // current directory. Results in the current directory start with "./".
 std::string path_search(const std::string& name);        // a file along PATH (":"), "" when not found
-std::string find_support_file(const std::string& name);  // PATH, then beside the executable, then the current dir
+std::string find_support_file(const std::string& name);  // PATH, beside the executable, ../share/koral beside it, the current dir
 std::string find_program(const std::string& name);       // executable file: current dir, beside the executable, PATH
 
 }  // namespace plat

@@ -100,6 +100,8 @@ std::string find_support_file(const std::string& name) {
     std::string hit = search_path(n, is_file);
     const std::string beside = exe_dir();
     if (hit.empty() && !beside.empty()) hit = find_in_dir(beside, n, is_file);
+    // An installed copy keeps its files in share/koral beside bin/.
+    if (hit.empty() && !beside.empty()) hit = find_in_dir(beside + "../share/koral/", n, is_file);
     if (hit.empty()) hit = find_in_dir("", n, is_file);
     return hit;
 }

@@ -1,6 +1,7 @@
 // Fixed-record binary files: the open-file table and the record transfers.
 #include "records/recfile.h"
 
+#include "platform/filelock.h"
 #include "platform/files.h"
 #include "screen/msgbox.h"
 #include "util/fatal.h"
@@ -154,7 +155,30 @@ void closeall_f() {
         if (e.handle >= 0) closef(e.handle);
 }
 
-int lockr(int handle, int16_t, int16_t) {
-    lookup("lockr", handle);
-    return 0;
+int openf_ro(const char* name, int rec_size) {
+    RecFileState& s = recfile_state();
+    if (!s.set_up) {
+        for (RecFileEntry& e : s.files) e = RecFileEntry{};
+        s.set_up = true;
+    }
+    RecFileEntry* slot = nullptr;
+    for (RecFileEntry& e : s.files)
+        if (e.handle < 0) {
+            slot = &e;
+            break;
+        }
+    if (!slot) fatal("%s(): Too many open files", "openf");
+    const int fd = ::open(plat::resolve(name ? name : "").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    slot->handle = fd;
+    slot->rec_size = rec_size;
+    slot->mode = 1;
+    slot->name = name ? name : "";
+    return fd;
+}
+
+int lockr(int handle, long recno, int type) {
+    const RecFileEntry& e = lookup("lockr", handle);
+    if (recno < 0) return -1;
+    return plat::lock_range(e.handle, int64_t(recno) * e.rec_size, e.rec_size, type);
 }

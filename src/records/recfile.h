@@ -46,5 +46,12 @@ long sizef(int handle);
 int closef(int handle);
 // closef of every open file; nothing when no file was ever opened.
 void closeall_f();
-// Record locking is not done on these files: always 0.
-int lockr(int handle, int16_t a, int16_t b);
+// Opens an existing file for reading only (a help file set on a read-only
+// disk); negative, without a message, when it cannot be opened.
+int openf_ro(const char* name, int rec_size);
+// Record locks shared with other programs: type 1 takes a read lock and 2 a
+// write lock on record recno (a read lock held by this program is turned
+// into a write lock), 0 releases it. Never waits: 0 when granted, -1 when
+// another program holds a conflicting lock (or the file is open for
+// reading only and a write lock is asked for).
+int lockr(int handle, long recno, int type);

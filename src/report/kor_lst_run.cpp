@@ -2,6 +2,7 @@
 // starts the dictionary program again.
 #include "report/kor_lst_run.h"
 
+#include "help/help.h"
 #include "kit/kit.h"
 #include "print/crit.h"
 #include "print/device.h"
@@ -13,6 +14,7 @@
 #include "report/report_settings.h"
 #include "report/select_screen.h"
 #include "screen/mouse.h"
+#include "screen/shell_editor.h"
 #include "screen/msgbox.h"
 #include "screen/video.h"
 #include "screen/window.h"
@@ -46,6 +48,11 @@ int kor_lst_run() {
     fileset_state().fatal_program = kDictProgram;
 
     init_w(24, 80);
+    // Help for kor_lst; the editor of help editing is the user's (ED, else
+    // EDITOR) or, without one, the program's own name "q", which help
+    // editing asks to replace when no such program is found.
+    help_init("kor_lst");
+    if (editor_command().empty()) set_editor("q");
     kit_set_error_handler(screen_kit_error);
     msg_install_hooks();
     creat_w(1, 1, screen_rows(), screen_cols());

@@ -1,0 +1,47 @@
+// Advisory byte-range locks and same-file checks on open files.
+#include "platform/filelock.h"
+
+#include "platform/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+int lock_range(int fd, int64_t offset, int64_t length, int type) {
+    if (fd < 0 || offset < 0 || length <= 0) return -1;
+    struct flock fl {};
+    fl.l_type = type == RANGE_WRITE ? F_WRLCK : type == RANGE_READ ? F_RDLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = off_t(length);
+    int r;
+    while ((r = ::fcntl(fd, F_SETLK, &fl)) != 0 && errno == EINTR) {
+    }
+    return r == 0 ? 0 : -1;
+}
+
+bool same_file(int fd, const std::string& name) {
+    struct stat a, b;
+    if (fd < 0 || ::fstat(fd, &a) != 0) return false;
+    if (::stat(resolve(name).c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int stream_fd(std::FILE* f) { return f ? ::fileno(f) : -1; }
+
+int truncate_fd(int fd, int64_t length) {
+    if (fd < 0 || length < 0) return -1;
+    return ::ftruncate(fd, off_t(length)) == 0 ? 0 : -1;
+}
+
+}  // namespace plat
+
+namespace plat {
+int process_id() { return int(::getpid()); }
+void close_fd(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+}  // namespace plat
