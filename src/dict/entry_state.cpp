@@ -13,18 +13,9 @@ namespace {
 void describe(EntryState& e);
 
 
-// The description of the dictionary record for the file set: a copy of the
-// one description (records/dbfdata.h), its names kept in the state.
-void describe(EntryState& e) {
-    const DictDesc d;
-    for (int i = 0; i < DICT_FIELD_COUNT; ++i) {
-        std::strncpy(e.names[i], d.names[i], sizeof e.names[i] - 1);
-        e.fields[i] = d.fields[i];
-        e.fields[i].name = e.names[i];
-    }
-    e.fields[DICT_FIELD_COUNT] = FIELD_END;
-    for (int k = 0; k <= DICT_KEY_COUNT; ++k) e.keys[k] = d.keys[k];
-}
+// The description of the dictionary record for the file set, its names
+// kept in the state.
+void describe(EntryState& e) { dict_describe(e.names, e.fields, e.keys); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kit/kit.h"
 #include "records/dbdesc.h"
@@ -56,6 +57,21 @@ struct DictDesc {
     DictDesc(const DictDesc&) = delete;
     DictDesc& operator=(const DictDesc&) = delete;
 };
+
+// Copies the description into arrays of the caller's. The adaptor
+// upper-cases field names in place, so a program keeps its own names and
+// its own description pointing at them.
+inline void dict_describe(char (&names)[DICT_FIELD_COUNT][12], FieldEntry (&fields)[DICT_FIELD_COUNT + 1],
+                          KeyEntry (&keys)[DICT_KEY_COUNT + 1]) {
+    const DictDesc d;
+    for (int i = 0; i < DICT_FIELD_COUNT; ++i) {
+        std::memcpy(names[i], d.names[i], sizeof names[i]);
+        fields[i] = d.fields[i];
+        fields[i].name = names[i];
+    }
+    fields[DICT_FIELD_COUNT] = FIELD_END;
+    for (int k = 0; k <= DICT_KEY_COUNT; ++k) keys[k] = d.keys[k];
+}
 
 // DBFDATA.DBF: six fields, records of 35 bytes (deletion flag and 34 bytes),
 // as the adaptor makes them from the description.

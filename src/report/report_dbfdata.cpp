@@ -12,18 +12,8 @@ namespace {
 constexpr int kOpenMode = 17;
 constexpr int kKitType = 1;
 
-// A copy of the one description of DBFDATA (records/dbfdata.h), its names
-// kept here because the adaptor upper-cases them in place.
-void fill(ReportDbDesc& d) {
-    const DictDesc desc;
-    for (int i = 0; i < DICT_FIELD_COUNT; ++i) {
-        std::strncpy(d.names[i], desc.names[i], sizeof d.names[i] - 1);
-        d.fields[i] = desc.fields[i];
-        d.fields[i].name = d.names[i];
-    }
-    d.fields[DICT_FIELD_COUNT] = FIELD_END;
-    for (int k = 0; k <= DICT_KEY_COUNT; ++k) d.keys[k] = desc.keys[k];
-}
+// The names are kept here because the adaptor upper-cases them in place.
+void fill(ReportDbDesc& d) { dict_describe(d.names, d.fields, d.keys); }
 
 }  // namespace
 

@@ -3,12 +3,12 @@
 // dictionary's own layout.
 #pragma once
 
-#include "records/dbdesc.h"
+#include "records/dbfdata.h"
 
 struct ReportDbDesc {
-    char names[6][12] = {};   // writable: the kit adaptor upper-cases them in place
-    FieldEntry fields[7] = {};
-    KeyEntry keys[4] = {};
+    char names[DICT_FIELD_COUNT][12] = {};   // writable: the kit adaptor upper-cases them in place
+    FieldEntry fields[DICT_FIELD_COUNT + 1] = {};
+    KeyEntry keys[DICT_KEY_COUNT + 1] = {};
 };
 
 // The description, filled in on first use.
