@@ -9,4 +9,4 @@ rm -rf "$top/run"
 mkdir -p "$top/run"
 cp "$top"/examples/*.DBF "$top"/examples/*.DBT "$top/run/" 2>/dev/null || true
 cd "$top/run"
-exec "$top/build/src/dict/koral" "*.DBF"
+exec "$top/build/bin/koral" "*.DBF"
