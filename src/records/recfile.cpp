@@ -73,21 +73,23 @@ int put_at(const char* op, int handle, int64_t pos, int length, const void* buf)
     return 0;
 }
 
-}  // namespace
-
-int openf(const char* name, int mode, int rec_size, int* handle) {
+// A free entry of the file table, set up on first use; a full table is
+// fatal.
+RecFileEntry* free_slot() {
     RecFileState& s = recfile_state();
     if (!s.set_up) {
         for (RecFileEntry& e : s.files) e = RecFileEntry{};
         s.set_up = true;
     }
-    RecFileEntry* slot = nullptr;
     for (RecFileEntry& e : s.files)
-        if (e.handle < 0) {
-            slot = &e;
-            break;
-        }
-    if (!slot) fatal("%s(): Too many open files", "openf");
+        if (e.handle < 0) return &e;
+    fatal("%s(): Too many open files", "openf");
+}
+
+}  // namespace
+
+int openf(const char* name, int mode, int rec_size, int* handle) {
+    RecFileEntry* slot = free_slot();
 
     const std::string path = plat::resolve(name ? name : "");
     int flags = O_RDWR | O_CLOEXEC;
@@ -156,18 +158,7 @@ void closeall_f() {
 }
 
 int openf_ro(const char* name, int rec_size) {
-    RecFileState& s = recfile_state();
-    if (!s.set_up) {
-        for (RecFileEntry& e : s.files) e = RecFileEntry{};
-        s.set_up = true;
-    }
-    RecFileEntry* slot = nullptr;
-    for (RecFileEntry& e : s.files)
-        if (e.handle < 0) {
-            slot = &e;
-            break;
-        }
-    if (!slot) fatal("%s(): Too many open files", "openf");
+    RecFileEntry* slot = free_slot();
     const int fd = ::open(plat::resolve(name ? name : "").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     slot->handle = fd;

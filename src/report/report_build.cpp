@@ -67,9 +67,7 @@ void report_footer() {
     r.buf = saved;
 }
 
-void build_report() {
-    ReportState& r = report_state();
-    const ReportSettings& s = report_settings();
+void report_begin(ReportState& r) {
     r.page = 0;
     r.band = BAND_NONE;
     r.first_page = true;
@@ -77,6 +75,12 @@ void build_report() {
     r.read = r.printed = 0;
     r.line = 0;
     r.page_lines = report_page_lines(prt::page_lines());
+}
+
+void build_report() {
+    ReportState& r = report_state();
+    const ReportSettings& s = report_settings();
+    report_begin(r);
     r.index = s.report_key;
     r.match = 0;
     r.t.last_cmd = CMD_TOP;

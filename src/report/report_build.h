@@ -55,6 +55,10 @@ struct ReportState {
 ReportState& report_state();
 void report_reset();
 
+// Puts the page and line counters back for a new report on the current
+// printer's page length.
+void report_begin(ReportState& r);
+
 // Sets up the report's table context for the open DBFDATA and its form.
 void report_setup(int db);
 

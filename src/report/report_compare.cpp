@@ -155,13 +155,7 @@ Comparison compare_in_range(const Comparison& all) {
 
 void build_compare_report(const Comparison& c) {
     ReportState& r = report_state();
-    r.page = 0;
-    r.band = BAND_NONE;
-    r.first_page = true;
-    r.aborted = r.failed = false;
-    r.read = r.printed = 0;
-    r.line = 0;
-    r.page_lines = report_page_lines(prt::page_lines());
+    report_begin(r);
     for (const CompareItem& it : c.items) {
         if (abort_requested()) {
             r.aborted = true;
