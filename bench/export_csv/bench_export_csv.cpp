@@ -19,18 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-KitFieldDef def(const char* name, char type, int width, int decimals = 0) {
-    KitFieldDef d{};
-    std::strncpy(d.name, name, sizeof d.name - 1);
-    d.type = type;
-    d.width = static_cast<int16_t>(width);
-    d.decimals = static_cast<int16_t>(decimals);
-    return d;
-}
-
 bool make_table(const char* name, long records) {
-    KitFieldDef f[] = {def("ID", 'N', 8), def("NAME", 'C', 24), def("CITY", 'C', 16),
-                       def("AMOUNT", 'N', 10, 2), def("BORN", 'D', 8), def("OK", 'L', 1)};
+    KitFieldDef f[] = {kit_field_def("ID", 'N', 8), kit_field_def("NAME", 'C', 24), kit_field_def("CITY", 'C', 16),
+                       kit_field_def("AMOUNT", 'N', 10, 2), kit_field_def("BORN", 'D', 8), kit_field_def("OK", 'L', 1)};
     if (kit_create(name, 6, f, 0) < 0) return false;
     long id = kit_field_ref("ID"), nm = kit_field_ref("NAME"), city = kit_field_ref("CITY"),
          amount = kit_field_ref("AMOUNT"), born = kit_field_ref("BORN"), ok = kit_field_ref("OK");

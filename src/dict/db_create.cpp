@@ -1,6 +1,7 @@
 // Creating a table from the dictionary's entries, with the backup chain.
 #include "dict/db_create.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -164,12 +165,8 @@ int create_db(std::string& selected) {
     std::vector<KitFieldDef> fields;
     for (size_t i : first_run(entries, base)) {
         const DictEntry& e = entries[i];
-        KitFieldDef f{};
-        std::strncpy(f.name, e.fieldname.c_str(), sizeof f.name - 1);
-        f.type = e.fieldtype;
-        f.width = static_cast<int16_t>(e.width < -32768 ? -32768 : e.width > 32767 ? 32767 : e.width);
-        f.decimals = static_cast<int16_t>(e.decimals < 0 ? 0 : e.decimals > 99 ? 99 : e.decimals);
-        fields.push_back(f);
+        fields.push_back(kit_field_def(e.fieldname.c_str(), e.fieldtype, std::clamp<long>(e.width, -32768, 32767),
+                                       std::clamp<long>(e.decimals, 0, 99)));
     }
     if (fields.empty()) {
         menu_say("Error creating database %s - No Fields!  Press Enter.", base.c_str());

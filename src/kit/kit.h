@@ -64,6 +64,16 @@ struct KitFieldDef {
     int16_t decimals;
 };
 
+// A field definition from its parts; the name is cut to ten characters.
+inline KitFieldDef kit_field_def(const char* name, char type, int width, int decimals = 0) {
+    KitFieldDef d{};
+    for (size_t i = 0; i + 1 < sizeof d.name && name[i]; ++i) d.name[i] = name[i];
+    d.type = type;
+    d.width = static_cast<int16_t>(width);
+    d.decimals = static_cast<int16_t>(decimals);
+    return d;
+}
+
 // --- error reporting -------------------------------------------------------
 int kit_error();                       // last error number (0 = none)
 const char* kit_error_text(int number);

@@ -24,15 +24,6 @@ struct Entry {
     int decimals;
 };
 
-KitFieldDef def(const char* name, char type, int width, int decimals = 0) {
-    KitFieldDef d{};
-    std::strncpy(d.name, name, sizeof d.name - 1);
-    d.type = type;
-    d.width = static_cast<int16_t>(width);
-    d.decimals = static_cast<int16_t>(decimals);
-    return d;
-}
-
 int errors = 0;
 void count_error(int, const char*) { ++errors; }
 
@@ -59,9 +50,9 @@ protected:
     // unless numbers says otherwise; deleted marks entries by position.
     void dictionary(const std::vector<Entry>& entries, std::vector<long> numbers = {},
                     std::vector<int> deleted = {}) {
-        std::vector<KitFieldDef> f = {def("ENTRYNUM", 'N', 5), def("DBFNAME", 'C', 13),
-                                      def("FIELDNAME", 'C', 10), def("FIELDTYPE", 'C', 1),
-                                      def("WIDTH", 'N', 3), def("DECIMALS", 'N', 2)};
+        std::vector<KitFieldDef> f = {kit_field_def("ENTRYNUM", 'N', 5), kit_field_def("DBFNAME", 'C', 13),
+                                      kit_field_def("FIELDNAME", 'C', 10), kit_field_def("FIELDTYPE", 'C', 1),
+                                      kit_field_def("WIDTH", 'N', 3), kit_field_def("DECIMALS", 'N', 2)};
         ASSERT_GE(kit_create("DBFDATA", 6, f.data(), 1), 0);
         for (size_t i = 0; i < entries.size(); ++i) {
             const Entry& e = entries[i];
@@ -113,12 +104,12 @@ TEST_F(CompareTest, EveryKindOfDifferenceInDatabaseOrder) {
     });
     // ORDERS: PRICE wider with other decimals, NOTE missing, SHIPPED now
     // before CUSTNO, REMARK added, ORDERNO a character field.
-    table("ORDERS", {def("ORDERNO", 'C', 6), def("SHIPPED", 'D', 8), def("CUSTNO", 'N', 5),
-                     def("PRICE", 'N', 10, 3), def("REMARK", 'C', 30)});
-    table("CUSTOMER", {def("NAME", 'C', 20), def("CITY", 'C', 15)});
+    table("ORDERS", {kit_field_def("ORDERNO", 'C', 6), kit_field_def("SHIPPED", 'D', 8), kit_field_def("CUSTNO", 'N', 5),
+                     kit_field_def("PRICE", 'N', 10, 3), kit_field_def("REMARK", 'C', 30)});
+    table("CUSTOMER", {kit_field_def("NAME", 'C', 20), kit_field_def("CITY", 'C', 15)});
     // Found without regard to case, fields compared without regard to case.
-    table("Parts", {def("partno", 'C', 8), def("qty", 'N', 5), def("cost", 'N', 9, 2)});
-    table("EXTRA", {def("A", 'C', 1)});
+    table("Parts", {kit_field_def("partno", 'C', 8), kit_field_def("qty", 'N', 5), kit_field_def("cost", 'N', 9, 2)});
+    table("EXTRA", {kit_field_def("A", 'C', 1)});
     EXPECT_EQ(lines(), (Lines{
         "CUSTOMER: agrees with CUSTOMER.DBF (2 fields)",
         "GONE: no table GONE.DBF",
@@ -136,7 +127,7 @@ TEST_F(CompareTest, EveryKindOfDifferenceInDatabaseOrder) {
 
 TEST_F(CompareTest, AFieldAddedInTheMiddleMovesNoOther) {
     dictionary({{"T", "A", 'C', 1, 0}, {"T", "B", 'C', 1, 0}, {"T", "C", 'C', 1, 0}});
-    table("T", {def("A", 'C', 1), def("NEW", 'C', 1), def("B", 'C', 1), def("C", 'C', 1)});
+    table("T", {kit_field_def("A", 'C', 1), kit_field_def("NEW", 'C', 1), kit_field_def("B", 'C', 1), kit_field_def("C", 'C', 1)});
     EXPECT_EQ(lines(), (Lines{"T: field NEW C(1) only in the table",
                               "1 database compared: 0 agree, 1 differs; 0 tables not in the dictionary"}));
 }
@@ -152,8 +143,8 @@ TEST_F(CompareTest, FirstRunOfEntriesInEntryNumberOrder) {
                 {"T", "DROPPED", 'C', 3, 0},
                 {"", "", ' ', 0, 0}},
                {2, 1, 3, 4, 5, 0, 0}, {6});
-    table("T", {def("FIRST", 'C', 1), def("SECOND", 'C', 2)});
-    table("U", {def("ONLY", 'C', 1)});
+    table("T", {kit_field_def("FIRST", 'C', 1), kit_field_def("SECOND", 'C', 2)});
+    table("U", {kit_field_def("ONLY", 'C', 1)});
     EXPECT_EQ(lines(), (Lines{"T: agrees with T.DBF (2 fields)", "U: agrees with U.DBF (1 field)",
                               "2 databases compared: 2 agree, 0 differ; 0 tables not in the dictionary"}));
 }
@@ -175,7 +166,7 @@ TEST_F(CompareTest, OnlyTheFieldsOutOfOrderAreMoved) {
         for (const char* f : c.dict) entries.push_back({"T", f, 'C', 1, 0});
         dictionary(entries);
         std::vector<KitFieldDef> fields;
-        for (const char* f : c.disk) fields.push_back(def(f, 'C', 1));
+        for (const char* f : c.disk) fields.push_back(kit_field_def(f, 'C', 1));
         table("T", fields);
         Comparison cmp;
         std::string error;
@@ -189,13 +180,13 @@ TEST_F(CompareTest, OnlyTheFieldsOutOfOrderAreMoved) {
 
 TEST_F(CompareTest, AFieldTwiceInTheEntriesPairsOnce) {
     dictionary({{"T", "A", 'C', 1, 0}, {"T", "a", 'C', 1, 0}});
-    table("T", {def("A", 'C', 1)});
+    table("T", {kit_field_def("A", 'C', 1)});
     EXPECT_EQ(lines()[0], "T: field a C(1) only in the dictionary");
 }
 
 TEST_F(CompareTest, ForeignDamagedAndReservedTables) {
     dictionary({{"FOX", "NAME", 'C', 10, 0}, {"BROKEN", "X", 'C', 1, 0}, {"SNEAKY/../FOX", "NAME", 'C', 10, 0}});
-    table("FOX", {def("NAME", 'C', 10)});
+    table("FOX", {kit_field_def("NAME", 'C', 10)});
     // A FoxPro table is read as the kit reads it (read-only).
     {
         std::fstream f("FOX.DBF", std::ios::in | std::ios::out | std::ios::binary);
@@ -218,14 +209,14 @@ TEST_F(CompareTest, AnotherDirectoryAndMissingDictionary) {
     ASSERT_EQ(mkdir("sub", 0755), 0);
     ASSERT_EQ(chdir("sub"), 0);
     dictionary({{"T", "A", 'C', 1, 0}});
-    table("T", {def("A", 'C', 2)});
+    table("T", {kit_field_def("A", 'C', 2)});
     ASSERT_EQ(chdir(".."), 0);
     EXPECT_EQ(lines("sub")[0], "T: field A: width 1 in the dictionary, 2 in the table");
     Comparison c;
     std::string error;
     EXPECT_EQ(compare_tables("", c, error), -1);
     EXPECT_NE(error.find("DBFDATA.DBF"), std::string::npos) << error;
-    table("DBFDATA", {def("NAME", 'C', 10)});
+    table("DBFDATA", {kit_field_def("NAME", 'C', 10)});
     EXPECT_EQ(compare_tables("", c, error), -1);
     EXPECT_NE(error.find("not a dictionary"), std::string::npos) << error;
     EXPECT_EQ(errors, 0);
@@ -233,8 +224,8 @@ TEST_F(CompareTest, AnotherDirectoryAndMissingDictionary) {
 
 TEST_F(CompareTest, ADictionaryHeldOpenStaysWhereItStood) {
     dictionary({{"T", "A", 'C', 1, 0}, {"T", "B", 'C', 1, 0}});
-    table("T", {def("A", 'C', 1), def("B", 'C', 1)});
-    table("OTHER", {def("A", 'C', 1)});
+    table("T", {kit_field_def("A", 'C', 1), kit_field_def("B", 'C', 1)});
+    table("OTHER", {kit_field_def("A", 'C', 1)});
     int dict = kit_use("DBFDATA");
     ASSERT_GE(dict, 0);
     ASSERT_EQ(kit_index_create("DBFDAT2", "DBFNAME", 0, 0), 0);

@@ -15,15 +15,6 @@ using namespace test;
 
 namespace {
 
-KitFieldDef def(const char* name, char type, int width, int decimals = 0) {
-    KitFieldDef d{};
-    std::strncpy(d.name, name, sizeof d.name - 1);
-    d.type = type;
-    d.width = int16_t(width);
-    d.decimals = int16_t(decimals);
-    return d;
-}
-
 // A table in the current directory, closed again (the dictionary stays open).
 void table(const char* name, std::vector<KitFieldDef> fields) {
     int ref = kit_create(name, int(fields.size()), fields.data(), 1);
@@ -69,10 +60,10 @@ protected:
                    {5, "ORDERS", "CUSTNO", 'N', 5, 0},
                    {6, "CUSTOMER", "NAME", 'C', 20, 0},
                    {7, "GONE", "X", 'C', 1, 0}});
-        table("ORDERS", {def("ORDERNO", 'C', 6), def("CUSTNO", 'N', 5), def("PRICE", 'N', 10, 3),
-                         def("SHIPPED", 'D', 8), def("REMARK", 'C', 30)});
-        table("CUSTOMER", {def("NAME", 'C', 20)});
-        table("EXTRA", {def("A", 'C', 1)});
+        table("ORDERS", {kit_field_def("ORDERNO", 'C', 6), kit_field_def("CUSTNO", 'N', 5), kit_field_def("PRICE", 'N', 10, 3),
+                         kit_field_def("SHIPPED", 'D', 8), kit_field_def("REMARK", 'C', 30)});
+        table("CUSTOMER", {kit_field_def("NAME", 'C', 20)});
+        table("EXTRA", {kit_field_def("A", 'C', 1)});
     }
     static void print_compare() {
         Comparison all;
@@ -141,7 +132,7 @@ TEST_F(CompareReport, ManyFindingsRunOverPagesWithTheirFooters) {
     for (int i = 1; i <= 60; ++i) entries.push_back({i, "WIDE", "F" + std::to_string(i), 'C', 5, 0});
     make_dict(entries);
     std::vector<KitFieldDef> fields;
-    for (int i = 1; i <= 60; ++i) fields.push_back(def(("F" + std::to_string(i)).c_str(), 'C', 6));
+    for (int i = 1; i <= 60; ++i) fields.push_back(kit_field_def(("F" + std::to_string(i)).c_str(), 'C', 6));
     table("WIDE", fields);
     print_compare();
     const std::vector<std::string> l = lines_of(read_file("File"));
@@ -223,7 +214,7 @@ TEST_F(CompareItemTest, F8AndTheHotLetterPrintTheComparison) {
 TEST_F(CompareItemTest, ADictionaryOfAnotherLayoutIsSaidInABox) {
     // The comparison reads DBFDATA.DBF itself; a table of that name that is
     // no dictionary cannot be compared, and nothing is printed.
-    table("DBFDATA", {def("NAME", 'C', 10)});
+    table("DBFDATA", {kit_field_def("NAME", 'C', 10)});
     keys({Enter});
     act_compare();
     EXPECT_FALSE(plat::exists("File"));

@@ -11,15 +11,6 @@
 
 namespace {
 
-KitFieldDef field(const char* name, char type, int width, int decimals = 0) {
-    KitFieldDef d{};
-    std::strncpy(d.name, name, sizeof d.name - 1);
-    d.type = type;
-    d.width = static_cast<int16_t>(width);
-    d.decimals = static_cast<int16_t>(decimals);
-    return d;
-}
-
 bool create(const std::string& dir, const char* name, const std::vector<KitFieldDef>& fields) {
     std::string path = dir + "/" + name;
     if (kit_create(path.c_str(), static_cast<int>(fields.size()), fields.data(), 0) < 0) {
@@ -43,9 +34,9 @@ bool add(const std::vector<const char*>& values) {
 }
 
 bool customers(const std::string& dir) {
-    if (!create(dir, "CUSTOMER", {field("CUSTNO", 'N', 5), field("NAME", 'C', 25), field("CITY", 'C', 15),
-                                  field("STATE", 'C', 2), field("PHONE", 'C', 13), field("SINCE", 'D', 8),
-                                  field("CREDIT", 'N', 9, 2), field("ACTIVE", 'L', 1)}))
+    if (!create(dir, "CUSTOMER", {kit_field_def("CUSTNO", 'N', 5), kit_field_def("NAME", 'C', 25), kit_field_def("CITY", 'C', 15),
+                                  kit_field_def("STATE", 'C', 2), kit_field_def("PHONE", 'C', 13), kit_field_def("SINCE", 'D', 8),
+                                  kit_field_def("CREDIT", 'N', 9, 2), kit_field_def("ACTIVE", 'L', 1)}))
         return false;
     const std::vector<std::vector<const char*>> rows = {
         {"1001", "Harbor Marine Supply", "Portland", "ME", "(207)555-0141", "19860412", "5000.00", "T"},
@@ -65,8 +56,8 @@ bool customers(const std::string& dir) {
 }
 
 bool parts(const std::string& dir) {
-    if (!create(dir, "PARTS", {field("PARTNO", 'C', 8), field("DESCR", 'C', 30), field("PRICE", 'N', 8, 2),
-                               field("WEIGHT", 'F', 8, 3), field("ONHAND", 'N', 5), field("REORDER", 'L', 1)}))
+    if (!create(dir, "PARTS", {kit_field_def("PARTNO", 'C', 8), kit_field_def("DESCR", 'C', 30), kit_field_def("PRICE", 'N', 8, 2),
+                               kit_field_def("WEIGHT", 'F', 8, 3), kit_field_def("ONHAND", 'N', 5), kit_field_def("REORDER", 'L', 1)}))
         return false;
     const std::vector<std::vector<const char*>> rows = {
         {"BR-1020", "Bronze bushing 1/2 in.", "3.45", "0.085", "240", "F"},
@@ -88,9 +79,9 @@ bool parts(const std::string& dir) {
 }
 
 bool orders(const std::string& dir) {
-    if (!create(dir, "ORDERS", {field("ORDERNO", 'N', 6), field("CUSTNO", 'N', 5), field("PARTNO", 'C', 8),
-                                field("QTY", 'N', 4), field("ORDERED", 'D', 8), field("SHIPPED", 'D', 8),
-                                field("PAID", 'L', 1), field("NOTES", 'M', 10)}))
+    if (!create(dir, "ORDERS", {kit_field_def("ORDERNO", 'N', 6), kit_field_def("CUSTNO", 'N', 5), kit_field_def("PARTNO", 'C', 8),
+                                kit_field_def("QTY", 'N', 4), kit_field_def("ORDERED", 'D', 8), kit_field_def("SHIPPED", 'D', 8),
+                                kit_field_def("PAID", 'L', 1), kit_field_def("NOTES", 'M', 10)}))
         return false;
     const std::vector<std::vector<const char*>> rows = {
         {"500101", "1001", "BR-1020", "24", "19920106", "19920109", "T", "Ship by truck. Dock 3 closes at 4 pm."},
