@@ -34,11 +34,9 @@ std::vector<DictEntry> read_dict_entries() {
     if (dict < 0) return out;
     const int was = kit_select(dict);
     const long here = kit_recno();
-    const long f_num = kit_field_ref("ENTRYNUM"), f_db = kit_field_ref("DBFNAME"),
-               f_name = kit_field_ref("FIELDNAME"), f_type = kit_field_ref("FIELDTYPE"),
-               f_width = kit_field_ref("WIDTH"), f_dec = kit_field_ref("DECIMALS");
+    const DictFieldRefs f = dict_field_refs();
     const int length = kit_record_length();
-    if (f_num >= 0 && f_db >= 0 && f_name >= 0 && f_type >= 0 && f_width >= 0 && f_dec >= 0) {
+    if (f.complete()) {
         const long count = kit_reccount();
         for (long r = 1; r <= count; ++r) {
             if (kit_go(r) != 0) break;
@@ -46,13 +44,13 @@ std::vector<DictEntry> read_dict_entries() {
             if (!rec || rec[0] == '*' || all_blank(rec, length)) continue;
             DictEntry e;
             e.recno = r;
-            e.entrynum = kit_field_long(f_num);
-            e.dbfname = rtrim(kit_field_str(f_db));
-            e.fieldname = rtrim(kit_field_str(f_name));
-            const std::string t = kit_field_str(f_type);
+            e.entrynum = kit_field_long(f.entrynum);
+            e.dbfname = rtrim(kit_field_str(f.dbfname));
+            e.fieldname = rtrim(kit_field_str(f.fieldname));
+            const std::string t = kit_field_str(f.fieldtype);
             e.fieldtype = t.empty() ? ' ' : t[0];
-            e.width = kit_field_long(f_width);
-            e.decimals = kit_field_long(f_dec);
+            e.width = kit_field_long(f.width);
+            e.decimals = kit_field_long(f.decimals);
             out.push_back(std::move(e));
         }
     }

@@ -17,7 +17,6 @@ void progress(bool silent, const char* text) {
     say_err("%s", text);
 }
 
-std::string index_file(const DictIndex& ix) { return std::string(ix.name) + ".NDX"; }
 
 // Opens (creating when missing) every index of the current dictionary
 // table; the first failure's result, else 0. DBFDAT1 is left controlling.
@@ -118,3 +117,5 @@ int zap_dict() {
     if (r < 0) return r;
     return open_dict_table();
 }
+
+std::string index_file(const DictIndex& ix) { return std::string(ix.name) + ".NDX"; }

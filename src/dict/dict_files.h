@@ -5,6 +5,13 @@
 // open; otherwise it says so and changes nothing.
 #pragma once
 
+#include "records/dbfdata.h"
+
+#include <string>
+
+// The file of one of the dictionary's indexes ("DBFDAT1.NDX", ...).
+std::string index_file(const DictIndex& ix);
+
 // Mode value of rebuild_indexes (and pending rebuild count) for a rebuild
 // without progress lines.
 inline constexpr int REBUILD_SILENT = 10;

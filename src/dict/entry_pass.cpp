@@ -66,7 +66,6 @@ void action_bar() {
 
 // Reads and acts on one key; false when the pass ends (Esc).
 bool command(KeyCode& key) {
-    EntryState& e = entry_state();
     key = getkey();
     const bool empty = dict_count() < 1;
     int value = -1;
@@ -89,7 +88,6 @@ bool command(KeyCode& key) {
     case F10: run_op(tbl_keys); break;
     default: break;   // Enter, PgUp, PgDn, F6 and the rest do nothing
     }
-    (void)e;
     return true;
 }
 
@@ -153,7 +151,6 @@ void entry_pass(KeyCode initial) {
         KeyCode key = 0;
         if (e.menu_chosen) {
             e.menu_chosen = false;
-            e.run = 0;
             e.run = main_menu();
             if (e.run != 0) {
                 st.current_db.clear();

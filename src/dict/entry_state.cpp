@@ -10,9 +10,6 @@
 
 namespace {
 
-void describe(EntryState& e);
-
-
 // The description of the dictionary record for the file set, its names
 // kept in the state.
 void describe(EntryState& e) { dict_describe(e.names, e.fields, e.keys); }

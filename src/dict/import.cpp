@@ -19,20 +19,6 @@ std::string file_part(const std::string& path) {
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-// The dictionary's fields, looked up by name in the open DBFDATA table.
-struct DictFieldRefs {
-    long entrynum, dbfname, fieldname, fieldtype, width, decimals;
-    bool complete() const {
-        return entrynum >= 0 && dbfname >= 0 && fieldname >= 0 && fieldtype >= 0 &&
-               width >= 0 && decimals >= 0;
-    }
-};
-
-DictFieldRefs dict_field_refs() {
-    return {kit_field_ref("ENTRYNUM"), kit_field_ref("DBFNAME"), kit_field_ref("FIELDNAME"),
-            kit_field_ref("FIELDTYPE"), kit_field_ref("WIDTH"), kit_field_ref("DECIMALS")};
-}
-
 // "Entry # n" shows the dictionary's record count, 1 while it is empty.
 void entry_line(int dict, const std::string& path) {
     kit_select(dict);

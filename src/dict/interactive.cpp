@@ -39,8 +39,9 @@ namespace {
 void check_writable() {
     EntryState& e = entry_state();
     e.read_only.clear();
-    for (const char* name : {"DBFDATA.DBF", "DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"})
-        if (e.read_only.empty() && !plat::writable(name)) e.read_only = name;
+    if (!plat::writable(DICT_TABLE)) e.read_only = DICT_TABLE;
+    for (const DictIndex& ix : dict_indexes)
+        if (e.read_only.empty() && !plat::writable(index_file(ix))) e.read_only = index_file(ix);
     e.tc.perms = e.read_only.empty() ? 0x07FF : TBL_PERM_READ;
     if (e.read_only.empty() || e.read_only_told) return;
     e.read_only_told = true;
@@ -55,7 +56,7 @@ void repair_indexes() {
     if (!plat::exists(DICT_TABLE)) return;
     std::string damaged;
     for (const DictIndex& k : dict_indexes) {
-        const std::string name = std::string(k.name) + ".NDX";
+        const std::string name = index_file(k);
         if (!plat::exists(name)) continue;
         ndx::File f;
         std::string problem;

@@ -13,12 +13,17 @@ KitWinState& kitwin_state() {
     return s;
 }
 
+KitWin* win_at(int w) {
+    KitWinState& s = kitwin_state();
+    if (w < 0 || w >= static_cast<int>(s.wins.size()) || !s.wins[size_t(w)].used) return nullptr;
+    return &s.wins[size_t(w)];
+}
+
+int in_top(const KitWin& w) { return w.top + (w.framed ? 1 : 0); }
+int in_left(const KitWin& w) { return w.left + (w.framed ? 1 : 0); }
+
 namespace {
 
-KitWin* win_at(int w) {
-    if (w < 0 || w >= static_cast<int>(kitwin_state().wins.size()) || !kitwin_state().wins[size_t(w)].used) return nullptr;
-    return &kitwin_state().wins[size_t(w)];
-}
 
 KitWin* cur() { return win_at(kitwin_state().current); }
 
@@ -26,8 +31,6 @@ int screen_lines() { return plat::screen_device().lines(); }
 int screen_columns() { return plat::screen_device().columns(); }
 
 // Inner edges: inside the frame when there is one.
-int in_top(const KitWin& w) { return w.top + (w.framed ? 1 : 0); }
-int in_left(const KitWin& w) { return w.left + (w.framed ? 1 : 0); }
 int in_bottom(const KitWin& w) { return w.bottom - (w.framed ? 1 : 0); }
 int in_right(const KitWin& w) { return w.right - (w.framed ? 1 : 0); }
 

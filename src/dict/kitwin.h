@@ -50,6 +50,12 @@ struct KitWinState {
 };
 
 KitWinState& kitwin_state();
+
+// The window of a number, or null when there is none.
+KitWin* win_at(int w);
+// The first row and column inside the window's frame (its edge without one).
+int in_top(const KitWin& w);
+int in_left(const KitWin& w);
 void kitwin_reset();
 
 // The PC attribute shown for a kit attribute (colour or monochrome).

@@ -16,15 +16,6 @@ namespace {
 constexpr int FIELD_ATTR = 7, LIST_ATTR = 16, LIST_FRAME_ATTR = 64, BAR_ATTR = 7;
 const uint8_t SINGLE_FRAME[8] = {0xC4, 0xC4, 0xB3, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9};
 
-KitWin* win_at(int w) {
-    KitWinState& s = kitwin_state();
-    if (w < 0 || w >= static_cast<int>(s.wins.size()) || !s.wins[size_t(w)].used) return nullptr;
-    return &s.wins[size_t(w)];
-}
-
-int inner_top(const KitWin& w) { return w.top + (w.framed ? 1 : 0); }
-int inner_left(const KitWin& w) { return w.left + (w.framed ? 1 : 0); }
-
 // The visible part of the field, from its first shown character.
 void draw_field(const KitGet& g, int first, int pos) {
     const int was = kit_win_select(g.win);
@@ -34,7 +25,7 @@ void draw_field(const KitGet& g, int first, int pos) {
     kit_win_goto(g.row, g.col);
     kit_win_write(shown);
     if (const KitWin* w = win_at(g.win))
-        set_cursor(inner_top(*w) + g.row, inner_left(*w) + g.col + (pos - first));
+        set_cursor(in_top(*w) + g.row, in_left(*w) + g.col + (pos - first));
     kit_win_select(was);
     plat::screen_device().flush();
 }

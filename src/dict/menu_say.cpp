@@ -2,10 +2,9 @@
 #include "dict/menu_say.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
 
 #include "screen/msgbox.h"
+#include "util/text.h"
 
 namespace {
 
@@ -23,14 +22,8 @@ void menu_say_reset() { menu_say_state() = MenuSayState(); }
 void menu_say(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    va_list again;
-    va_copy(again, ap);
-    const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    const std::string text = text_vformat(std::string::npos, fmt, ap);
     va_end(ap);
-    std::vector<char> buf(n > 0 ? n + 1 : 1, '\0');
-    if (n > 0) std::vsnprintf(buf.data(), buf.size(), fmt, again);
-    va_end(again);
-    const std::string text(buf.data());
     menu_say_state().said.push_back(text);
     (menu_say_state().show ? menu_say_state().show : box_show)(text);
 }

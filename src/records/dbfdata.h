@@ -99,5 +99,19 @@ inline constexpr DictIndex dict_indexes[DICT_KEY_COUNT] = {
     {"DBFDAT3", "FIELDNAME", false},
 };
 
+// The dictionary's fields, looked up by name in the current kit table.
+struct DictFieldRefs {
+    long entrynum, dbfname, fieldname, fieldtype, width, decimals;
+    bool complete() const {
+        return entrynum >= 0 && dbfname >= 0 && fieldname >= 0 && fieldtype >= 0 && width >= 0 &&
+               decimals >= 0;
+    }
+};
+
+inline DictFieldRefs dict_field_refs() {
+    return {kit_field_ref("ENTRYNUM"), kit_field_ref("DBFNAME"), kit_field_ref("FIELDNAME"),
+            kit_field_ref("FIELDTYPE"), kit_field_ref("WIDTH"), kit_field_ref("DECIMALS")};
+}
+
 // The highest entry number ENTRYNUM (N 5) holds.
 inline constexpr long DICT_MAX_ENTRY = 99999;
