@@ -6,14 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace kit {
-std::string table_path(const char* name);
-}  // namespace kit
-
 using namespace kit;
 
-int kit_in_use(const char* name) {
-    const std::string path = table_path(name);
+int kit::open_lock_held(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;   // no file: nobody has it open
     // Every open handle holds a read lock on the open byte; our probe's own
@@ -23,6 +18,8 @@ int kit_in_use(const char* name) {
     ::close(fd);
     return busy < 0 ? -1 : busy;
 }
+
+int kit_in_use(const char* name) { return open_lock_held(table_path(name)); }
 
 int kit_alone() {
     Table* t = current_table("alone");

@@ -20,7 +20,6 @@ namespace kit {
 
 std::string canonical(const std::string& path);
 int find_open(const std::string& path);
-std::string table_path(const char* name);
 
 namespace {
 
@@ -111,16 +110,6 @@ std::vector<uint8_t> header_bytes(const std::vector<Field>& fields, bool memo) {
 
 namespace {
 
-// Tells whether another handle has the table at path open (its shared-open
-// lock): replacing it then would leave that handle on a file nobody sees.
-bool in_use_elsewhere(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool busy = lock_held_elsewhere(fd, LK_WRITE, kOpenLockByte, 1) == 1;
-    ::close(fd);
-    return busy;
-}
-
 // Writes bytes to a new file beside path, not yet named. 0, or -1 with
 // errno set.
 int write_beside(const std::string& path, const std::vector<uint8_t>& bytes, plat::NewFile& out) {
@@ -161,7 +150,9 @@ int create_table(const char* name, int count, const KitFieldDef* fields, int saf
     } else if (open_ref >= 0) {
         kit_close(open_ref);   // our own handle goes; the file is replaced below
     }
-    if (!safety && in_use_elsewhere(path)) return fail(KIT_E_IN_USE, "create " + path);
+    // Replacing a table another handle has open would leave that handle on a
+    // file nobody sees.
+    if (!safety && open_lock_held(path) == 1) return fail(KIT_E_IN_USE, "create " + path);
     // Only a file can be replaced (a directory of that name would make the
     // last rename fail after the memo file had been replaced).
     struct stat st;
@@ -172,9 +163,7 @@ int create_table(const char* name, int count, const KitFieldDef* fields, int saf
     std::string dbt;
     plat::NewFile dbt_file, dbf_file;
     if (memo) {
-        plat::PathParts p = plat::split_path(path);
-        bool lower = !p.ext.empty() && std::islower(static_cast<unsigned char>(p.ext.back()));
-        dbt = plat::resolve(p.dir + p.base + (lower ? ".dbt" : ".DBT"));
+        dbt = memo_name(path);
         if (safety && plat::exists(dbt)) return exists(dbt);
         std::vector<uint8_t> empty(512, 0);
         empty[0] = 1;

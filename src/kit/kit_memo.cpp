@@ -15,17 +15,15 @@
 
 namespace kit {
 
-namespace {
-
-constexpr long kBlock = 512;
-
-// The memo file beside a table: same directory and base name, ".DBT" in
-// the case of the table's own extension, found in any case.
 std::string memo_name(const std::string& dbf_path) {
     plat::PathParts p = plat::split_path(dbf_path);
     bool lower = !p.ext.empty() && std::islower(static_cast<unsigned char>(p.ext.back()));
     return plat::resolve(p.dir + p.base + (lower ? ".dbt" : ".DBT"));
 }
+
+namespace {
+
+constexpr long kBlock = 512;
 
 uint32_t next_free(int fd, bool& ok) {
     uint8_t b[4];

@@ -189,4 +189,13 @@ constexpr long kRecordLockMs = 300;     // writes wait this long for a record lo
 // when it does not fit (nothing is written then).
 bool format_number(double value, int width, int decimals, std::string& out);
 
+// The path of a table name (".DBF" added when there is no extension).
+std::string table_path(const char* name);
+// The memo file beside a table: same directory and base name, ".DBT" in
+// the case of the table's own extension, found in any case.
+std::string memo_name(const std::string& dbf_path);
+// Whether another handle has the table at path open (its shared-open
+// lock): 1 yes, 0 no (or no file), -1 when it cannot be told.
+int open_lock_held(const std::string& path);
+
 }  // namespace kit

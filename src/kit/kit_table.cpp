@@ -120,9 +120,7 @@ int kit_drop(const char* name, const char* const* also) {
             result = fail(KIT_E_WRITE, "drop " + real);
     };
     for (const char* const* a = also; a && *a; ++a) remove(*a);
-    plat::PathParts p = plat::split_path(path);
-    bool lower = !p.ext.empty() && std::islower(static_cast<unsigned char>(p.ext.back()));
-    remove(p.dir + p.base + (lower ? ".dbt" : ".DBT"));
+    remove(memo_name(path));
     // The table last: while it has its name, a failure above leaves a
     // dictionary that opens.
     if (result == 0) remove(path);

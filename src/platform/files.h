@@ -120,6 +120,9 @@ int create_temp(const std::string& dir, const std::string& name, std::string& pa
 // a new file (0666 less the umask) when there is no file at path yet.
 // Returns the descriptor and the name in tmp, or -1 (errno set).
 int create_replacement(const std::string& path, std::string& tmp);
+// The permission bits for a file that replaces path: those it has now, or
+// those of a new file (0666 less the umask) when there is none.
+unsigned replacement_mode(const std::string& path);
 
 // Processes and environment.
 std::string env(const char* name);                       // "" when unset

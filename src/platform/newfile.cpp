@@ -72,15 +72,7 @@ void new_file_discard(NewFile& f) {
 int new_file_open(NewFile& f, const std::string& path) {
     new_file_discard(f);
     // The replaced file's permission bits, or a new file's.
-    mode_t mode;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const mode_t mode = replacement_mode(path);
     f.fd = ::open(dir_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (f.fd >= 0) {
         fchmod(f.fd, mode);

@@ -45,19 +45,13 @@ int create_temp(const std::string& dir, const std::string& name, std::string& pa
     return -1;
 }
 
-namespace {
-
-// The permission bits for a replacement of path: those it has, or those a
-// new file gets.
-mode_t replacement_mode(const std::string& path) {
+unsigned replacement_mode(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
-
-}  // namespace
 
 int create_replacement(const std::string& path, std::string& tmp) {
     const PathParts p = split_path(path);

@@ -51,6 +51,14 @@ uint32_t disk_count(File& f) {
     return get32(reinterpret_cast<const unsigned char*>(raw.data()) + 4);
 }
 
+// The header's root and key count, written in one transfer.
+int write_head(int fd, uint32_t root, uint32_t count) {
+    unsigned char head[8];
+    put32(head, root);
+    put32(head + 4, count);
+    return write_all(fd, 0, reinterpret_cast<const char*>(head), sizeof head);
+}
+
 }  // namespace
 
 int hold(File& f) {
@@ -82,12 +90,7 @@ int write_back(File& f) {
             const std::string& bytes = h.blocks[no];
             if ((r = write_all(f.fd, static_cast<off_t>(no) * kBlock, bytes.data(), bytes.size())) != 0) return r;
         }
-        if (pass == 0 && h.head_dirty) {
-            unsigned char head[8];
-            put32(head, h.root);
-            put32(head + 4, h.count);
-            if ((r = write_all(f.fd, 0, reinterpret_cast<const char*>(head), sizeof head)) != 0) return r;
-        }
+        if (pass == 0 && h.head_dirty && (r = write_head(f.fd, h.root, h.count)) != 0) return r;
     }
     for (uint32_t no : h.dirty) h.is_dirty[no] = 0;
     h.dirty.clear();
@@ -147,10 +150,7 @@ int put_head(File& f, uint32_t root, uint32_t count) {
         f.held.head_dirty = true;
         return 0;
     }
-    unsigned char head[8];
-    put32(head, root);
-    put32(head + 4, count);
-    return write_all(f.fd, 0, reinterpret_cast<const char*>(head), sizeof head);
+    return write_head(f.fd, root, count);
 }
 
 }  // namespace detail
