@@ -160,7 +160,9 @@ int load_printer_text(const std::string& text, const std::string& name) {
 void load_printer(const std::string& name) {
     set_default_caps();
     if (name.empty()) return;
-    const std::string path = find_prtcap();
+    // The file the printer list came from, found once; searched for only
+    // when no list was read.
+    const std::string path = prtcap_state().file.empty() ? find_prtcap() : prtcap_state().file;
     bool ok = false;
     const std::string text = path.empty() ? std::string() : read_whole(path, ok);
     const int r = ok ? load_printer_text(text, name) : -1;
