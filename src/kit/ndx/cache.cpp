@@ -246,6 +246,12 @@ void keep_interior(Session& s, const Level& l) {
     ic.where[l.block] = static_cast<uint32_t>(ic.slots.size());
 }
 
+void unpin(Session& s, const Level& l) {
+    File::Held& h = s.f.held;
+    if (!h.on) return;
+    if (Slot* sl = slot_of(h, l.block)) sl->stamp = h.stamp - 1;
+}
+
 void forget_interior(File& f) {
     File::Interior& ic = f.interior;
     ic.valid = false;
@@ -258,7 +264,9 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes) {
         File::Held& h = f.held;
         Slot* s = slot_of(h, no);
         if (!s) {
-            int r = make_room(f, 1, false);
+            // Only a split's new blocks come here, before the header and
+            // the blocks that reach them: writing back now is in order.
+            int r = make_room(f, 1, true);
             if (r != 0) return r;
             s = &h.slots[new_slot(h, no)];
         }

@@ -38,6 +38,7 @@ struct Checker {
         Node n;
         int r = load(s, block, l);
         if (r == 0) r = decode(f, s.count, block, l.data(), n);
+        unpin(s, l);   // decoded: the block itself is not needed any more
         if (r != 0) return fail(where + ": cannot be read or decoded");
         if (n.n() > f.max_keys) return fail(where + ": " + std::to_string(n.n()) + " keys, more than M");
         for (int i = 0; i < n.n(); ++i) {

@@ -207,6 +207,11 @@ int start(Session& s, Cursor& c, bool leftmost) {
     return leftmost ? settle_forward(s, c) : settle_back(s, c);
 }
 
+static void pop(Session& s, Cursor& c) {
+    if (s.unpin_behind) unpin(s, c.back());
+    c.pop_back();
+}
+
 int settle_forward(Session& s, Cursor& c) {
     for (;;) {
         if (c.empty()) return 0;
@@ -214,8 +219,8 @@ int settle_forward(Session& s, Cursor& c) {
         if (leaf.idx < 0) leaf.idx = 0;
         if (leaf.idx < leaf.n) return 1;
         // Past this leaf: up to the first ancestor with a later child.
-        c.pop_back();
-        while (!c.empty() && c.back().idx + 1 >= c.back().kids()) c.pop_back();
+        pop(s, c);
+        while (!c.empty() && c.back().idx + 1 >= c.back().kids()) pop(s, c);
         if (c.empty()) return 0;
         ++c.back().idx;
         int r = down(s, c, true);
@@ -229,8 +234,8 @@ int settle_back(Session& s, Cursor& c) {
         Level& leaf = c.back();
         if (leaf.idx >= leaf.n) leaf.idx = leaf.n - 1;
         if (leaf.idx >= 0) return 1;
-        c.pop_back();
-        while (!c.empty() && c.back().idx <= 0) c.pop_back();
+        pop(s, c);
+        while (!c.empty() && c.back().idx <= 0) pop(s, c);
         if (c.empty()) return 0;
         --c.back().idx;
         int r = down(s, c, false);

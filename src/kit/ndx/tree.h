@@ -141,6 +141,10 @@ struct Session {
     uint32_t root = 0;
     uint32_t count = 0;
     bool keep_interior = false;   // shared mode: interior blocks read may be kept
+    // A walk of the whole tree with one cursor (and no copies of it): the
+    // blocks it leaves behind may be forgotten by the held cache within
+    // the session, so that the walk stays within the cache's bound.
+    bool unpin_behind = false;
     std::string& scratch;   // a block buffer for the session's reads (the file's)
     explicit Session(File& file) : f(file), scratch(file.io) {}
 };
@@ -167,6 +171,8 @@ int put_head(File& f, uint32_t root, uint32_t count);
 int held_session(File& f);
 // Shared mode: keeps a copy of an interior block read in this session.
 void keep_interior(Session& s, const Level& l);
+// Held mode: the level's block is no longer in use in this session.
+void unpin(Session& s, const Level& l);
 void forget_interior(File& f);
 
 // Cursor moves. Those returning int give 1 when the cursor stands on an

@@ -173,6 +173,7 @@ int entries(File& f, std::vector<std::pair<std::string, uint32_t>>& out) {
     Session s(f);
     int r = begin(s, false);
     if (r != 0) return r;
+    s.unpin_behind = true;
     Cursor c;
     for (r = start(s, c, true); r == 1; r = step_forward(s, c)) 
         out.emplace_back(std::string(reinterpret_cast<const char*>(key_at(f, c)), static_cast<size_t>(f.key_len)),
