@@ -51,7 +51,6 @@ struct Table {
         kit_unlock_table();
     }
     ~Table() {
-        kit_close_all();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
