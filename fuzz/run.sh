@@ -36,7 +36,13 @@ fi
 rm -rf "$build/tmp"
 mkdir -p "$build/tmp"
 cd "$build"
-status=0
-TMPDIR="$build/tmp" "$build/fuzz_open" "${args[@]}" "$build/corpus" "$build/seeds" || status=$?
+# The printer capability reader warns on standard error about every odd line
+# the fuzzer makes up; those warnings are expected and are left out of the
+# output, so that a finding stands out.
+set +e
+TMPDIR="$build/tmp" "$build/fuzz_open" "${args[@]}" "$build/corpus" "$build/seeds" 2>&1 |
+  grep -av --line-buffered '^WARNING: '
+status=${PIPESTATUS[0]}
+set -e
 rm -rf "$build/tmp"
 exit $status
