@@ -50,6 +50,9 @@ void kit_load() {
     // KIT_BENCH_CACHE_MB bounds the locked mode's block cache (default 64).
     if (const char* mb = std::getenv("KIT_BENCH_CACHE_MB"))
         ndx::settings().cache_blocks = size_t(std::atol(mb)) * 2048;
+    // KIT_BENCH_RECORD_CACHE_MB bounds the locked mode's record cache (default 64).
+    if (const char* mb = std::getenv("KIT_BENCH_RECORD_CACHE_MB"))
+        kit_set_record_cache(std::atol(mb) << 20);
     const KitFieldDef defs[] = {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 12, 2}, {"CITY", 'C', 20, 0}};
     if (kit_create("BENCH", 3, defs, 0) < 0) die("kit_create");
     use("BENCH");
@@ -147,3 +150,4 @@ void kit_build_num_index_locked() {
 }
 
 double kit_cache_peak_mb() { return double(ndx::cache_use().peak) * 512 / (1024.0 * 1024.0); }
+double kit_record_cache_peak_mb() { return double(kit_record_cache_peak()) / (1024.0 * 1024.0); }

@@ -190,6 +190,7 @@ bool print_ratios() {
         ok = same_work(p) && ok;
     }
     std::printf("  locked mode's index block cache at its peak: %.1f MB\n", kit_cache_peak_mb());
+    std::printf("  locked mode's record cache at its peak:      %.1f MB\n", kit_record_cache_peak_mb());
     return ok;
 }
 

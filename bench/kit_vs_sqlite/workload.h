@@ -54,6 +54,7 @@ Tally kit_scan_by_name_locked();
 Tally kit_seek_names_locked();
 Tally kit_append_rows_locked();
 double kit_cache_peak_mb();   // the held indexes' block cache at its largest
+double kit_record_cache_peak_mb();   // the held tables' record cache at its largest
 
 void sql_load();
 void sql_drop_index(const char* name);

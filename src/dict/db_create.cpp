@@ -78,6 +78,20 @@ void remove_backup(const std::string& base, const std::string& ext) {
 
 bool usable(const std::string& name) { return plat::exists(name) && plat::writable(name); }
 
+// The dictionary's entries, read under its table lock when that can be had
+// at once (records and indexes then come from memory, and the lock lasts
+// only as long as the read); otherwise read step by step, so that nobody
+// editing the dictionary in another copy waits.
+std::vector<DictEntry> read_entries_held() {
+    const int dict = kit_ref(DICT_TABLE);
+    const int was = dict >= 0 ? kit_select(dict) : -1;
+    const bool locked = dict >= 0 && kit_table_locked() == 0 && kit_lock_table(0) == 0;
+    std::vector<DictEntry> entries = read_dict_entries();
+    if (locked) kit_unlock_table();
+    if (dict >= 0) kit_select(was);
+    return entries;
+}
+
 }  // namespace
 
 std::string field_list_problem(const std::vector<KitFieldDef>& fields) {
@@ -161,7 +175,7 @@ int create_db(std::string& selected) {
     }
     // The field list is built and checked before the old table is touched,
     // so that a list the kit would refuse leaves everything as it was.
-    const std::vector<DictEntry> entries = read_dict_entries();
+    const std::vector<DictEntry> entries = read_entries_held();
     std::vector<KitFieldDef> fields;
     for (size_t i : first_run(entries, base)) {
         const DictEntry& e = entries[i];

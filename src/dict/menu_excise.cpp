@@ -22,7 +22,8 @@ void show_line(int row, const char* text) {
 
 int op_excise(std::string& sel) {
     const int dict = kit_ref(DICT_TABLE);
-    if (dict < 0 || !dict_alone("Excise")) return 0;
+    // The deletions and the pack run under the exclusive open, in held mode.
+    if (dict < 0 || !dict_exclusive("Excise")) return 0;
     video_state().box_style = 0;
     draw_menu_frame();
     fill_r(2, 2, COLOUR_TEXT, 9, 25, ' ');
@@ -41,6 +42,7 @@ int op_excise(std::string& sel) {
     kit_top();
     if (removed == 0) {
         kit_select(was);
+        dict_shared();
         return 0;
     }
     show_line(4, "");
@@ -49,6 +51,7 @@ int op_excise(std::string& sel) {
     refresh_w();
     kit_pack();
     kit_select(was);
+    dict_shared();
     show_line(6, "");
     draw_menu_frame();
     repaint_w();

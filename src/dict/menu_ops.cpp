@@ -62,6 +62,27 @@ bool dict_alone(const char* operation) {
     return false;
 }
 
+bool dict_exclusive(const char* operation) {
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return false;
+    const int was = kit_select(dict);
+    const int r = kit_exclusive(1);
+    kit_select(was);
+    if (r == 0) return true;
+    if (r == -2)
+        menu_say("The dictionary is in use by another user.  %s needs it to itself.  %s", operation,
+                 ENTER);
+    return false;
+}
+
+void dict_shared() {
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return;
+    const int was = kit_select(dict);
+    kit_exclusive(0);
+    kit_select(was);
+}
+
 int op_create(std::string& sel) {
     create_db(sel);
     return 0;
@@ -85,11 +106,14 @@ int op_shell() {
 
 int op_pack() {
     const int dict = kit_ref(DICT_TABLE);
-    if (dict < 0 || !dict_alone("Pack")) return 0;
+    // Under the exclusive open from the check to the end: nobody can open
+    // the dictionary in between, and the pack runs with everything held.
+    if (dict < 0 || !dict_exclusive("Pack")) return 0;
     const long before = dict_records();
     const int was = kit_select(dict);
     kit_pack();
     kit_select(was);
+    dict_shared();
     if (dict_records() == before) return 0;
     repaint_w();
     return MENU_CHANGED;

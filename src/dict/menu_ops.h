@@ -37,3 +37,9 @@ int op_import();
 // Whether DBFDATA is open through our handle only; when not, shows why the
 // operation (named in the message) cannot run and returns false.
 bool dict_alone(const char* operation);
+// Takes the exclusive open of DBFDATA for an operation that needs it to
+// itself, so that the kit works on it in held mode; when another has it
+// open, shows why the operation cannot run and returns false. dict_shared
+// ends it, with every change on disk.
+bool dict_exclusive(const char* operation);
+void dict_shared();

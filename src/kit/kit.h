@@ -134,7 +134,10 @@ int kit_use_or_create(const char* name, int count, const KitFieldDef* fields);
 // and afterwards keeps every other open of it waiting (kit_use gives up
 // after a few seconds with KIT_E_IN_USE); off returns to shared use.
 // Closing the table ends it too. Operations that delete or replace a
-// table's files are safe for others only under it.
+// table's files are safe for others only under it. While it is on, the
+// kit works as under kit_lock_table (count, index blocks and records in
+// memory, no record locks needed); ending it, kit_flush and kit_close put
+// every change on disk.
 // -2 (KIT_E_IN_USE recorded, not shown) while another has it open.
 int kit_exclusive(int on);
 // Deletes a table that is not open here: its .DBF, its .DBT and the files
@@ -216,6 +219,13 @@ int kit_unlock(long rec);              // -1 = all records of the current table
 int kit_lock_table(int wait);
 int kit_unlock_table();                // 0, also when the lock was not held
 int kit_table_locked();                // 1 held by this handle, 0 not, -1 no table
+// Under the table lock or the exclusive open, records are read through a
+// cache of 64 KB pages of the record area, for all tables together within
+// this bound in bytes (64 MB by default; below one page turns it off).
+// Changes go to the file at once and into the cache. The peak is the most
+// bytes the cache has held since the kit was reset.
+void kit_set_record_cache(long bytes);
+long kit_record_cache_peak();
 // Filters of the current table: a filter returning above 0 skips the record
 // in the buffer. They apply to kit_top_filtered and kit_skip.
 using KitFilter = int (*)();

@@ -24,6 +24,7 @@ int kit_in_use(const char* name) { return open_lock_held(table_path(name)); }
 int kit_alone() {
     Table* t = current_table("alone");
     if (!t) return -1;
+    if (t->exclusive) return 1;
     // The exclusive lock can only be had while no other handle holds its
     // shared one; taken, it is turned back into the shared lock at once.
     const int r = lock_try(t->fd, LK_WRITE, kOpenLockByte, 1);

@@ -72,6 +72,7 @@ int mark(long rec, char flag, const char* op) {
         result = fail(KIT_E_WRITE, std::string(op) + " record " + std::to_string(rec));
     else
         result = touch_date(*t);
+    if (t->held) cache_patch(*t, uint64_t(rec - 1) * t->rl, &flag, 1);
     if (taken) lock_release(t->fd, kLockBase + rec, 1);
     if (result == 0 && t->where == ON_RECORD && t->recno == rec) {
         t->buf[0] = flag;
@@ -198,16 +199,24 @@ int append(const Field* serial) {
         if (!t->held) lock_release(fd, kLockBase, 1);
         return result;
     };
+    // The count: ours under held mode, else read under the header lock.
     uint32_t n = t->count;
-    struct stat st;
-    st.st_size = 0;
-    if (!t->held || !t->held_exact) {
-        uint8_t h[8];
-        if (!read_full(fd, h, 8, 0) || fstat(fd, &st) != 0) return done(fail(KIT_E_READ, "append to " + t->path));
-        n = u32(&h[4]);
+    if (!t->held) {
+        uint8_t h[4];
+        if (!read_full(fd, h, 4, 4)) return done(fail(KIT_E_READ, "append to " + t->path));
+        n = u32(h);
     }
     uint64_t end = uint64_t(t->hl) + uint64_t(n) * t->rl;
-    if ((!t->held_exact && end > uint64_t(st.st_size)) || n == 0xFFFFFFFFu)
+    // After an append of this handle the file ends with the end mark right
+    // after the records. While the count is still the one that append left,
+    // it still does: every append by the rules writes the same bytes at the
+    // same place, and shrinking a table needs the exclusive open. Only
+    // otherwise are the length and the bytes to be written over read.
+    const bool exact = long(n) == t->exact_n;
+    struct stat st;
+    st.st_size = 0;
+    if (!exact && fstat(fd, &st) != 0) return done(fail(KIT_E_READ, "append to " + t->path));
+    if ((!exact && end > uint64_t(st.st_size)) || n == 0xFFFFFFFFu)
         return done(fail(KIT_E_CORRUPT, "append: the count of " + t->path + " is beyond its records"));
     t->count = n;
     int r;
@@ -233,14 +242,13 @@ int append(const Field* serial) {
     std::vector<char>& data = t->scratch;
     data.assign(t->buf.begin(), t->buf.begin() + t->rl);
     data.push_back(0x1A);
-    // Under the table lock, after one append, the file is known to end with
-    // the end marker right after the records.
-    uint64_t old_size = t->held_exact ? end + 1 : uint64_t(st.st_size);
+    uint64_t old_size = exact ? end + 1 : uint64_t(st.st_size);
     std::vector<char>& old_tail = t->old_tail;
     old_tail.assign(size_t(std::min<uint64_t>(old_size - end, data.size())), 0x1A);
-    if (!t->held_exact && !old_tail.empty() &&
+    if (!exact && !old_tail.empty() &&
         !read_full(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(end)))
         return done(fail(KIT_E_READ, "append to " + t->path));
+    t->exact_n = -1;   // known again only once this append is through
     if (!write_full(fd, data.data(), data.size(), static_cast<off_t>(end))) {
         undo_append(*t, end, old_size, old_tail);
         return done(fail(KIT_E_WRITE, "append to " + t->path));
@@ -249,12 +257,12 @@ int append(const Field* serial) {
         undo_append(*t, end, old_size, old_tail);
         return done(-1);
     }
-    uint64_t exact = end + t->rl + 1;
-    if (old_size > exact && ftruncate(fd, static_cast<off_t>(exact)) != 0)
+    uint64_t exact_size = end + t->rl + 1;
+    if (old_size > exact_size && ftruncate(fd, static_cast<off_t>(exact_size)) != 0)
         return done(fail(KIT_E_WRITE, "append: length of " + t->path));
-    // Each append under the table lock now ends the file exactly.
-    t->held_exact = t->held;
+    t->exact_n = long(rec);
     t->count = rec;
+    if (t->held) cache_patch(*t, uint64_t(n) * t->rl, data.data(), t->rl);
     t->disk = t->buf;
     t->recno = rec;
     t->where = ON_RECORD;
@@ -337,7 +345,7 @@ int kit_pack() {
     // is used so), and the table lock when this handle held it, before it
     // takes the name.
     ok = ok && lock_try(out.fd, t->exclusive ? LK_WRITE : LK_READ, kOpenLockByte, 1) == 0;
-    ok = ok && (!t->held || lock_try(out.fd, LK_WRITE, kLockBase, kTableLockLength) == 0);
+    ok = ok && (!t->table_lock || lock_try(out.fd, LK_WRITE, kLockBase, kTableLockLength) == 0);
     if (!ok || plat::new_file_publish(out, target, true) != 0) {
         plat::new_file_discard(out);
         shared_again();
@@ -345,11 +353,12 @@ int kit_pack() {
     }
     int fd = out.fd;
     out.fd = -1;   // the table's descriptor from now on
+    cache_drop(*t);
     ::close(t->fd);   // the old file and every lock on it go
     t->fd = fd;
     t->locks.clear();
     t->count = kept;
-    t->held_exact = false;
+    t->exact_n = kept;
     if (index_rebuild_all(*t) != 0) return -1;
     int ref = ref_of(t);
     int previous = state().current;
@@ -375,7 +384,9 @@ int kit_zap() {
     if (write_count(*t, 0) != 0) return done(-1);
     if (!write_full(t->fd, &end, 1, static_cast<off_t>(t->hl)) || ftruncate(t->fd, static_cast<off_t>(t->hl) + 1) != 0)
         return done(fail(KIT_E_WRITE, "zap " + t->path));
+    cache_drop(*t);
     t->count = 0;
+    t->exact_n = 0;
     t->locks.clear();
     set_where(*t, PAST_LAST);
     return done(index_rebuild_all(*t) != 0 ? -1 : 0);
@@ -385,9 +396,12 @@ int kit_exclusive(int on) {
     Table* t = current_table("exclusive");
     if (!t) return -1;
     if (!on) {
-        if (t->exclusive) lock_try(t->fd, LK_READ, kOpenLockByte, 1);
+        if (!t->exclusive) return 0;
+        // Every change on disk before anyone else may open the table.
+        int result = t->table_lock ? 0 : leave_held(*t);
+        lock_try(t->fd, LK_READ, kOpenLockByte, 1);
         t->exclusive = false;
-        return 0;
+        return result;
     }
     if (t->exclusive) return 0;
     // A table the kit only reads may lack the write access the lock needs.
@@ -399,6 +413,10 @@ int kit_exclusive(int on) {
     }
     if (r != 0) return fail(KIT_E_WRITE, "exclusive use of " + t->path);
     t->exclusive = true;
+    if (enter_held(*t) != 0) {
+        kit_exclusive(0);
+        return -1;
+    }
     return 0;
 }
 
@@ -422,7 +440,7 @@ int kit_lock(long rec, int wait) {
     if (!t) return -1;
     if (!in_range(*t, rec)) return fail(KIT_E_RECNO, "lock record " + std::to_string(rec) + " of " + t->path);
     if (t->locks.count(rec)) return 0;
-    if (t->held) {   // inside the table lock, which stays whole
+    if (t->table_lock) {   // inside the table lock, which stays whole
         t->locks.insert(rec);
         return 0;
     }
@@ -442,13 +460,13 @@ int kit_unlock(long rec) {
     Table* t = current_table("unlock");
     if (!t) return -1;
     if (rec == -1) {
-        if (!t->held)
+        if (!t->table_lock)
             for (long r : t->locks) lock_release(t->fd, kLockBase + r, 1);
         t->locks.clear();
         return 0;
     }
     if (!t->locks.count(rec)) return fail(KIT_E_NOT_LOCKED, "unlock record " + std::to_string(rec) + " of " + t->path);
-    if (!t->held) lock_release(t->fd, kLockBase + rec, 1);
+    if (!t->table_lock) lock_release(t->fd, kLockBase + rec, 1);
     t->locks.erase(rec);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <sys/types.h>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -62,15 +63,41 @@ struct Table {
     long walk_rec = 0;
     std::vector<KitFilter> filters;
     std::set<long> locks;       // records this handle has locked
-    // The whole-table lock is held (kit_lock_table): nobody else writes, so
-    // the count is ours, the indexes are held in memory (written back on
-    // unlock, flush and close), and record locks inside the range are only
-    // noted in `locks`, not taken (releasing one would open a hole in the
-    // table lock).
+    // Held mode: nobody else can write the table, because this handle holds
+    // the whole-table lock (table_lock) or the exclusive open (exclusive).
+    // The count is ours, the indexes are held in memory (written back on
+    // release, flush and close), records are read through the record cache,
+    // and changes take no record locks. Under the table lock, record locks
+    // inside its range are only noted in `locks`, not taken (releasing one
+    // would open a hole in the table lock).
     bool held = false;
-    bool held_exact = false;     // the file is known to end right after the records
+    bool table_lock = false;
+    // The file is known to end with the end mark right after this many
+    // records (as this handle's last append left it); -1 = not known.
+    long exact_n = -1;
     std::vector<char> scratch;   // the record and its end mark, for appends
     std::vector<char> old_tail;  // the bytes an append writes over
+};
+
+// Records of held tables kept in memory: pages of kRecordPage bytes of the
+// record area (page p starts at HL + p * kRecordPage), for all tables
+// together within one bound. Writes go to the file at once and are copied
+// into the pages they touch.
+constexpr size_t kRecordPage = 65536;
+struct CachedPage {
+    int table = -1;          // -1 = free slot
+    uint32_t page = 0;
+    uint32_t len = 0;        // bytes of the page read so far (the tail page is short)
+    bool used = false;       // touched since the clock hand last passed
+    std::vector<char> bytes;
+};
+struct RecordCache {
+    size_t bound = size_t(64) << 20;   // bytes; 0 turns the cache off
+    std::vector<CachedPage> slots;
+    std::unordered_map<uint64_t, uint32_t> where;   // table << 32 | page -> slot
+    size_t hand = 0;
+    size_t in_use = 0;   // slots holding a page
+    size_t peak = 0;     // most slots in use at once
 };
 
 struct State {
@@ -82,6 +109,7 @@ struct State {
     // Directory search of kit_file_first/next.
     std::vector<std::string> found;
     size_t found_next = 0;
+    RecordCache records;
 };
 
 State& state();
@@ -124,6 +152,23 @@ int write_count(Table& t, uint32_t n);
 void blank_record(const Table& t, std::vector<char>& out);
 // The header bytes 1-3 for today.
 void today_bytes(uint8_t out[3]);
+
+// --- records in memory (kit_record_cache.cpp) ---
+// n bytes at offset rel of the record area of held table t, through the
+// cache (a missing page is read from the file). false on a read failure.
+bool cache_read(Table& t, uint64_t rel, char* out, size_t n);
+// Copies n bytes just written at offset rel of the record area into the
+// cached pages they fall in.
+void cache_patch(Table& t, uint64_t rel, const char* data, size_t n);
+// Forgets every cached page of t.
+void cache_drop(Table& t);
+
+// --- held mode (kit_table_lock.cpp) ---
+// Enters held mode (the count read once, the indexes held) or leaves it
+// (every index change written back, the cached records dropped, the count
+// read again). -1 reported; leaving always leaves.
+int enter_held(Table& t);
+int leave_held(Table& t);
 
 // --- positions (kit_position.cpp) ---
 // Makes rec current, reading it (rec known to exist). 0 or -1.

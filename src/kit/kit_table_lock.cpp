@@ -1,9 +1,10 @@
-// The whole-table lock of a handle: one write lock over the header byte and
-// every record byte, which every other writer's header and record locks
-// collide with. While it is held the kit keeps the count and the index
-// blocks in memory and takes no per-step locks; unlocking (or flushing, or
-// closing) puts every index change on disk, leaving the files as appends and
-// writes one at a time would have.
+// Held mode, and the two ways into it: the whole-table lock of a handle (one
+// write lock over the header byte and every record byte, which every other
+// writer's header and record locks collide with) and the exclusive open.
+// While either is held the kit keeps the count, the index blocks and the
+// records in memory and takes no per-step locks; leaving puts every index
+// change on disk, leaving the files as appends and writes one at a time
+// would have.
 #include "kit/kit_state.h"
 
 using namespace kit;
@@ -26,10 +27,34 @@ void release_table_lock(Table& t) {
 
 }  // namespace
 
+namespace kit {
+
+int enter_held(Table& t) {
+    if (t.held) return 0;
+    refresh_count(t);
+    t.held = true;
+    if (index_hold(t, true) != 0) {
+        leave_held(t);
+        return -1;
+    }
+    return 0;
+}
+
+int leave_held(Table& t) {
+    if (!t.held) return 0;
+    int result = index_hold(t, false);
+    cache_drop(t);
+    t.held = false;
+    refresh_count(t);
+    return result;
+}
+
+}  // namespace kit
+
 int kit_lock_table(int wait) {
     Table* t = current_table("lock table");
     if (!t) return -1;
-    if (t->held) return 0;
+    if (t->table_lock) return 0;
     long ms = wait == 0 ? 0 : wait > 0 ? long(wait) * 1000 : -1;
     // A read-only handle takes a read lock: it keeps writers out as well.
     int r = lock_wait(t->fd, t->read_only ? LK_READ : LK_WRITE, kLockBase, kTableLockLength, ms);
@@ -38,10 +63,8 @@ int kit_lock_table(int wait) {
         return -2;
     }
     if (r != 0) return fail(KIT_E_LOCKED, "lock table " + t->path);
-    refresh_count(*t);
-    t->held = true;
-    t->held_exact = false;
-    if (index_hold(*t, true) != 0) {
+    t->table_lock = true;
+    if (enter_held(*t) != 0) {
         kit_unlock_table();
         return -1;
     }
@@ -51,18 +74,17 @@ int kit_lock_table(int wait) {
 int kit_unlock_table() {
     Table* t = current_table("unlock table");
     if (!t) return -1;
-    if (!t->held) return 0;
-    // Every index change on disk before anyone else may write.
-    int result = index_hold(*t, false);
-    t->held = false;
-    t->held_exact = false;
+    if (!t->table_lock) return 0;
+    // Every index change on disk before anyone else may write; under the
+    // exclusive open nobody can, and held mode goes on.
+    int result = t->exclusive ? 0 : leave_held(*t);
+    t->table_lock = false;
     release_table_lock(*t);
-    refresh_count(*t);
     return result;
 }
 
 int kit_table_locked() {
     Table* t = current_table("table locked");
     if (!t) return -1;
-    return t->held ? 1 : 0;
+    return t->table_lock ? 1 : 0;
 }
