@@ -63,7 +63,7 @@ int open(File& f, const std::string& path) {
     std::string raw;
     Header h;
     if (r == 0) r = read_block(fd, 0, raw);
-    if (r == 0) r = parse_header(raw, h);
+    if (r == 0) r = parse_header(reinterpret_cast<const unsigned char*>(raw.data()), h, true);
     release(lock);
     if (r != 0) {
         ::close(fd);
