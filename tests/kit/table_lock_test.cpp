@@ -7,6 +7,7 @@
 #include "kit_fixture.h"
 
 #include "kit/ndx/ndx.h"
+#include "../xbase_index.h"
 
 #include <csignal>
 #include <random>
@@ -91,50 +92,6 @@ void mixed_work(const std::string& prefix, Mode mode) {
     ASSERT_EQ(kit_close_all(), 0);
 }
 
-// Perl's XBase::Index lists the index: "key<TAB>record" lines.
-std::string perl_listing(const std::string& path, bool numeric, int& status) {
-    std::string script = std::string("my $i = XBase::Index->new('") + path +
-                         "') or die XBase::Index->errstr; $i->prepare_select;"
-                         "while (my @d = $i->fetch) { " +
-                         (numeric ? "printf \"%.17g\\t%d\\n\", $d[0], $d[1]" : "print \"$d[0]\\t$d[1]\\n\"") + " }";
-    write_file("list.pl", script);
-    std::string out;
-    FILE* p = popen("/usr/bin/perl -MXBase::Index list.pl 2>&1", "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = pclose(p);
-    return out;
-}
-
-std::string our_listing(const std::string& path) {
-    ndx::File f;
-    EXPECT_EQ(ndx::open(f, path), 0);
-    std::vector<std::pair<std::string, uint32_t>> all;
-    EXPECT_EQ(ndx::entries(f, all), 0);
-    std::string s;
-    char buf[64];
-    for (const auto& [key, rec] : all) {
-        if (f.key_type == 1) {
-            double v;
-            std::memcpy(&v, key.data(), 8);
-            std::snprintf(buf, sizeof buf, "%.17g\t%u\n", v, rec);
-            s += buf;
-        } else {
-            s += key + "\t" + std::to_string(rec) + "\n";
-        }
-    }
-    return s;
-}
-
-bool xbase_present() {
-    return std::system("/usr/bin/perl -MXBase::Index -e 1 >/dev/null 2>&1") == 0;
-}
-
 }  // namespace
 
 class TableLockTest : public KitTest {
@@ -175,7 +132,7 @@ TEST_F(TableLockTest, LockedWorkLeavesTheFilesAsStepByStep) {
 }
 
 TEST_F(TableLockTest, IndependentReaderAgreesAfterLockedWork) {
-    if (!xbase_present()) {
+    if (!xbase_index::present()) {
         if (std::getenv("CI")) FAIL() << "Debian's libdbd-xbase-perl (XBase::Index) is needed";
         GTEST_SKIP() << "no XBase::Index here";
     }
@@ -184,9 +141,9 @@ TEST_F(TableLockTest, IndependentReaderAgreesAfterLockedWork) {
     for (std::string path : {"L1.NDX", "L2.NDX", "L3.NDX", "X1.NDX", "X2.NDX", "X3.NDX"}) {
         const bool numeric = path[1] == '2';
         int status = 0;
-        std::string theirs = perl_listing(path, numeric, status);
+        std::string theirs = xbase_index::perl_listing(path, numeric, status);
         ASSERT_EQ(status, 0) << theirs;
-        EXPECT_EQ(theirs, our_listing(path)) << path;
+        EXPECT_EQ(theirs, xbase_index::our_listing(path)) << path;
     }
 }
 
