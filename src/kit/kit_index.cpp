@@ -6,6 +6,7 @@
 #include "kit/kit_state.h"
 
 #include "platform/files.h"
+#include "kit/ndx/build.h"
 #include "kit/ndx/ndx.h"
 
 #include <algorithm>
@@ -65,17 +66,19 @@ bool compile_for(const Table& t, const std::string& text, ndx::Expr& out) {
     return false;
 }
 
-// Every (key, record) pair of the table for the expression.
-int all_keys(Table& t, const ndx::Expr& e, std::vector<std::pair<std::string, uint32_t>>& out) {
+// Every (key, record) pair of the table for the expression, evaluated
+// straight into the build's entries. The count is read once; the records
+// are read many at a time (about 1 MB a read) and their keys taken where
+// they lie, unless a field reaches past RL (a damaged header), when each
+// record is first copied into a buffer of the table's shape, blank padded
+// past RL as read_record gives it.
+int all_keys(Table& t, const ndx::Expr& e, ndx::BuildKeys& out) {
     refresh_count(t);
-    out.clear();
-    out.reserve(t.count);
-    // The records are read many at a time (about 256 KB a read); each is
-    // copied into a record buffer of the table's shape (blank padded past
-    // RL, as read_record gives it) for the expression.
+    ndx::build_start(out, e, t.count);
     const size_t rl = t.rl;
-    const uint32_t batch = static_cast<uint32_t>(std::max<size_t>(1, (256 * 1024) / rl));
-    std::vector<char> chunk(size_t(batch) * rl);
+    const bool in_place = t.buf.size() <= rl + 1;
+    const uint32_t batch = static_cast<uint32_t>(std::max<size_t>(1, (1024 * 1024) / rl));
+    std::vector<char> chunk(size_t(std::min<uint32_t>(batch, std::max<uint32_t>(t.count, 1))) * rl);
     std::vector<char> rec(t.buf.size(), ' ');
     rec.back() = 0;
     for (uint32_t first = 1; first <= t.count; first += batch) {
@@ -85,8 +88,12 @@ int all_keys(Table& t, const ndx::Expr& e, std::vector<std::pair<std::string, ui
             return fail(KIT_E_READ, "read records " + std::to_string(first) + " to " +
                                         std::to_string(first + n - 1) + " of " + t.path);
         for (uint32_t i = 0; i < n; ++i) {
-            std::copy_n(chunk.data() + size_t(i) * rl, rl, rec.data());
-            out.emplace_back(ndx::eval(e, rec.data()), first + i);
+            const char* r = chunk.data() + size_t(i) * rl;
+            if (!in_place) {
+                std::copy_n(r, rl, rec.data());
+                r = rec.data();
+            }
+            ndx::build_add(out, e, r, first + i);
         }
     }
     return 0;
@@ -185,9 +192,9 @@ struct AppendsHeld {
 int build_index(Table& t, const std::string& path, const ndx::Expr& e, bool unique, bool replace) {
     AppendsHeld appends(t);
     if (!appends.held) return fail(KIT_E_LOCKED, "index " + path + ": appends of " + t.path + " go on");
-    std::vector<std::pair<std::string, uint32_t>> keys;
+    ndx::BuildKeys keys;
     if (all_keys(t, e, keys) != 0) return -1;
-    int r = ndx::create(path, e, unique, std::move(keys), replace);
+    int r = ndx::create_from_keys(path, e, unique, keys, replace);
     if (r == ndx::NDX_E_EXISTS) {
         note(KIT_E_EXISTS);
         return -1;

@@ -5,6 +5,7 @@
 // record and index entry, and a process killed while appending under it
 // loses no record whose append returned.
 #include "kit_fixture.h"
+#include "xbase_listing.h"
 
 #include "kit/ndx/ndx.h"
 #include "../xbase_index.h"

@@ -1,10 +1,13 @@
-// Held mode of an index file: while the caller keeps every other writer out
-// with a lock of its table, the header and the blocks live in memory and
-// changed blocks are written back in batches. Outside held mode the block
-// functions here read and write the file directly.
+// Block access of an index file's sessions. In held mode (the caller keeps
+// every other writer out with a lock of its table) the header and the blocks
+// live in memory, changed blocks are written back in batches, and a clock
+// over clean blocks keeps all held files within one bound. In shared mode
+// blocks are read and written with pread/pwrite, and copies of interior
+// blocks are kept between sessions while the file is unchanged.
 #include "kit/ndx/tree.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,44 +22,130 @@ CacheUse& cache_use() {
 
 namespace {
 
+using Slot = File::Held::Slot;
+
+int read_into(int fd, uint32_t no, unsigned char* out) {
+    size_t got = 0;
+    const off_t at = static_cast<off_t>(no) * kBlock;
+    while (got < static_cast<size_t>(kBlock)) {
+        ssize_t r = ::pread(fd, out + got, kBlock - got, at + static_cast<off_t>(got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return NDX_E_IO;
+        }
+        if (r == 0) return NDX_E_CORRUPT;
+        got += static_cast<size_t>(r);
+    }
+    return 0;
+}
+
 void forget_blocks(File& f) {
     CacheUse& u = cache_use();
     u.blocks -= std::min(u.blocks, f.held.cached);
-    f.held.blocks.clear();
-    f.held.is_dirty.clear();
+    f.held.slots.clear();
+    f.held.spare.clear();
+    f.held.where.clear();
     f.held.dirty.clear();
     f.held.cached = 0;
+    f.held.hand = 0;
 }
 
-std::string& slot_of(File::Held& h, uint32_t no) {
-    if (no >= h.blocks.size()) {
-        h.blocks.resize(size_t(no) + 1 + h.blocks.size() / 4);
-        h.is_dirty.resize(h.blocks.size(), 0);
+Slot* slot_of(File::Held& h, uint32_t no) {
+    if (no >= h.where.size() || h.where[no] == 0) return nullptr;
+    return &h.slots[h.where[no] - 1];
+}
+
+// A slot for a block not cached yet (its bytes are the caller's to fill);
+// its number.
+uint32_t new_slot(File::Held& h, uint32_t no) {
+    uint32_t i;
+    if (!h.spare.empty()) {
+        i = h.spare.back();
+        h.spare.pop_back();
+    } else {
+        i = static_cast<uint32_t>(h.slots.size());
+        h.slots.emplace_back();
     }
-    return h.blocks[no];
-}
-
-void count_block(File::Held& h) {
+    if (no >= h.where.size()) h.where.resize(size_t(no) + 1 + h.where.size() / 4, 0);
+    h.where[no] = i + 1;
+    Slot& s = h.slots[i];
+    s.block = no;
+    s.stamp = h.stamp;
+    s.used = true;
+    s.dirty = false;
+    s.ref = true;
     ++h.cached;
     CacheUse& u = cache_use();
     ++u.blocks;
     if (u.blocks > u.peak) u.peak = u.blocks;
+    return i;
 }
 
-// The block count the file had on disk when it was last written back:
-// blocks at or past it are new and go to the file before the header.
-uint32_t disk_count(File& f) {
-    std::string raw;
-    if (read_block(f.fd, 0, raw) != 0) return 0;
-    return get32(reinterpret_cast<const unsigned char*>(raw.data()) + 4);
+void drop_slot(File::Held& h, uint32_t i) {
+    Slot& s = h.slots[i];
+    s.used = false;
+    h.where[s.block] = 0;
+    h.spare.push_back(i);
+    --h.cached;
+    --cache_use().blocks;
 }
 
-// The header's root and key count, written in one transfer.
+void mark_dirty(File::Held& h, Slot& s) {
+    if (s.dirty) return;
+    s.dirty = true;
+    h.dirty.push_back(s.block);
+}
+
+// Forgets one clean block not used in this session, passing over (and
+// clearing) the marks of blocks used since the hand last came by. false
+// when every block is dirty or in use.
+bool evict_one(File::Held& h) {
+    const size_t n = h.slots.size();
+    for (size_t step = 0; step < 2 * n; ++step) {
+        Slot& s = h.slots[h.hand];
+        const uint32_t i = static_cast<uint32_t>(h.hand);
+        h.hand = (h.hand + 1) % n;
+        if (!s.used || s.dirty || s.stamp == h.stamp) continue;
+        if (s.ref) {
+            s.ref = false;
+            continue;
+        }
+        drop_slot(h, i);
+        return true;
+    }
+    return false;
+}
+
+// Makes room for `extra` more blocks within the bound, writing back when
+// only dirty blocks are left and that is allowed. A session that uses more
+// blocks than the bound goes past it until its next session.
+int make_room(File& f, size_t extra, bool may_write) {
+    File::Held& h = f.held;
+    bool wrote = false;
+    while (cache_use().blocks + extra > settings().cache_blocks && h.cached > 0) {
+        if (evict_one(h)) continue;
+        if (!may_write || wrote || h.dirty.empty()) break;
+        int r = write_back(f);
+        if (r != 0) return r;
+        wrote = true;
+    }
+    return 0;
+}
+
+// The header's root and block count, written in one transfer.
 int write_head(int fd, uint32_t root, uint32_t count) {
     unsigned char head[8];
     put32(head, root);
     put32(head + 4, count);
     return write_all(fd, 0, reinterpret_cast<const char*>(head), sizeof head);
+}
+
+// The block count the file had on disk when it was last written back:
+// blocks at or past it are new and go to the file before the header.
+uint32_t disk_count(File& f) {
+    unsigned char head[kBlock];
+    if (read_into(f.fd, 0, head) != 0) return 0;
+    return get32(head + 4);
 }
 
 }  // namespace
@@ -67,6 +156,7 @@ int hold(File& f) {
     Session s(f);
     int r = begin(s, !f.read_only);
     if (r != 0) return r;
+    forget_blocks(f);
     f.held = File::Held{};
     f.held.on = true;
     f.held.root = s.root;
@@ -87,12 +177,15 @@ int write_back(File& f) {
     for (int pass = 0; pass < 2; ++pass) {
         for (uint32_t no : h.dirty) {
             if ((no >= old) != (pass == 0)) continue;
-            const std::string& bytes = h.blocks[no];
-            if ((r = write_all(f.fd, static_cast<off_t>(no) * kBlock, bytes.data(), bytes.size())) != 0) return r;
+            const Slot* s = slot_of(h, no);
+            if (!s) continue;
+            r = write_all(f.fd, static_cast<off_t>(no) * kBlock, reinterpret_cast<const char*>(s->bytes), kBlock);
+            if (r != 0) return r;
         }
         if (pass == 0 && h.head_dirty && (r = write_head(f.fd, h.root, h.count)) != 0) return r;
     }
-    for (uint32_t no : h.dirty) h.is_dirty[no] = 0;
+    for (uint32_t no : h.dirty)
+        if (Slot* s = slot_of(h, no)) s->dirty = false;
     h.dirty.clear();
     h.head_dirty = false;
     return 0;
@@ -108,39 +201,117 @@ int let_go(File& f) {
 
 namespace detail {
 
-// Keeps the cache within its bound between two sessions of a held file.
-int trim_cache(File& f) {
-    if (cache_use().blocks <= settings().cache_blocks) return 0;
-    int r = write_back(f);
-    if (r == 0) forget_blocks(f);
+int held_session(File& f) {
+    ++f.held.stamp;
+    return make_room(f, 0, true);
+}
+
+int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
+    File& f = s.f;
+    if (f.held.on) {
+        File::Held& h = f.held;
+        if (Slot* hit = slot_of(h, no)) {
+            hit->stamp = h.stamp;
+            hit->ref = true;
+            p = hit->bytes;
+            return 0;
+        }
+        int r = make_room(f, 1, true);
+        if (r != 0) return r;
+        const uint32_t i = new_slot(h, no);
+        if ((r = read_into(f.fd, no, h.slots[i].bytes)) != 0) {
+            drop_slot(h, i);
+            return r;
+        }
+        p = h.slots[i].bytes;
+        return 0;
+    }
+    File::Interior& ic = f.interior;
+    if (s.keep_interior && no < ic.where.size() && ic.where[no] != 0) {
+        p = ic.slots[ic.where[no] - 1].data();
+        return 0;
+    }
+    buf.resize(kBlock);
+    int r = read_into(f.fd, no, reinterpret_cast<unsigned char*>(buf.data()));
+    p = reinterpret_cast<const unsigned char*>(buf.data());
     return r;
 }
 
-int get_block(File& f, uint32_t no, std::string& out) {
-    if (!f.held.on) return read_block(f.fd, no, out);
-    std::string& b = slot_of(f.held, no);
-    if (!b.empty()) {
-        out.assign(b);
-        return 0;
-    }
-    int r = read_block(f.fd, no, out);
-    if (r != 0) return r;
-    b = out;
-    count_block(f.held);
-    return 0;
+void keep_interior(Session& s, const Level& l) {
+    File::Interior& ic = s.f.interior;
+    if (!s.keep_interior || l.leaf || l.ext || ic.slots.size() >= settings().interior_blocks) return;
+    if (l.block >= ic.where.size()) ic.where.resize(size_t(l.block) + 1 + ic.where.size() / 4, 0);
+    ic.slots.emplace_back();
+    std::memcpy(ic.slots.back().data(), l.data(), kBlock);
+    ic.where[l.block] = static_cast<uint32_t>(ic.slots.size());
 }
 
-int put_block(File& f, uint32_t no, const std::string& bytes) {
-    if (!f.held.on) return write_all(f.fd, static_cast<off_t>(no) * kBlock, bytes.data(), bytes.size());
-    File::Held& h = f.held;
-    std::string& b = slot_of(h, no);
-    if (b.empty()) count_block(h);
-    b = bytes;
-    if (!h.is_dirty[no]) {
-        h.is_dirty[no] = 1;
-        h.dirty.push_back(no);
+void unpin(Session& s, const Level& l) {
+    File::Held& h = s.f.held;
+    if (!h.on) return;
+    if (Slot* sl = slot_of(h, l.block)) sl->stamp = h.stamp - 1;
+}
+
+void forget_interior(File& f) {
+    File::Interior& ic = f.interior;
+    ic.valid = false;
+    ic.where.clear();
+    ic.slots.clear();
+}
+
+int put_block(File& f, uint32_t no, const unsigned char* bytes) {
+    if (f.held.on) {
+        File::Held& h = f.held;
+        Slot* s = slot_of(h, no);
+        if (!s) {
+            // Only a split's new blocks come here, before the header and
+            // the blocks that reach them: writing back now is in order.
+            int r = make_room(f, 1, true);
+            if (r != 0) return r;
+            s = &h.slots[new_slot(h, no)];
+        }
+        s->stamp = h.stamp;
+        if (s->bytes != bytes) std::memcpy(s->bytes, bytes, kBlock);
+        mark_dirty(h, *s);
+        return 0;
     }
-    return 0;
+    int r = write_all(f.fd, static_cast<off_t>(no) * kBlock, reinterpret_cast<const char*>(bytes), kBlock);
+    // A kept copy of the block follows what was written (a block that is
+    // no longer interior is dropped).
+    File::Interior& ic = f.interior;
+    if (no < ic.where.size() && ic.where[no] != 0) {
+        if (r == 0 && get32(bytes + 4) != 0)
+            std::memcpy(ic.slots[ic.where[no] - 1].data(), bytes, kBlock);
+        else
+            ic.where[no] = 0;
+    }
+    return r;
+}
+
+unsigned char* writable(Session& s, Level& l) {
+    File::Held& h = s.f.held;
+    if (h.on) {
+        if (Slot* sl = slot_of(h, l.block)) {
+            if (sl->bytes != l.ext) std::memcpy(sl->bytes, l.data(), kBlock);
+            mark_dirty(h, *sl);
+            l.ext = sl->bytes;
+            return sl->bytes;
+        }
+    }
+    if (l.ext) {
+        l.buf.assign(reinterpret_cast<const char*>(l.ext), kBlock);
+        l.ext = nullptr;
+    }
+    return reinterpret_cast<unsigned char*>(l.buf.data());
+}
+
+int commit(Session& s, const Level& l) {
+    File::Held& h = s.f.held;
+    if (h.on && l.ext) {
+        const Slot* sl = slot_of(h, l.block);
+        if (sl && sl->bytes == l.ext && sl->dirty) return 0;
+    }
+    return put_block(s.f, l.block, l.data());
 }
 
 int put_head(File& f, uint32_t root, uint32_t count) {

@@ -35,9 +35,11 @@ struct Checker {
         if (seen[block]) return fail(where + ": reached twice");
         seen[block] = 1;
         Level l;
+        Node n;
         int r = load(s, block, l);
+        if (r == 0) r = decode(f, s.count, block, l.data(), n);
+        unpin(s, l);   // decoded: the block itself is not needed any more
         if (r != 0) return fail(where + ": cannot be read or decoded");
-        const Node& n = l.node;
         if (n.n() > f.max_keys) return fail(where + ": " + std::to_string(n.n()) + " keys, more than M");
         for (int i = 0; i < n.n(); ++i) {
             if (lo && compare(f.key_type, n.keys[i], *lo) < 0) return fail(where + ": a key below its lower bound");

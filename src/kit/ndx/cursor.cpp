@@ -4,21 +4,39 @@
 // keeping / re-validating the walk position between sessions.
 #include "kit/ndx/tree.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ndx::detail {
 
+// The file as fstat shows it, against the one the kept interior blocks
+// were read from.
+static bool same_file(const File::Interior& ic, const struct stat& st) {
+    return ic.dev == static_cast<uint64_t>(st.st_dev) && ic.ino == static_cast<uint64_t>(st.st_ino) &&
+           ic.size == static_cast<int64_t>(st.st_size) && ic.mtime_s == st.st_mtim.tv_sec &&
+           ic.mtime_ns == st.st_mtim.tv_nsec && ic.ctime_s == st.st_ctim.tv_sec && ic.ctime_ns == st.st_ctim.tv_nsec;
+}
+
+static void note_file(File::Interior& ic, const struct stat& st) {
+    ic.dev = static_cast<uint64_t>(st.st_dev);
+    ic.ino = static_cast<uint64_t>(st.st_ino);
+    ic.size = static_cast<int64_t>(st.st_size);
+    ic.mtime_s = st.st_mtim.tv_sec;
+    ic.mtime_ns = st.st_mtim.tv_nsec;
+    ic.ctime_s = st.st_ctim.tv_sec;
+    ic.ctime_ns = st.st_ctim.tv_nsec;
+}
+
 // A rebuild writes a new file and renames it over the old one while it
 // holds the old one's write lock. Once the lock is ours, an open file that
 // lost its name has been replaced: the session goes on in the file that
 // now has the name (the walk keeps its (key, record) pair and finds its
 // place there). A name that is gone altogether leaves the old file in use.
-static int follow_replacement(Session& s, bool write) {
+// st is the session's fstat of the file, taken again after a move.
+static int follow_replacement(Session& s, bool write, struct stat& st) {
     File& f = s.f;
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) return NDX_E_IO;
     if (st.st_nlink > 0) return 0;
     int fd = ::open(f.path.c_str(), (f.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) return 0;
@@ -26,7 +44,10 @@ static int follow_replacement(Session& s, bool write) {
     ::close(f.fd);
     f.fd = fd;
     f.path_stack.clear();
-    return take_lock(s.lock, f.fd, write);
+    forget_interior(f);
+    int r = take_lock(s.lock, f.fd, write);
+    if (r != 0) return r;
+    return ::fstat(f.fd, &st) == 0 ? 0 : NDX_E_IO;
 }
 
 int begin(Session& s, bool write) {
@@ -37,14 +58,18 @@ int begin(Session& s, bool write) {
         // Nobody else writes: the header is the one kept in memory.
         s.root = f.held.root;
         s.count = f.held.count;
-        return trim_cache(f);
+        return held_session(f);
     }
     int r = take_lock(s.lock, f.fd, write);
     if (r != 0) return r;
-    if ((r = follow_replacement(s, write)) != 0) return r;
+    // One fstat serves the replacement check, the size check of a change
+    // and the check that the kept interior blocks still hold.
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return NDX_E_IO;
+    if ((r = follow_replacement(s, write, st)) != 0) return r;
     if ((r = read_block(f.fd, 0, s.scratch)) != 0) return r;
     Header h;
-    if ((r = parse_header(s.scratch, h)) != 0) return r;
+    if ((r = parse_header(reinterpret_cast<const unsigned char*>(s.scratch.data()), h, false)) != 0) return r;
     // The shape of the keys cannot change under an open file; when it did,
     // the file was rebuilt for another expression.
     if (h.key_len != f.key_len || h.key_type != f.key_type || h.group_len != f.group_len) return NDX_E_CORRUPT;
@@ -52,45 +77,105 @@ int begin(Session& s, bool write) {
     f.unique = h.unique;
     s.root = h.root;
     s.count = h.count;
+    File::Interior& ic = f.interior;
+    if (!ic.valid || !same_file(ic, st) || ic.root != h.root || ic.count != h.count) {
+        forget_interior(f);
+        note_file(ic, st);
+        ic.root = h.root;
+        ic.count = h.count;
+        ic.valid = true;
+    }
     if (write) {
-        struct stat st {};
-        if (::fstat(f.fd, &st) != 0) return NDX_E_IO;
         off_t want = static_cast<off_t>(s.count) * kBlock;
-        if (st.st_size < want) return NDX_E_CORRUPT;
+        if (st.st_size < want) {
+            forget_interior(f);
+            return NDX_E_CORRUPT;
+        }
         // A tail past the block count is what a change cut short left
         // behind; the file must be exactly that many blocks long.
-        if (st.st_size > want && ::ftruncate(f.fd, want) != 0) return NDX_E_IO;
+        if (st.st_size > want) {
+            forget_interior(f);
+            if (::ftruncate(f.fd, want) != 0) return NDX_E_IO;
+        }
     }
+    s.keep_interior = ic.valid;
+    return 0;
+}
+
+int end_change(Session& s) {
+    File& f = s.f;
+    if (f.held.on) return 0;
+    File::Interior& ic = f.interior;
+    struct stat st {};
+    if (!ic.valid || ::fstat(f.fd, &st) != 0) {
+        forget_interior(f);
+        return 0;
+    }
+    note_file(ic, st);
+    ic.root = s.root;
+    ic.count = s.count;
     return 0;
 }
 
 int load(Session& s, uint32_t block, Level& out) {
     if (block < 1 || block >= s.count) return NDX_E_CORRUPT;
-    int r = get_block(s.f, block, out.bytes);
+    const unsigned char* p = nullptr;
+    int r = fetch(s, block, out.buf, p);
     if (r != 0) return r;
-    return decode(s.f, s.count, block, out.bytes, out.node);
+    out.ext = p == reinterpret_cast<const unsigned char*>(out.buf.data()) ? nullptr : p;
+    out.block = block;
+    const File& f = s.f;
+    const int G = f.group_len;
+    const int n = static_cast<int>(get32(p) & 0xFFFF);
+    const bool leaf = get32(p + 4) == 0;
+    if (4 + n * G > kBlock || (!leaf && 4 + n * G + 4 > kBlock)) return NDX_E_CORRUPT;
+    out.n = n;
+    out.leaf = leaf;
+    if (leaf) {
+        for (int i = 0; i < n; ++i)
+            if (get32(p + 4 + i * G + 4) == 0) return NDX_E_CORRUPT;
+    } else {
+        for (int i = 0; i <= n; ++i) {
+            uint32_t k = get32(p + 4 + i * G);
+            if (k < 1 || k >= s.count) return NDX_E_CORRUPT;
+        }
+        keep_interior(s, out);
+    }
+    return 0;
 }
 
 // Goes down from the interior node at the end of the cursor, through its
 // current child, to a leaf: always the first child (leftmost) or the
 // trailing one.
 static int down(Session& s, Cursor& c, bool leftmost) {
-    while (!c.back().node.leaf) {
+    while (!c.back().leaf) {
         if (c.size() >= kMaxDepth) return NDX_E_CORRUPT;
-        uint32_t child = c.back().node.kids[c.back().idx];
-        Level l;
+        uint32_t child = child_at(s.f, c.back(), c.back().idx);
+        c.emplace_back();
+        Level& l = c.back();
         int r = load(s, child, l);
         if (r != 0) return r;
-        l.idx = leftmost ? 0 : (l.node.leaf ? l.node.n() - 1 : l.node.n());
-        c.push_back(std::move(l));
+        l.idx = leftmost ? 0 : (l.leaf ? l.n - 1 : l.n);
     }
     return 0;
 }
 
-int descend(Session& s, Cursor& c, const std::string& key) {
-    // The levels of the cursor are reused, with the buffers of their nodes.
+// The first entry of the node whose key is not below the probe (n when none).
+static int lower_bound(const File& f, const Level& l, const Probe& key) {
+    int lo = 0, hi = l.n;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (key.against(key_in(f, l, mid)) > 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int descend(Session& s, Cursor& c, const Probe& key) {
+    // The levels of the cursor are reused, with their buffers.
     uint32_t block = s.root;
-    const int type = s.f.key_type;
     for (size_t depth = 0;; ++depth) {
         if (depth >= kMaxDepth) {
             c.clear();
@@ -103,26 +188,28 @@ int descend(Session& s, Cursor& c, const std::string& key) {
             c.clear();
             return r;
         }
-        int n = l.node.n(), i = 0;
-        while (i < n && compare(type, key, l.node.keys[i]) > 0) ++i;
-        l.idx = i;
-        if (l.node.leaf) {
+        l.idx = lower_bound(s.f, l, key);
+        if (l.leaf) {
             c.resize(depth + 1);
             return 0;
         }
-        block = l.node.kids[i];
+        block = child_at(s.f, l, l.idx);
     }
 }
 
 int start(Session& s, Cursor& c, bool leftmost) {
-    c.clear();
-    Level l;
+    c.resize(1);
+    Level& l = c[0];
     int r = load(s, s.root, l);
     if (r != 0) return r;
-    l.idx = leftmost ? 0 : (l.node.leaf ? l.node.n() - 1 : l.node.n());
-    c.push_back(std::move(l));
+    l.idx = leftmost ? 0 : (l.leaf ? l.n - 1 : l.n);
     if ((r = down(s, c, leftmost)) != 0) return r;
     return leftmost ? settle_forward(s, c) : settle_back(s, c);
+}
+
+static void pop(Session& s, Cursor& c) {
+    if (s.unpin_behind) unpin(s, c.back());
+    c.pop_back();
 }
 
 int settle_forward(Session& s, Cursor& c) {
@@ -130,10 +217,10 @@ int settle_forward(Session& s, Cursor& c) {
         if (c.empty()) return 0;
         Level& leaf = c.back();
         if (leaf.idx < 0) leaf.idx = 0;
-        if (leaf.idx < leaf.node.n()) return 1;
+        if (leaf.idx < leaf.n) return 1;
         // Past this leaf: up to the first ancestor with a later child.
-        c.pop_back();
-        while (!c.empty() && c.back().idx + 1 >= static_cast<int>(c.back().node.kids.size())) c.pop_back();
+        pop(s, c);
+        while (!c.empty() && c.back().idx + 1 >= c.back().kids()) pop(s, c);
         if (c.empty()) return 0;
         ++c.back().idx;
         int r = down(s, c, true);
@@ -145,10 +232,10 @@ int settle_back(Session& s, Cursor& c) {
     for (;;) {
         if (c.empty()) return 0;
         Level& leaf = c.back();
-        if (leaf.idx >= leaf.node.n()) leaf.idx = leaf.node.n() - 1;
+        if (leaf.idx >= leaf.n) leaf.idx = leaf.n - 1;
         if (leaf.idx >= 0) return 1;
-        c.pop_back();
-        while (!c.empty() && c.back().idx <= 0) c.pop_back();
+        pop(s, c);
+        while (!c.empty() && c.back().idx <= 0) pop(s, c);
         if (c.empty()) return 0;
         --c.back().idx;
         int r = down(s, c, false);
@@ -168,43 +255,46 @@ int step_back(Session& s, Cursor& c) {
     return settle_back(s, c);
 }
 
-int find_pair(Session& s, Cursor& c, const std::string& key, uint32_t rec, bool& exact) {
+int pair_vs(const File& f, const Cursor& c, const Probe& key, uint32_t rec) {
+    int cmp = -key.against(key_at(f, c));
+    if (cmp != 0) return cmp;
+    uint32_t r = rec_at(f, c);
+    return r < rec ? -1 : (r > rec ? 1 : 0);
+}
+
+int find_pair(Session& s, Cursor& c, const Probe& key, uint32_t rec, bool& exact) {
     exact = false;
     int r = descend(s, c, key);
     if (r != 0) return r;
-    const int type = s.f.key_type;
     // A run of equal keys can span many leaves: look at each leaf's entries
     // from the cursor on, and move a whole leaf at a time.
     for (r = settle_forward(s, c); r == 1; r = settle_forward(s, c)) {
         Level& leaf = c.back();
-        for (int j = leaf.idx; j < leaf.node.n(); ++j) {
-            int cmp = compare_pair(type, leaf.node.keys[j], leaf.node.recs[j], key, rec);
+        for (; leaf.idx < leaf.n; ++leaf.idx) {
+            int cmp = pair_vs(s.f, c, key, rec);
             if (cmp >= 0) {
-                leaf.idx = j;
                 exact = cmp == 0;
                 return 1;
             }
         }
-        leaf.idx = leaf.node.n();
     }
     return r;
 }
 
 bool restore(Session& s, Cursor& c) {
     File& f = s.f;
-    c.clear();
     if (f.path_stack.empty() || f.root != s.root) return false;
-    std::string& raw = s.scratch;
-    for (const File::Step& st : f.path_stack) {
-        if (st.block >= s.count || get_block(f, st.block, raw) != 0 || raw != st.bytes) return false;
-        Level l;
-        l.bytes = raw;
-        if (decode(f, s.count, st.block, raw, l.node) != 0) return false;
+    c.resize(f.path_stack.size());
+    for (size_t i = 0; i < c.size(); ++i) {
+        const File::Step& st = f.path_stack[i];
+        Level& l = c[i];
+        if (st.bytes.size() != static_cast<size_t>(kBlock) || load(s, st.block, l) != 0 ||
+            std::memcmp(l.data(), st.bytes.data(), kBlock) != 0)
+            return false;
         l.idx = st.entry;
-        c.push_back(std::move(l));
     }
     const Level& leaf = c.back();
-    return leaf.node.leaf && leaf.idx >= 0 && leaf.idx < leaf.node.n();
+    return leaf.leaf && leaf.idx >= 0 && leaf.idx < leaf.n;
 }
 
 void save(Session& s, const Cursor& c, int where) {
@@ -219,12 +309,12 @@ void save(Session& s, const Cursor& c, int where) {
     f.path_stack.resize(c.size());
     for (size_t i = 0; i < c.size(); ++i) {
         File::Step& st = f.path_stack[i];
-        st.block = c[i].node.block;
+        st.block = c[i].block;
         st.entry = c[i].idx;
-        st.bytes.assign(c[i].bytes);
+        st.bytes.assign(reinterpret_cast<const char*>(c[i].data()), kBlock);
     }
-    f.cur_key = key_at(c);
-    f.cur_rec = rec_at(c);
+    f.cur_key.assign(reinterpret_cast<const char*>(key_at(f, c)), static_cast<size_t>(f.key_len));
+    f.cur_rec = rec_at(f, c);
 }
 
 }  // namespace ndx::detail

@@ -11,8 +11,10 @@
 // delete between the calls.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +88,9 @@ struct Settings {
     // Blocks that the files in held mode (see hold) keep in memory, all of
     // them together: 131072 blocks of 512 bytes are 64 MB.
     size_t cache_blocks = 131072;
+    // Interior blocks each file keeps between sessions in shared mode
+    // (4096 blocks are 2 MB, the interior of several million keys).
+    size_t interior_blocks = 4096;
 };
 Settings& settings();
 void settings_reset();
@@ -121,19 +126,49 @@ struct File {
 
     // Held mode (see hold): the header's root and block count and the
     // blocks read or written, kept in memory; dirty ones go to the file on
-    // write_back. Off in shared mode.
+    // write_back. Off in shared mode. Blocks live in slots that never move
+    // (a deque), so a cursor may point into them for a session; a clock
+    // over the slots picks the clean block to forget when the cache is full.
     struct Held {
+        struct Slot {
+            uint32_t block = 0;
+            uint32_t stamp = 0;     // the session that last used it: not to be forgotten in it
+            bool used = false;
+            bool dirty = false;
+            bool ref = false;       // used since the clock hand last passed
+            unsigned char bytes[512];
+        };
         bool on = false;
         bool head_dirty = false;
         uint32_t root = 0;
         uint32_t count = 0;
-        std::vector<std::string> blocks;   // by block number; empty = not cached
-        std::vector<char> is_dirty;        // by block number
+        uint32_t stamp = 0;                // the current session
+        std::deque<Slot> slots;
+        std::vector<uint32_t> spare;       // slots not in use
+        std::vector<uint32_t> where;       // by block number: slot + 1, 0 = not cached
         std::vector<uint32_t> dirty;       // the dirty blocks, in no order
-        size_t cached = 0;                 // blocks not empty
+        size_t cached = 0;                 // slots in use
+        size_t hand = 0;                   // the clock hand
     };
     Held held;
-    std::string io;   // the block buffer of every call, kept to spare an allocation per step
+    // Shared mode: interior blocks read in earlier sessions. The kit changes
+    // an interior block only when a split adds blocks, so they are trusted
+    // while the header's root and block count and the file as fstat shows it
+    // (device, inode, size, modification and change times) are what they
+    // were at the end of the last session; any other writer's change moves
+    // the times. Leaves are always read afresh.
+    struct Interior {
+        bool valid = false;
+        uint64_t dev = 0, ino = 0;
+        int64_t size = 0;
+        int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+        uint32_t root = 0, count = 0;
+        std::vector<uint32_t> where;                        // by block number: slot + 1, 0 = not kept
+        std::deque<std::array<unsigned char, 512>> slots;   // never move while kept
+    };
+    Interior interior;
+    std::string io;       // the block buffer of every call, kept to spare an allocation per step
+    std::string key_io;   // the full key of a change, likewise
 
     File() = default;
     ~File();
@@ -204,8 +239,9 @@ int has_key(File& f, const std::string& key);   // 1 held, 0 not, negative error
 // changed ones). write_back puts every change on the file under the index's
 // write lock (so that readers elsewhere never see half of a batch); let_go
 // writes back and leaves held mode. The cache is bounded by
-// settings().cache_blocks: past it, the file writes back and forgets its
-// clean blocks. A file closed while held writes back first.
+// settings().cache_blocks: at it, the file being used forgets clean blocks
+// not used lately (a clock), writing back first when only dirty ones are
+// left; a session never forgets the blocks it is using. A file closed while held writes back first.
 int hold(File& f);
 int write_back(File& f);
 int let_go(File& f);

@@ -11,15 +11,6 @@
 
 namespace ndx::detail {
 
-uint32_t get32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void put32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 static int get16(const unsigned char* p) { return p[0] | p[1] << 8; }
 
 static void put16(unsigned char* p, int v) {
@@ -30,9 +21,7 @@ static void put16(unsigned char* p, int v) {
 int group_length(int key_len) { return (8 + key_len + 3) / 4 * 4; }
 int max_keys_of(int group_len) { return (kBlock - 8) / group_len; }
 
-int parse_header(const std::string& block, Header& h) {
-    if (block.size() != static_cast<size_t>(kBlock)) return NDX_E_CORRUPT;
-    const auto* b = reinterpret_cast<const unsigned char*>(block.data());
+int parse_header(const unsigned char* b, Header& h, bool with_expr) {
     h.root = get32(b);
     h.count = get32(b + 4);
     h.key_len = get16(b + 12);
@@ -40,10 +29,12 @@ int parse_header(const std::string& block, Header& h) {
     h.key_type = get16(b + 16);
     h.group_len = get16(b + 18);
     h.unique = b[23] != 0;
-    size_t end = 24;
-    while (end < static_cast<size_t>(kBlock) && b[end] != 0) ++end;
-    h.expr.assign(block, 24, end - 24);
-    while (!h.expr.empty() && h.expr.back() == ' ') h.expr.pop_back();
+    if (with_expr) {
+        size_t end = 24;
+        while (end < static_cast<size_t>(kBlock) && b[end] != 0) ++end;
+        h.expr.assign(reinterpret_cast<const char*>(b) + 24, end - 24);
+        while (!h.expr.empty() && h.expr.back() == ' ') h.expr.pop_back();
+    }
 
     if (h.count < 2 || h.root < 1 || h.root >= h.count) return NDX_E_CORRUPT;
     if (h.key_type != 0 && h.key_type != 1) return NDX_E_CORRUPT;
@@ -91,8 +82,7 @@ int write_all(int fd, off_t offset, const char* data, size_t size) {
     return plat::write_full(fd, data, size, offset) ? 0 : NDX_E_IO;
 }
 
-int decode(const File& f, uint32_t count, uint32_t block, const std::string& raw, Node& out) {
-    const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
+int decode(const File& f, uint32_t count, uint32_t block, const unsigned char* b, Node& out) {
     const int G = f.group_len, K = f.key_len;
     int n = static_cast<int>(get32(b) & 0xFFFF);
     out.block = block;
@@ -134,6 +124,34 @@ std::string encode(const File& f, const Node& n) {
     }
     if (!n.leaf) put32(b + 4 + n.n() * G, n.kids[n.n()]);
     return raw;
+}
+
+// Puts a leaf of n entries in the form encode gives it.
+static void tidy_leaf(const File& f, unsigned char* b, int n) {
+    const int G = f.group_len, K = f.key_len;
+    put32(b, static_cast<uint32_t>(n));
+    for (int i = 0; i < n; ++i) {
+        unsigned char* e = b + 4 + i * G;
+        put32(e, 0);
+        std::memset(e + 8 + K, 0, static_cast<size_t>(G - 8 - K));
+    }
+    std::memset(b + 4 + n * G, 0, static_cast<size_t>(kBlock - 4 - n * G));
+}
+
+void leaf_insert(const File& f, unsigned char* b, int n, int at, const char* key, uint32_t rec) {
+    const int G = f.group_len;
+    unsigned char* e = b + 4 + at * G;
+    std::memmove(e + G, e, static_cast<size_t>((n - at) * G));
+    put32(e + 4, rec);
+    std::memcpy(e + 8, key, static_cast<size_t>(f.key_len));
+    tidy_leaf(f, b, n + 1);
+}
+
+void leaf_erase(const File& f, unsigned char* b, int n, int at) {
+    const int G = f.group_len;
+    unsigned char* e = b + 4 + at * G;
+    std::memmove(e, e + G, static_cast<size_t>((n - at - 1) * G));
+    tidy_leaf(f, b, n - 1);
 }
 
 int compare_pair(int key_type, const std::string& k1, uint32_t r1, const std::string& k2, uint32_t r2) {

@@ -1,10 +1,15 @@
 // Internal to the index part: blocks, the header, nodes, the index lock and
-// the cursor that walks the tree during one locked session.
+// the cursor that walks the tree during one locked session. The cursor reads
+// its nodes straight from the block bytes (a view: count, leaf flag, entry
+// i's child, record and key, G bytes apart); decoded nodes are built only
+// to split, to check and to write fresh trees.
 #pragma once
 
 #include "kit/ndx/ndx.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -13,6 +18,20 @@ namespace ndx::detail {
 
 constexpr int kBlock = 512;
 constexpr size_t kMaxDepth = 32;   // deeper than any real tree; guards against loops
+
+inline uint32_t get32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+inline void put32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+// The double of an 8-byte little-endian key.
+inline double get_double(const unsigned char* p) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(p[i]) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
 
 // Block 0 of the file.
 struct Header {
@@ -23,29 +42,18 @@ struct Header {
     int key_type = 0;
     int group_len = 0;
     bool unique = false;
-    std::string expr;
+    std::string expr;      // only read when asked for (at open)
 };
 // Reads and checks a header block. NDX_E_CORRUPT when it is not consistent.
-int parse_header(const std::string& block, Header& h);
+int parse_header(const unsigned char* block, Header& h, bool with_expr);
 std::string build_header(const Header& h);
 // G and M of a key length, as the kit writes them.
 int group_length(int key_len);
 int max_keys_of(int group_len);
 
-uint32_t get32(const unsigned char* p);
-void put32(unsigned char* p, uint32_t v);
-
 // Whole-block I/O: a short read (a block past the end) is NDX_E_CORRUPT.
 int read_block(int fd, uint32_t no, std::string& out);
 int write_all(int fd, off_t offset, const char* data, size_t size);
-// Block access of a session's file: through the cache in held mode, with
-// pread/pwrite otherwise.
-int get_block(File& f, uint32_t no, std::string& out);
-int put_block(File& f, uint32_t no, const std::string& bytes);
-// The header's root and count after a change (held mode: kept for write_back).
-int put_head(File& f, uint32_t root, uint32_t count);
-// Writes back and empties a held file's cache when all of them hold too much.
-int trim_cache(File& f);
 
 // A node decoded: a leaf has keys and records, an interior node keys and one
 // child more than keys.
@@ -57,14 +65,41 @@ struct Node {
     std::vector<uint32_t> kids;   // interior
     int n() const { return static_cast<int>(keys.size()); }
 };
-int decode(const File& f, uint32_t count, uint32_t block, const std::string& raw, Node& out);
+int decode(const File& f, uint32_t count, uint32_t block, const unsigned char* raw, Node& out);
 std::string encode(const File& f, const Node& n);
+
+// A leaf edited in place, leaving exactly the bytes encode writes for its
+// entries (count as 32 bits, child fields and padding zero, zero after the
+// last entry). b holds n entries; insert needs room for one more.
+void leaf_insert(const File& f, unsigned char* b, int n, int at, const char* key, uint32_t rec);
+void leaf_erase(const File& f, unsigned char* b, int n, int at);
 
 // Order of (key, record) pairs over full keys.
 int compare_pair(int key_type, const std::string& k1, uint32_t r1, const std::string& k2, uint32_t r2);
 // A key from the caller made K bytes long (character keys blank padded,
 // -0 made +0); false when it cannot be a key of the file.
 bool full_key(const File& f, const std::string& key, std::string& out);
+
+// A key searched for, compared with keys in the blocks: character keys as
+// unsigned bytes over the probe's length (a partial key is a prefix),
+// numeric keys as the doubles of their 8 bytes.
+struct Probe {
+    int type = 0;
+    const char* p = nullptr;
+    size_t len = 0;
+    double num = 0;
+    Probe(int key_type, const std::string& key)
+        : type(key_type), p(key.data()), len(key.size()),
+          num(key_type == 1 && key.size() == 8 ? get_double(reinterpret_cast<const unsigned char*>(key.data())) : 0) {}
+    // The probe against the K-byte key at k: <0, 0, >0.
+    int against(const unsigned char* k) const {
+        if (type == 1) {
+            double y = get_double(k);
+            return num < y ? -1 : (num > y ? 1 : 0);
+        }
+        return len == 0 ? 0 : std::memcmp(p, k, len);
+    }
+};
 
 // The index lock byte, held for one session. Released by the destructor.
 struct Lock {
@@ -77,14 +112,26 @@ struct Lock {
 int take_lock(Lock& l, int fd, bool write);
 void release(Lock& l);
 
-// One level of the path from the root: the node, its bytes as read, and the
-// entry (leaf) or child (interior) the path goes through.
+// One level of the path from the root: a node's block as a view, and the
+// entry (leaf) or child (interior) the path goes through. The bytes are
+// either in a cache (ext: the held cache, or the shared interior blocks),
+// valid for the session, or in buf.
 struct Level {
-    Node node;
-    std::string bytes;
+    uint32_t block = 0;
     int idx = 0;
+    int n = 0;
+    bool leaf = true;
+    const unsigned char* ext = nullptr;
+    std::string buf;
+    const unsigned char* data() const { return ext ? ext : reinterpret_cast<const unsigned char*>(buf.data()); }
+    int kids() const { return leaf ? 0 : n + 1; }
 };
 using Cursor = std::vector<Level>;
+
+inline const unsigned char* entry_at(const File& f, const Level& l, int i) { return l.data() + 4 + i * f.group_len; }
+inline uint32_t child_at(const File& f, const Level& l, int i) { return get32(entry_at(f, l, i)); }
+inline uint32_t rec_in(const File& f, const Level& l, int i) { return get32(entry_at(f, l, i) + 4); }
+inline const unsigned char* key_in(const File& f, const Level& l, int i) { return entry_at(f, l, i) + 8; }
 
 // One locked look at the tree: the lock, and the root and block count read
 // from the header after taking it.
@@ -93,28 +140,59 @@ struct Session {
     Lock lock;
     uint32_t root = 0;
     uint32_t count = 0;
+    bool keep_interior = false;   // shared mode: interior blocks read may be kept
+    // A walk of the whole tree with one cursor (and no copies of it): the
+    // blocks it leaves behind may be forgotten by the held cache within
+    // the session, so that the walk stays within the cache's bound.
+    bool unpin_behind = false;
     std::string& scratch;   // a block buffer for the session's reads (the file's)
     explicit Session(File& file) : f(file), scratch(file.io) {}
 };
 int begin(Session& s, bool write);
+// Reads a node into the level and checks its view: NDX_E_CORRUPT for a count
+// the block cannot hold, a leaf entry of record 0, a child outside the file.
 int load(Session& s, uint32_t block, Level& out);
+// After a change of a shared-mode session, still under its write lock: the
+// file as it is now is the one the kept interior blocks describe.
+int end_change(Session& s);
+
+// Block access of a session's file: through the held cache in held mode,
+// through the kept interior blocks (shared mode) otherwise. fetch leaves
+// p on the bytes, in a cache or in buf.
+int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p);
+int put_block(File& f, uint32_t no, const unsigned char* bytes);
+// The block of a level, to be edited in place and then committed: held mode
+// edits the cached block (marked dirty), shared mode the level's own copy.
+unsigned char* writable(Session& s, Level& l);
+int commit(Session& s, const Level& l);
+// The header's root and count after a change (held mode: kept for write_back).
+int put_head(File& f, uint32_t root, uint32_t count);
+// Held mode: a new session of the file, keeping the cache within its bound.
+int held_session(File& f);
+// Shared mode: keeps a copy of an interior block read in this session.
+void keep_interior(Session& s, const Level& l);
+// Held mode: the level's block is no longer in use in this session.
+void unpin(Session& s, const Level& l);
+void forget_interior(File& f);
 
 // Cursor moves. Those returning int give 1 when the cursor stands on an
 // entry, 0 when it ran off the tree, negative on error.
-int descend(Session& s, Cursor& c, const std::string& key);   // to the first entry >= key (maybe past a leaf)
-int start(Session& s, Cursor& c, bool leftmost);              // to the first / last leaf
+int descend(Session& s, Cursor& c, const Probe& key);   // to the first entry >= key (maybe past a leaf)
+int start(Session& s, Cursor& c, bool leftmost);        // to the first / last leaf
 int settle_forward(Session& s, Cursor& c);
 int settle_back(Session& s, Cursor& c);
 int step_forward(Session& s, Cursor& c);
 int step_back(Session& s, Cursor& c);
+// The entry at the cursor against (key, rec): <0, 0, >0.
+int pair_vs(const File& f, const Cursor& c, const Probe& key, uint32_t rec);
 // To the first entry >= (key, rec); exact when it is that pair.
-int find_pair(Session& s, Cursor& c, const std::string& key, uint32_t rec, bool& exact);
+int find_pair(Session& s, Cursor& c, const Probe& key, uint32_t rec, bool& exact);
 // The saved walk position of the file, when no block on its path changed.
 bool restore(Session& s, Cursor& c);
 // Keeps the cursor as the walk position (where as in File).
 void save(Session& s, const Cursor& c, int where);
 
-inline const std::string& key_at(const Cursor& c) { return c.back().node.keys[c.back().idx]; }
-inline uint32_t rec_at(const Cursor& c) { return c.back().node.recs[c.back().idx]; }
+inline const unsigned char* key_at(const File& f, const Cursor& c) { return key_in(f, c.back(), c.back().idx); }
+inline uint32_t rec_at(const File& f, const Cursor& c) { return rec_in(f, c.back(), c.back().idx); }
 
 }  // namespace ndx::detail

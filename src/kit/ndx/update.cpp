@@ -23,35 +23,38 @@ struct Write {
 // entry >= key; may move on through the leaves of a run of duplicates.
 // Returns 1 with the cursor at the insertion place, 0 when the pair is
 // there already, negative on error.
-int place_duplicate(Session& s, Cursor& c, const std::string& key, uint32_t rec) {
-    const int type = s.f.key_type;
+int place_duplicate(Session& s, Cursor& c, const Probe& key, uint32_t rec) {
+    const File& f = s.f;
     for (;;) {
         Level& leaf = c.back();
-        int n = leaf.node.n(), j = leaf.idx;
-        for (; j < n; ++j) {
-            int cmp = compare_pair(type, leaf.node.keys[j], leaf.node.recs[j], key, rec);
+        for (; leaf.idx < leaf.n; ++leaf.idx) {
+            int cmp = pair_vs(f, c, key, rec);
             if (cmp == 0) return 0;
-            if (cmp > 0) break;
+            if (cmp > 0) return 1;
         }
-        leaf.idx = j;
-        if (j < n) return 1;
         // Everything here sorts before the pair: it goes at the end of this
         // leaf unless the next entry still does (the run goes on).
         Cursor peek = c;
         int r = settle_forward(s, peek);
         if (r < 0) return r;
         if (r == 0) return 1;
-        int cmp = compare_pair(type, key_at(peek), rec_at(peek), key, rec);
+        int cmp = pair_vs(f, peek, key, rec);
         if (cmp == 0) return 0;
         if (cmp > 0) return 1;
         c = std::move(peek);
     }
 }
 
-// Inserts into the leaf at the cursor and splits what overflows, level by
-// level. Fills `fresh` (new blocks) and `changed` (existing blocks, bottom
-// up); may give the tree a new root.
-void add_and_split(Session& s, Cursor& at, const std::string& key, uint32_t rec, std::vector<Write>& fresh,
+// One level of the path of a split, decoded.
+struct Up {
+    Node node;
+    int idx = 0;
+};
+
+// Inserts into the leaf at the end of the path and splits what overflows,
+// level by level. Fills `fresh` (new blocks) and `changed` (existing blocks,
+// bottom up); may give the tree a new root.
+void add_and_split(Session& s, std::vector<Up>& at, const std::string& key, uint32_t rec, std::vector<Write>& fresh,
                    std::vector<Write>& changed) {
     const File& f = s.f;
     const int M = f.max_keys;
@@ -60,7 +63,7 @@ void add_and_split(Session& s, Cursor& at, const std::string& key, uint32_t rec,
     bool rightmost = true;
     for (size_t l = 0; l + 1 < at.size(); ++l)
         if (at[l].idx != at[l].node.n()) rightmost = false;
-    Level& leaf = at.back();
+    Up& leaf = at.back();
     if (leaf.idx != leaf.node.n()) rightmost = false;
     leaf.node.keys.insert(leaf.node.keys.begin() + leaf.idx, key);
     leaf.node.recs.insert(leaf.node.recs.begin() + leaf.idx, rec);
@@ -106,66 +109,105 @@ void add_and_split(Session& s, Cursor& at, const std::string& key, uint32_t rec,
         // In the parent the child becomes (left, its largest key) followed
         // by (right, the old separator); for the trailing child the right
         // half becomes the trailing child.
-        Level& parent = at[l - 1];
+        Up& parent = at[l - 1];
         parent.node.keys.insert(parent.node.keys.begin() + parent.idx, left_max);
         parent.node.kids.insert(parent.node.kids.begin() + parent.idx + 1, right.block);
     }
 }
+
+const unsigned char* bytes_of(const std::string& b) { return reinterpret_cast<const unsigned char*>(b.data()); }
 
 int write_changes(Session& s, uint32_t old_root, uint32_t old_count, const std::vector<Write>& fresh,
                   const std::vector<Write>& changed) {
     File& f = s.f;
     int r = 0;
     for (const Write& w : fresh)
-        if ((r = put_block(f, w.block, w.bytes)) != 0) return r;
+        if ((r = put_block(f, w.block, bytes_of(w.bytes))) != 0) return r;
     if (s.root != old_root || s.count != old_count) {
         if ((r = put_head(f, s.root, s.count)) != 0) return r;
     }
     for (auto w = changed.rbegin(); w != changed.rend(); ++w)
-        if ((r = put_block(f, w->block, w->bytes)) != 0) return r;
+        if ((r = put_block(f, w->block, bytes_of(w->bytes))) != 0) return r;
     return 0;
+}
+
+// The insert at the cursor: in the leaf's block when it has room, else by
+// splitting decoded nodes. The file is left as the session's change made it.
+int add_at(Session& s, Cursor& c, const std::string& key, uint32_t rec) {
+    File& f = s.f;
+    Level& leaf = c.back();
+    if (leaf.n < f.max_keys) {
+        unsigned char* b = writable(s, leaf);
+        leaf_insert(f, b, leaf.n, leaf.idx, key.data(), rec);
+        ++leaf.n;
+        return commit(s, leaf);
+    }
+    std::vector<Up> path(c.size());
+    for (size_t i = 0; i < c.size(); ++i) {
+        int r = decode(f, s.count, c[i].block, c[i].data(), path[i].node);
+        if (r != 0) return r;
+        path[i].idx = c[i].idx;
+    }
+    const uint32_t old_root = s.root, old_count = s.count;
+    std::vector<Write> fresh, changed;
+    add_and_split(s, path, key, rec, fresh, changed);
+    return write_changes(s, old_root, old_count, fresh, changed);
+}
+
+// Ends a change: the kept interior blocks follow it, or are dropped when it
+// failed half way.
+int finish_change(Session& s, int r) {
+    if (r != 0) {
+        forget_interior(s.f);
+        return r;
+    }
+    return end_change(s);
 }
 
 }  // namespace
 
 int insert(File& f, const std::string& key, uint32_t rec) {
-    std::string k;
+    std::string& k = f.key_io;
     if (rec == 0 || !full_key(f, key, k)) return NDX_E_ARG;
     Session s(f);
     int r = begin(s, true);
     if (r != 0) return r;
-    // One cursor for every insert, so that its node buffers are reused.
+    const Probe probe(f.key_type, k);
+    // One cursor for every insert, so that its buffers are reused.
     static Cursor c;
-    if ((r = descend(s, c, k)) != 0) return r;
+    if ((r = descend(s, c, probe)) != 0) return r;
     if (f.unique) {
-        Cursor peek = c;
-        if ((r = settle_forward(s, peek)) < 0) return r;
-        if (r == 1 && compare(f.key_type, k, key_at(peek)) == 0) return rec_at(peek) == rec ? 0 : 1;
+        const Level& leaf = c.back();
+        if (leaf.idx < leaf.n) {
+            if (probe.against(key_at(f, c)) == 0) return rec_at(f, c) == rec ? 0 : 1;
+        } else {
+            Cursor peek = c;
+            if ((r = settle_forward(s, peek)) < 0) return r;
+            if (r == 1 && probe.against(key_at(f, peek)) == 0) return rec_at(f, peek) == rec ? 0 : 1;
+        }
     } else {
-        if ((r = place_duplicate(s, c, k, rec)) <= 0) return r;
+        if ((r = place_duplicate(s, c, probe, rec)) <= 0) return r;
     }
-    const uint32_t old_root = s.root, old_count = s.count;
-    std::vector<Write> fresh, changed;
-    add_and_split(s, c, k, rec, fresh, changed);
-    return write_changes(s, old_root, old_count, fresh, changed);
+    return finish_change(s, add_at(s, c, k, rec));
 }
 
 int remove(File& f, const std::string& key, uint32_t rec) {
-    std::string k;
+    std::string& k = f.key_io;
     if (rec == 0 || !full_key(f, key, k)) return NDX_E_ARG;
     Session s(f);
     int r = begin(s, true);
     if (r != 0) return r;
-    Cursor c;
+    static Cursor c;
     bool exact = false;
-    if ((r = find_pair(s, c, k, rec, exact)) < 0) return r;
+    if ((r = find_pair(s, c, Probe(f.key_type, k), rec, exact)) < 0) return r;
     if (r == 0 || !exact) return 1;
     // Only the leaf changes: separators above may now be larger than their
     // subtree's largest key, which searching allows; an emptied leaf stays.
     Level& leaf = c.back();
-    leaf.node.keys.erase(leaf.node.keys.begin() + leaf.idx);
-    leaf.node.recs.erase(leaf.node.recs.begin() + leaf.idx);
-    return put_block(f, leaf.node.block, encode(f, leaf.node));
+    unsigned char* b = writable(s, leaf);
+    leaf_erase(f, b, leaf.n, leaf.idx);
+    --leaf.n;
+    return finish_change(s, commit(s, leaf));
 }
 
 }  // namespace ndx

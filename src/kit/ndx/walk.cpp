@@ -7,6 +7,8 @@
 // tree between calls.
 #include "kit/ndx/tree.h"
 
+#include <cstring>
+
 namespace ndx {
 
 using namespace detail;
@@ -19,7 +21,7 @@ long finish(Session& s, const Cursor& c, int r, int off) {
     if (r < 0) return r;
     if (r == 1) {
         save(s, c, kOn);
-        return static_cast<long>(rec_at(c));
+        return static_cast<long>(rec_at(s.f, c));
     }
     save(s, c, off);
     return 0;
@@ -37,9 +39,10 @@ int step_in_leaf(Session& s, int dir, long& rec) {
     if (f.where != kOn || f.path_stack.empty() || f.root != s.root) return 0;
     File::Step& leaf = f.path_stack.back();
     if (leaf.block < 1 || leaf.block >= s.count) return 0;
-    std::string& raw = s.scratch;
-    if (get_block(f, leaf.block, raw) != 0 || raw != leaf.bytes) return 0;
-    const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
+    const unsigned char* b = nullptr;
+    if (fetch(s, leaf.block, s.scratch, b) != 0 || leaf.bytes.size() != static_cast<size_t>(kBlock) ||
+        std::memcmp(b, leaf.bytes.data(), kBlock) != 0)
+        return 0;
     const int G = f.group_len;
     int n = static_cast<int>(get32(b) & 0xFFFF);
     int i = leaf.entry + dir;
@@ -67,9 +70,10 @@ long seek(File& f, const std::string& key, bool& found) {
     Session s(f);
     int r = begin(s, false);
     if (r != 0) return r;
-    static Cursor c;   // kept between seeks, so that its node buffers are reused
-    if ((r = descend(s, c, target)) == 0) r = settle_forward(s, c);
-    if (r == 1) found = compare(f.key_type, target, key_at(c)) == 0;
+    static Cursor c;   // kept between seeks, so that its buffers are reused
+    const Probe probe(f.key_type, target);
+    if ((r = descend(s, c, probe)) == 0) r = settle_forward(s, c);
+    if (r == 1) found = probe.against(key_at(f, c)) == 0;
     return finish(s, c, r, kPastLast);
 }
 
@@ -104,7 +108,7 @@ long next(File& f) {
         r = step_forward(s, c);
     } else {
         bool exact = false;
-        r = find_pair(s, c, f.cur_key, f.cur_rec, exact);
+        r = find_pair(s, c, Probe(f.key_type, f.cur_key), f.cur_rec, exact);
         if (r == 1 && exact && f.where == kOn) r = step_forward(s, c);
     }
     return finish(s, c, r, kPastLast);
@@ -125,7 +129,7 @@ long prev(File& f) {
     } else {
         // The entry before the first one at or after the pair.
         bool exact = false;
-        r = find_pair(s, c, f.cur_key, f.cur_rec, exact);
+        r = find_pair(s, c, Probe(f.key_type, f.cur_key), f.cur_rec, exact);
         if (r == 1)
             r = step_back(s, c);
         else if (r == 0)
@@ -142,7 +146,7 @@ long locate(File& f, const std::string& key, uint32_t rec) {
     if (r != 0) return r;
     Cursor c;
     bool exact = false;
-    r = find_pair(s, c, k, rec, exact);
+    r = find_pair(s, c, Probe(f.key_type, k), rec, exact);
     if (r < 0) return r;
     if (r == 1 && exact) return finish(s, c, 1, kOn);
     save(s, c, kBetween);
@@ -157,10 +161,11 @@ int has_key(File& f, const std::string& key) {
     Session s(f);
     int r = begin(s, false);
     if (r != 0) return r;
-    Cursor c;
-    if ((r = descend(s, c, k)) == 0) r = settle_forward(s, c);
+    static Cursor c;
+    const Probe probe(f.key_type, k);
+    if ((r = descend(s, c, probe)) == 0) r = settle_forward(s, c);
     if (r < 0) return r;
-    return r == 1 && compare(f.key_type, k, key_at(c)) == 0 ? 1 : 0;
+    return r == 1 && probe.against(key_at(f, c)) == 0 ? 1 : 0;
 }
 
 int entries(File& f, std::vector<std::pair<std::string, uint32_t>>& out) {
@@ -168,8 +173,11 @@ int entries(File& f, std::vector<std::pair<std::string, uint32_t>>& out) {
     Session s(f);
     int r = begin(s, false);
     if (r != 0) return r;
+    s.unpin_behind = true;
     Cursor c;
-    for (r = start(s, c, true); r == 1; r = step_forward(s, c)) out.emplace_back(key_at(c), rec_at(c));
+    for (r = start(s, c, true); r == 1; r = step_forward(s, c)) 
+        out.emplace_back(std::string(reinterpret_cast<const char*>(key_at(f, c)), static_cast<size_t>(f.key_len)),
+                         rec_at(f, c));
     return r < 0 ? r : 0;
 }
 

@@ -1,0 +1,295 @@
+// The blocks an index file keeps between calls: in shared mode the interior
+// blocks, which must give way to every change another process (or a raw
+// write without locks) makes; in held mode the bounded cache, which forgets
+// clean blocks and writes back dirty ones in the safe order. Damaged blocks
+// give NDX_E_CORRUPT whichever way they are reached.
+#include "ndx_fixture.h"
+
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace ndxtest;
+
+std::string read_file(const std::string& p) {
+    std::string out;
+    int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) return out;
+    char buf[4096];
+    ssize_t r;
+    while ((r = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(r));
+    ::close(fd);
+    return out;
+}
+
+// Writes bytes into the file without any lock, and gives it a modification
+// time of its own (as a tool that edits the file in place would leave it).
+void raw_write(const std::string& p, off_t at, const std::string& bytes, time_t mtime) {
+    int fd = ::open(p.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+}
+
+uint32_t u32(const std::string& b, size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
+           static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+std::string le32(uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+}
+
+int wait_child(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+class SharedBlocks : public IndexTest {};
+
+TEST_F(SharedBlocks, AChildsSplitsAndLeafChangesAreSeen) {
+    // Even numbers in the index; the parent searches (keeping the interior
+    // blocks), a child adds every odd number (splitting nodes up to the
+    // root) and removes the multiples of ten (leaves only), and the parent
+    // must find exactly what is there now.
+    const int N = 2000;
+    std::vector<Pair> in;
+    for (int i = 0; i < N; ++i) in.emplace_back(num(2 * i), static_cast<uint32_t>(2 * i + 1));
+    const std::string p = path("S.NDX");
+    ASSERT_EQ(ndx::create(p, num_expr(), false, in), 0);
+    ndx::File f;
+    ASSERT_EQ(ndx::open(f, p), 0);
+    bool found = false;
+    for (int v = 0; v < 2 * N; v += 2) ASSERT_EQ(ndx::seek(f, num(v), found), v + 1);
+    ASSERT_TRUE(f.interior.valid);
+    ASSERT_GT(f.interior.slots.size(), 0u) << "searches keep the interior blocks";
+    const uint32_t count_before = u32(read_file(p), 4);
+
+    for (int phase = 0; phase < 2; ++phase) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ndx::File c;
+            if (ndx::open(c, p) != 0) ::_exit(2);
+            for (int v = 0; v < 2 * N; ++v) {
+                if (phase == 0 && v % 2 == 1 && ndx::insert(c, num(v), static_cast<uint32_t>(v + 1)) != 0) ::_exit(3);
+                if (phase == 1 && v % 10 == 0 && ndx::remove(c, num(v), static_cast<uint32_t>(v + 1)) != 0) ::_exit(4);
+            }
+            ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(wait_child(pid), 0);
+        if (phase == 0) { EXPECT_GT(u32(read_file(p), 4), count_before) << "the child split nodes"; }
+        for (int v = 0; v < 2 * N; ++v) {
+            const bool there = phase == 0 || v % 10 != 0;
+            long r = ndx::seek(f, num(v), found);
+            EXPECT_EQ(found, there) << v;
+            if (there) { EXPECT_EQ(r, v + 1) << v; }
+        }
+    }
+    std::vector<Pair> all;
+    ASSERT_EQ(ndx::entries(f, all), 0);
+    EXPECT_EQ(all.size(), static_cast<size_t>(2 * N - N / 5));
+    expect_sound(f);
+}
+
+TEST_F(SharedBlocks, ARawRewriteInPlaceWithoutLocksIsSeen) {
+    // Two trees of the same shape (same root and block count), one of keys
+    // A..., the other of keys B... . The second is written over the first in
+    // place, without locks, as a tool that ignores them would: the kept
+    // interior blocks of the first must not be used for the second.
+    std::vector<Pair> a, b;
+    for (uint32_t i = 0; i < 2000; ++i) {
+        a.emplace_back(pad("A" + std::to_string(10000 + i), 6), i + 1);
+        b.emplace_back(pad("B" + std::to_string(10000 + i), 6), i + 5001);
+    }
+    const std::string p = path("A.NDX"), q = path("B.NDX");
+    ASSERT_EQ(ndx::create(p, char_expr(6), false, a), 0);
+    ASSERT_EQ(ndx::create(q, char_expr(6), false, b), 0);
+    const std::string other = read_file(q);
+    ASSERT_EQ(other.size(), read_file(p).size());
+    ASSERT_EQ(other.substr(0, 8), read_file(p).substr(0, 8)) << "same root and count";
+
+    ndx::File f;
+    ASSERT_EQ(ndx::open(f, p), 0);
+    bool found = false;
+    for (uint32_t i = 0; i < 2000; i += 7) ASSERT_EQ(ndx::seek(f, pad("A" + std::to_string(10000 + i), 6), found), i + 1);
+    ASSERT_GT(f.interior.slots.size(), 0u);
+    raw_write(p, 0, other, 978307200);   // 2001-01-01
+    for (uint32_t i = 0; i < 2000; i += 7) {
+        EXPECT_EQ(ndx::seek(f, pad("B" + std::to_string(10000 + i), 6), found), i + 5001) << i;
+        EXPECT_TRUE(found) << i;
+    }
+    ndx::seek(f, "A1", found);
+    EXPECT_FALSE(found);
+}
+
+TEST_F(SharedBlocks, OwnChangesKeepTheInteriorBlocks) {
+    // The handle's own inserts (with splits) and removes leave its kept
+    // interior blocks in use and right; another handle's change drops them.
+    const std::string p = path("O.NDX");
+    ASSERT_EQ(ndx::create(p, char_expr(100), false, {}), 0);   // four keys a node: splits often
+    ndx::File f, g;
+    ASSERT_EQ(ndx::open(f, p), 0);
+    ASSERT_EQ(ndx::open(g, p), 0);
+    Model model{PairLess{0}};
+    std::mt19937 rng(3);
+    bool found = false;
+    for (uint32_t r = 1; r <= 400; ++r) {
+        std::string k = pad("k" + std::to_string(rng() % 1000), 100);
+        ASSERT_EQ(ndx::insert(f, k, r), 0);
+        model.insert({k, r});
+        if (r % 5 == 0) {
+            const Pair& gone = *model.begin();
+            ASSERT_EQ(ndx::remove(f, gone.first, gone.second), 0);
+            model.erase(model.begin());
+        }
+        ASSERT_TRUE(f.interior.valid);
+        if (r > 100) { ASSERT_GT(f.interior.slots.size(), 0u) << r; }
+    }
+    for (const Pair& e : model) {
+        ndx::seek(f, e.first, found);
+        EXPECT_TRUE(found);
+    }
+    ASSERT_EQ(ndx::insert(g, pad("zzz", 100), 999), 0);
+    EXPECT_EQ(ndx::seek(f, "zzz", found), 999);
+    EXPECT_TRUE(found);
+    std::vector<Pair> all;
+    model.insert({pad("zzz", 100), 999});
+    ASSERT_EQ(ndx::entries(f, all), 0);
+    EXPECT_EQ(all, model_list(model));
+    expect_sound(f);
+}
+
+TEST_F(SharedBlocks, DamagedBlocksAreCorruptNotFollowed) {
+    // K = 100: four keys a node, a tree four levels deep. Each damage is
+    // made in the root or in the first leaf, after the handle has kept the
+    // interior blocks, and again for a handle in held mode.
+    std::vector<Pair> in;
+    for (uint32_t r = 1; r <= 200; ++r) in.emplace_back(pad("k" + std::to_string(1000 + r), 100), r);
+    const std::string p = path("D.NDX");
+    ASSERT_EQ(ndx::create(p, char_expr(100), false, in), 0);
+    const std::string good = read_file(p);
+    const uint32_t root = u32(good, 0), count = u32(good, 4);
+    // The first leaf: down the first children from the root.
+    uint32_t leaf = root;
+    while (u32(good, size_t(leaf) * 512 + 4) != 0) leaf = u32(good, size_t(leaf) * 512 + 4);
+    const int G = 108;
+    struct Damage { const char* what; uint32_t block; size_t at; std::string bytes; };
+    const Damage cases[] = {
+        {"interior count past the block", root, 0, le32(5)},
+        {"interior count far past the block", root, 0, le32(0xFFFF)},
+        {"interior first child 0 (read as a leaf of record 0)", root, 4, le32(0)},
+        {"interior trailing child 0", root, 4 + size_t(u32(good, size_t(root) * 512)) * G, le32(0)},
+        {"interior child past the block count", root, 4, le32(count)},
+        {"interior child far out", root, 4, le32(0xFFFFFFF0)},
+        {"leaf count past the block", leaf, 0, le32(5)},
+        {"leaf record 0", leaf, 8, le32(0)},
+    };
+    time_t stamp = 1000000000;
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        for (int held = 0; held < 2; ++held) {
+            raw_write(p, 0, good, ++stamp);
+            ndx::File f;
+            ASSERT_EQ(ndx::open(f, p), 0);
+            bool found = false;
+            ASSERT_EQ(ndx::seek(f, in[0].first, found), 1);   // keeps the interior blocks
+            raw_write(p, off_t(d.block) * 512 + off_t(d.at), d.bytes, ++stamp);
+            if (held) { ASSERT_EQ(ndx::hold(f), 0); }
+            EXPECT_EQ(ndx::first(f), ndx::NDX_E_CORRUPT);
+            EXPECT_EQ(ndx::seek(f, in[0].first, found), ndx::NDX_E_CORRUPT);
+            EXPECT_EQ(ndx::insert(f, in[0].first, 500), ndx::NDX_E_CORRUPT);
+            EXPECT_EQ(ndx::remove(f, in[1].first, 2), ndx::NDX_E_CORRUPT);
+            std::string problem;
+            EXPECT_EQ(ndx::check(f, problem), ndx::NDX_E_CORRUPT);
+            EXPECT_EQ(ndx::let_go(f), 0);
+        }
+    }
+}
+
+class HeldBlocks : public IndexTest {};
+
+TEST_F(HeldBlocks, TheCacheStaysWithinItsBoundAndWritesBackSafely) {
+    // 3000 keys of 10 bytes (about 130 blocks) held in a cache of 16: random
+    // inserts and removes, with a second handle in shared mode looking at
+    // the file meanwhile. The bound holds at every step, what the file
+    // shows is always a sound tree, and some changes reach it before the
+    // end (written back to make room), all of them at let_go.
+    std::vector<Pair> in;
+    for (uint32_t r = 1; r <= 3000; ++r) in.emplace_back(pad(std::to_string(r * 7919 % 100000), 10), r);
+    const std::string p = path("H.NDX");
+    ASSERT_EQ(ndx::create(p, char_expr(10), false, in), 0);
+    Model model{PairLess{0}};
+    for (const Pair& e : in) model.insert(e);
+    ndx::settings().cache_blocks = 16;
+    ndx::cache_use() = ndx::CacheUse{};
+    ndx::File f, look;
+    ASSERT_EQ(ndx::open(f, p), 0);
+    ASSERT_EQ(ndx::open(look, p), 0);
+    ASSERT_EQ(ndx::hold(f), 0);
+    std::mt19937 rng(9);
+    for (int i = 0; i < 1500; ++i) {
+        uint32_t rec = 3001 + static_cast<uint32_t>(i);
+        std::string k = pad(std::to_string(rng() % 100000), 10);
+        ASSERT_EQ(ndx::insert(f, k, rec), 0);
+        model.insert({k, rec});
+        if (i % 4 == 0) {
+            auto it = model.begin();
+            std::advance(it, rng() % model.size());
+            ASSERT_EQ(ndx::remove(f, it->first, it->second), 0);
+            model.erase(it);
+        }
+        ASSERT_LE(f.held.cached, 16u) << i;
+        if (i % 300 == 0) expect_sound(look);
+    }
+    EXPECT_LE(ndx::cache_use().peak, 16u);
+    std::vector<Pair> all, seen;
+    ASSERT_EQ(ndx::entries(f, all), 0);
+    EXPECT_EQ(all, model_list(model));
+    EXPECT_LE(f.held.cached, 16u);
+    ASSERT_EQ(ndx::entries(look, seen), 0);
+    EXPECT_GT(seen.size(), in.size()) << "no change was written back to make room";
+    expect_sound(look);
+    ASSERT_EQ(ndx::let_go(f), 0);
+    EXPECT_EQ(ndx::cache_use().blocks, 0u);
+    ASSERT_EQ(ndx::entries(look, seen), 0);
+    EXPECT_EQ(seen, model_list(model));
+    expect_sound(look);
+}
+
+TEST_F(HeldBlocks, RepeatedSearchesKeepTheirBlocks) {
+    // Blocks in use are the ones kept: searching the same few keys again
+    // and again after a full walk reads nothing new once they are cached.
+    std::vector<Pair> in;
+    for (uint32_t r = 1; r <= 3000; ++r) in.emplace_back(pad(std::to_string(100000 + r), 10), r);
+    const std::string p = path("R.NDX");
+    ASSERT_EQ(ndx::create(p, char_expr(10), false, in), 0);
+    ndx::settings().cache_blocks = 20;
+    ndx::File f;
+    ASSERT_EQ(ndx::open(f, p), 0);
+    ASSERT_EQ(ndx::hold(f), 0);
+    std::vector<Pair> all;
+    ASSERT_EQ(ndx::entries(f, all), 0);
+    ASSERT_EQ(all.size(), in.size());
+    bool found = false;
+    for (int round = 0; round < 3; ++round)
+        for (uint32_t r : {5u, 1500u, 2999u}) ASSERT_EQ(ndx::seek(f, pad(std::to_string(100000 + r), 10), found), r);
+    // Remove the file's bytes under the cache: the blocks still in use are
+    // answered from memory, which a held file may rely on.
+    const std::string saved = read_file(p);
+    raw_write(p, 512, std::string(saved.size() - 512, '\0'), 978307200);
+    for (uint32_t r : {5u, 1500u, 2999u}) EXPECT_EQ(ndx::seek(f, pad(std::to_string(100000 + r), 10), found), r);
+    EXPECT_LE(f.held.cached, 20u);
+    raw_write(p, 0, saved, 978307200);
+    EXPECT_EQ(ndx::let_go(f), 0);
+}
+
+}  // namespace

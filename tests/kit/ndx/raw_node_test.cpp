@@ -1,0 +1,205 @@
+// Keys compared on the block bytes and leaves edited in place: the probe's
+// order against the key order of the index, the edited block against a
+// fresh encode of the same entries, and every block a run of changes leaves
+// behind against the encode of its own entries.
+#include "kit/ndx/tree.h"
+#include "ndx_fixture.h"
+
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+using namespace ndxtest;
+using namespace ndx::detail;
+
+int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+const unsigned char* bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+TEST(RawCompare, ProbeOrdersKeysAsTheIndexDoes) {
+    struct Case { const char* what; int type; std::string probe; std::string key; int want; };
+    const std::string neg_zero = [] {
+        double z = -0.0;
+        uint64_t bits = std::bit_cast<uint64_t>(z);
+        std::string k(8, '\0');
+        for (int i = 0; i < 8; ++i) k[i] = static_cast<char>(bits >> (8 * i));
+        return k;
+    }();
+    const Case cases[] = {
+        {"equal full keys", 0, "ABC  ", "ABC  ", 0},
+        {"a partial key is a prefix", 0, "AB", "ABC  ", 0},
+        {"an empty probe matches every key", 0, "", "ZZZZZ", 0},
+        {"blank padding sorts before letters", 0, "AB   ", "ABC  ", -1},
+        {"the probe's blank counts", 0, "AB ", "ABC  ", -1},
+        {"later byte decides", 0, "ABD", "ABC  ", 1},
+        {"case matters", 0, "abc", "ABC  ", 1},
+        {"bytes are unsigned", 0, "\xE9", "z    ", 1},
+        {"NUL below blank", 0, std::string("A\0", 2), "A    ", -1},
+        {"numbers: 1 below 2", 1, num(1), num(2), -1},
+        {"numbers: -2 below -1 (bytes say otherwise)", 1, num(-2), num(-1), -1},
+        {"numbers: -1 below 0.5", 1, num(-1), num(0.5), -1},
+        {"numbers: -0.25 above -0.5", 1, num(-0.25), num(-0.5), 1},
+        {"numbers: -0 equals +0", 1, neg_zero, num(0), 0},
+        {"numbers: +0 equals -0", 1, num(0), neg_zero, 0},
+        {"numbers: huge", 1, num(1e300), num(-1e300), 1},
+        {"numbers: equal", 1, num(12345.67), num(12345.67), 0},
+    };
+    for (const Case& c : cases) {
+        Probe p(c.type, c.probe);
+        EXPECT_EQ(sign(p.against(bytes(c.key))), c.want) << c.what;
+        // The same order as the index's own compare of whole strings.
+        EXPECT_EQ(sign(ndx::compare(c.type, c.probe, c.key)), c.want) << c.what;
+    }
+}
+
+// A leaf of the given keys with records 1, 2, ... in a File of key length K.
+ndx::File shape(int key_len) {
+    ndx::File f;
+    f.key_type = 0;
+    f.key_len = key_len;
+    f.group_len = group_length(key_len);
+    f.max_keys = max_keys_of(f.group_len);
+    return f;
+}
+
+Node leaf_of(int n, int key_len, int skip = -1) {
+    Node node;
+    for (int i = 0; i < n; ++i) {
+        if (i == skip) continue;
+        node.keys.push_back(pad("k" + std::to_string(100 + i), static_cast<size_t>(key_len)));
+        node.recs.push_back(static_cast<uint32_t>(1000 + i));
+    }
+    return node;
+}
+
+TEST(RawEdit, InsertAndEraseGiveTheBytesOfAFreshEncode) {
+    // K = 10 (G = 20, no padding) and K = 5 (G = 16, three padding bytes).
+    for (int K : {10, 5}) {
+        ndx::File f = shape(K);
+        const int M = f.max_keys;
+        struct Case { const char* what; int n; int at; };   // n: entries with the one at `at`
+        const Case cases[] = {
+            {"into an empty leaf", 1, 0},
+            {"first place", 6, 0},
+            {"middle", 6, 2},
+            {"last place", 6, 5},
+            {"filling the leaf, first", M, 0},
+            {"filling the leaf, last", M, M - 1},
+            {"filling the leaf, middle", M, M / 2},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", K " + std::to_string(K));
+            // Before: the leaf without entry `at`; after: with it.
+            Node before = leaf_of(c.n, K, c.at), after = leaf_of(c.n, K);
+            std::string block = encode(f, before);
+            leaf_insert(f, reinterpret_cast<unsigned char*>(block.data()), before.n(), c.at, after.keys[c.at].data(),
+                        after.recs[c.at]);
+            EXPECT_EQ(block, encode(f, after));
+            // And back again.
+            leaf_erase(f, reinterpret_cast<unsigned char*>(block.data()), after.n(), c.at);
+            EXPECT_EQ(block, encode(f, before));
+        }
+        // The last entry of a one-entry leaf: an empty leaf.
+        Node one = leaf_of(1, K), none;
+        std::string block = encode(f, one);
+        leaf_erase(f, reinterpret_cast<unsigned char*>(block.data()), 1, 0);
+        EXPECT_EQ(block, encode(f, none));
+    }
+}
+
+TEST(RawEdit, AnotherWritersLeftoversAreWrittenAsEncodeWritesThem) {
+    // Garbage in the padding, in the child fields after the first, in the
+    // high half of the count and after the last entry: the edited block is
+    // still exactly the encode of its entries.
+    ndx::File f = shape(5);
+    Node before = leaf_of(6, 5, 3), after = leaf_of(6, 5);
+    std::string block = encode(f, before);
+    auto* b = reinterpret_cast<unsigned char*>(block.data());
+    b[2] = 0x77;
+    for (int i = 1; i < before.n(); ++i) {
+        put32(b + 4 + i * f.group_len, 0xABCD);
+        b[4 + i * f.group_len + 8 + 5] = 'x';
+    }
+    std::memset(b + 4 + before.n() * f.group_len, 0x55, 40);
+    leaf_insert(f, b, before.n(), 3, after.keys[3].data(), after.recs[3]);
+    EXPECT_EQ(block, encode(f, after));
+}
+
+class RawFile : public IndexTest {};
+
+// Every node block of the file is exactly the encode of what it holds.
+void expect_blocks_canonical(ndx::File& f, const std::string& p) {
+    std::string all;
+    int fd = ::open(p.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buf[4096];
+    ssize_t r;
+    while ((r = ::read(fd, buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(r));
+    ::close(fd);
+    const uint32_t count = static_cast<uint32_t>(all.size() / 512);
+    for (uint32_t b = 1; b < count; ++b) {
+        Node n;
+        std::string block = all.substr(size_t(b) * 512, 512);
+        ASSERT_EQ(decode(f, count, b, bytes(block), n), 0) << "block " << b;
+        EXPECT_EQ(block, encode(f, n)) << "block " << b;
+    }
+}
+
+TEST_F(RawFile, DuplicateRunsAcrossLeavesEditedInPlaceMatchHeldMode) {
+    // Runs of equal keys many leaves long (K = 8 characters: 25 a node),
+    // entries added and taken out inside the runs, at their ends and at the
+    // ends of leaves, once step by step and once held with a small cache.
+    std::vector<Pair> in;
+    for (uint32_t r = 1; r <= 600; ++r) in.emplace_back(pad(r % 3 == 0 ? "SAME" : "K" + std::to_string(r % 7), 8), r);
+    std::vector<std::pair<bool, Pair>> ops;
+    std::mt19937 rng(23);
+    for (int i = 0; i < 700; ++i) {
+        bool add = rng() % 3 != 0;
+        uint32_t rec = add ? 600 + static_cast<uint32_t>(rng() % 900) : 1 + static_cast<uint32_t>(rng() % 1500);
+        std::string key = rec % 3 == 0 ? "SAME" : "K" + std::to_string(rec % 7);
+        ops.push_back({add, {pad(key, 8), rec}});
+    }
+    Model model{PairLess{0}};
+    for (const Pair& e : in) model.insert(e);
+    std::string files[2];
+    for (int held = 0; held < 2; ++held) {
+        const std::string p = path(held ? "H.NDX" : "S.NDX");
+        ASSERT_EQ(ndx::create(p, char_expr(8), false, in), 0);
+        ndx::settings().cache_blocks = 6;
+        ndx::File f;
+        ASSERT_EQ(ndx::open(f, p), 0);
+        if (held) {
+            ASSERT_EQ(ndx::hold(f), 0);
+        }
+        for (const auto& [add, e] : ops) {
+            int r = add ? ndx::insert(f, e.first, e.second) : ndx::remove(f, e.first, e.second);
+            ASSERT_GE(r, 0);
+            if (!held) {
+                EXPECT_EQ(r, add || model.count(e) ? 0 : 1);
+                if (add)
+                    model.insert(e);
+                else
+                    model.erase(e);
+            }
+        }
+        if (held) {
+            ASSERT_EQ(ndx::let_go(f), 0);
+        }
+        EXPECT_EQ(ndx::cache_use().blocks, 0u);
+        std::vector<Pair> all;
+        ASSERT_EQ(ndx::entries(f, all), 0);
+        EXPECT_EQ(all, model_list(model));
+        expect_sound(f);
+        expect_blocks_canonical(f, p);
+        int fd = ::open(p.c_str(), O_RDONLY);
+        char buf[4096];
+        ssize_t r;
+        while ((r = ::read(fd, buf, sizeof buf)) > 0) files[held].append(buf, static_cast<size_t>(r));
+        ::close(fd);
+    }
+    EXPECT_EQ(files[0], files[1]) << "held mode wrote other bytes than the step-by-step changes";
+}
+
+}  // namespace
