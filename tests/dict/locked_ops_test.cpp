@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../xbase_index.h"
+#include "../kit/xbase_listing.h"
 #include "dict/main_menu.h"
 #include "dict/menu_ops.h"
 
@@ -76,7 +76,7 @@ void PrintTo(const Operation& o, std::ostream* os) { *os << o.what; }
 class Ops : public LockedOps, public ::testing::WithParamInterface<Operation> {};
 
 TEST_P(Ops, IndexesAgreeWithAnIndependentReaderAfterwards) {
-    if (!xbase_index::present()) {
+    if (!kittest::xbase_present()) {
         if (std::getenv("CI")) FAIL() << "Debian's libdbd-xbase-perl (XBase::Index) is needed";
         GTEST_SKIP() << "no XBase::Index here";
     }
@@ -88,9 +88,9 @@ TEST_P(Ops, IndexesAgreeWithAnIndependentReaderAfterwards) {
     for (const DictIndex& ix : dict_indexes) {
         const std::string path = std::string(ix.name) + ".NDX";
         int status = 0;
-        const std::string theirs = xbase_index::perl_listing(path, ix.unique, status);
+        const std::string theirs = kittest::perl_listing(path, ix.unique, status);
         ASSERT_EQ(status, 0) << theirs;
-        const std::string ours = xbase_index::our_listing(path);
+        const std::string ours = kittest::our_listing(path);
         EXPECT_EQ(theirs, ours) << path;
         // Every record once.
         std::vector<int> seen(size_t(GetParam().records_after) + 1);

@@ -8,7 +8,6 @@
 #include "xbase_listing.h"
 
 #include "kit/ndx/ndx.h"
-#include "../xbase_index.h"
 
 #include <csignal>
 #include <random>
@@ -133,7 +132,7 @@ TEST_F(TableLockTest, LockedWorkLeavesTheFilesAsStepByStep) {
 }
 
 TEST_F(TableLockTest, IndependentReaderAgreesAfterLockedWork) {
-    if (!xbase_index::present()) {
+    if (!xbase_present()) {
         if (std::getenv("CI")) FAIL() << "Debian's libdbd-xbase-perl (XBase::Index) is needed";
         GTEST_SKIP() << "no XBase::Index here";
     }
@@ -142,9 +141,9 @@ TEST_F(TableLockTest, IndependentReaderAgreesAfterLockedWork) {
     for (std::string path : {"L1.NDX", "L2.NDX", "L3.NDX", "X1.NDX", "X2.NDX", "X3.NDX"}) {
         const bool numeric = path[1] == '2';
         int status = 0;
-        std::string theirs = xbase_index::perl_listing(path, numeric, status);
+        std::string theirs = perl_listing(path, numeric, status);
         ASSERT_EQ(status, 0) << theirs;
-        EXPECT_EQ(theirs, xbase_index::our_listing(path)) << path;
+        EXPECT_EQ(theirs, our_listing(path)) << path;
     }
 }
 
