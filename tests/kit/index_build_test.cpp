@@ -337,3 +337,33 @@ TEST_F(IndexBuildTest, EmptyAndTinyTables) {
     }
     EXPECT_EQ(file_size("E.NDX"), 512 * 4);
 }
+
+TEST_F(IndexBuildTest, ReusedStackGivesFreshKeys) {
+    // One stack for several expressions over records of different contents:
+    // nothing of an earlier key may stay behind in a later one.
+    const char* exprs[] = {"UPPER(NAME)+STR(AMOUNT,9,2)", "SUBSTR(NAME,2,3)", "DTOS(BORN)+NAME",
+                           "SUBSTR(NAME+\"xyz\",5)", "AMOUNT", "BORN", "'A'+NAME"};
+    std::vector<std::string> records;
+    const std::string names[] = {"abcdef", "A     ", std::string("\0\0\0\0\0\0", 6), "zz z  "};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        std::string r(kRL, ' ');
+        r.replace(1, 6, names[i]);
+        r.replace(7, 9, kNumbers[i * 3 % std::size(kNumbers)]);
+        r.replace(16, 8, kDates[i * 2 % std::size(kDates)]);
+        records.push_back(r);
+    }
+    ndx::EvalStack stack;
+    std::string key;
+    for (int round = 0; round < 2; ++round)
+        for (const char* text : exprs)
+            for (const std::string& r : records) {
+                SCOPED_TRACE(std::string(text) + " of \"" + r + "\"");
+                ndx::Expr e = compiled(text);
+                ndx::eval_into(e, r.data(), stack, key);
+                ndx::EvalStack fresh;
+                std::string alone;
+                ndx::eval_into(e, r.data(), fresh, alone);
+                EXPECT_EQ(key, alone);
+                EXPECT_EQ(key.size(), size_t(e.key_len));
+            }
+}

@@ -12,6 +12,20 @@
 
 namespace ndx {
 
+// The value stack of eval, kept from record to record so that evaluating
+// key after key allocates nothing once its strings have grown. A value is
+// its type and its bytes (numbers and dates keep the field's text, so that
+// STR() and DTOS() work on the exact digits).
+struct EvalStack {
+    struct Value {
+        char type = 'C';
+        std::string s;
+    };
+    std::vector<Value> values;
+};
+// eval, on a stack of the caller's; the key in out.
+void eval_into(const Expr& e, const char* record, EvalStack& stack, std::string& out);
+
 // The entries of one build. Entry i holds `stride` bytes at i * stride: the
 // K key bytes in an order-preserving form (character keys as they are,
 // numeric keys as the bits of the double turned so that they sort as
@@ -23,6 +37,9 @@ struct BuildKeys {
     size_t stride = 0;   // key_len + 4
     size_t count = 0;
     std::vector<unsigned char> bytes;   // at least count * stride
+    // For keys evaluated the long way (expressions of more than one field).
+    EvalStack stack;
+    std::string key;
 };
 
 // Starts an empty set of entries for keys of the expression, with room for

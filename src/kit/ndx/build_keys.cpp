@@ -144,9 +144,9 @@ void build_add(BuildKeys& k, const Expr& e, const char* record, uint32_t rec) {
         put_rec(out + k.key_len, rec);
         return;
     }
-    --k.count;   // the long way, through the key as a string
-    const std::string key = eval(e, record);
-    build_add_key(k, key.data(), rec);
+    --k.count;   // the long way, through the expression's program
+    eval_into(e, record, k.stack, k.key);
+    build_add_key(k, k.key.data(), rec);
 }
 
 namespace detail {

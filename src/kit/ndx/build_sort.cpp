@@ -28,16 +28,19 @@ void insertion_sort(unsigned char* a, size_t n, size_t len, size_t depth) {
     }
 }
 
-// Distributes the n entries at a by byte `depth` through the scratch space
-// at tmp (as large), then sorts each group on the bytes after it. Equal
-// bytes for a whole group move on to the next byte without moving anything.
-void radix_sort(unsigned char* a, unsigned char* tmp, size_t n, size_t len, size_t depth) {
+// Sorts the n entries at a (which agree on their first `depth` bytes) by
+// distributing them on byte `depth` into the other buffer b, then each
+// group on the bytes after it, the two buffers changing roles at each
+// level. The sorted entries end in the caller's buffer: `home` tells
+// whether that is a (else b). A byte that is the same for a whole group
+// moves on to the next one without moving anything.
+void radix_sort(unsigned char* a, unsigned char* b, size_t n, size_t len, size_t depth, bool home) {
     for (;;) {
-        if (n <= kSmall) {
+        if (n <= kSmall || depth >= len) {
             insertion_sort(a, n, len, depth);
+            if (!home) std::memcpy(b, a, n * len);
             return;
         }
-        if (depth >= len) return;   // all alike
         size_t count[256] = {};
         for (size_t i = 0; i < n; ++i) ++count[a[i * len + depth]];
         if (count[a[depth]] == n) {
@@ -46,19 +49,23 @@ void radix_sort(unsigned char* a, unsigned char* tmp, size_t n, size_t len, size
         }
         size_t start[256];
         size_t at = 0;
-        for (int b = 0; b < 256; ++b) {
-            start[b] = at;
-            at += count[b];
+        for (int c = 0; c < 256; ++c) {
+            start[c] = at;
+            at += count[c];
         }
         size_t fill[256];
         std::memcpy(fill, start, sizeof fill);
         for (size_t i = 0; i < n; ++i) {
             const unsigned char* e = a + i * len;
-            std::memcpy(tmp + fill[e[depth]]++ * len, e, len);
+            std::memcpy(b + fill[e[depth]]++ * len, e, len);
         }
-        std::memcpy(a, tmp, n * len);
-        for (int b = 0; b < 256; ++b)
-            if (count[b] > 1) radix_sort(a + start[b] * len, tmp + start[b] * len, count[b], len, depth + 1);
+        for (int c = 0; c < 256; ++c) {
+            const size_t off = start[c] * len;
+            if (count[c] > 1)
+                radix_sort(b + off, a + off, count[c], len, depth + 1, !home);
+            else if (count[c] == 1 && home)
+                std::memcpy(a + off, b + off, len);
+        }
         return;
     }
 }
@@ -69,7 +76,7 @@ void sort_entries(BuildKeys& k, bool unique) {
     const size_t n = k.count, len = k.stride;
     if (n > 1) {
         std::vector<unsigned char> tmp(n * len);
-        radix_sort(k.bytes.data(), tmp.data(), n, len, 0);
+        radix_sort(k.bytes.data(), tmp.data(), n, len, 0, true);
     }
     // Each pair once; a unique index keeps the lowest record of each key
     // (the first of its entries in this order).

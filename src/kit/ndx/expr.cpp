@@ -1,6 +1,7 @@
 // Key expressions: the compiler (text against the table's fields, into a
 // small stack program with its result type and key length) and the
 // evaluator that runs the program on a record.
+#include "kit/ndx/build.h"
 #include "kit/ndx/keyform.h"
 #include "kit/ndx/ndx.h"
 
@@ -189,13 +190,6 @@ struct Parser {
     }
 };
 
-// A value while the program runs: its type and its bytes (numbers and dates
-// keep the field's text, so that STR() and DTOS() work on the exact digits).
-struct Value {
-    char type;
-    std::string s;
-};
-
 }  // namespace
 
 bool compile(const std::string& text, const std::vector<FieldInfo>& fields, Expr& out, std::string& err) {
@@ -227,64 +221,84 @@ bool compile(const std::string& text, const std::vector<FieldInfo>& fields, Expr
     return true;
 }
 
-std::string eval(const Expr& e, const char* record) {
-    std::vector<Value> st;
-    st.reserve(4);
+void eval_into(const Expr& e, const char* record, EvalStack& st, std::string& out) {
+    // The values in use are st.values[0, top); their strings keep their
+    // room from record to record.
+    size_t top = 0;
+    auto push = [&st, &top](char type) -> std::string& {
+        if (top == st.values.size()) st.values.emplace_back();
+        EvalStack::Value& v = st.values[top++];
+        v.type = type;
+        return v.s;
+    };
     for (const Op& op : e.code) {
         switch (op.code) {
         case Op::Field: {
-            Value v{op.type, std::string(record + op.a, op.b)};
+            std::string& s = push(op.type);
+            s.assign(record + op.a, static_cast<size_t>(op.b));
             if (op.type == 'C') {
                 // Trailing NULs are padding, as blanks are.
-                size_t n = v.s.size();
-                while (n > 0 && v.s[n - 1] == '\0') v.s[--n] = ' ';
+                size_t n = s.size();
+                while (n > 0 && s[n - 1] == '\0') s[--n] = ' ';
             }
-            st.push_back(std::move(v));
             break;
         }
         case Op::Literal:
-            st.push_back(Value{'C', op.text});
+            push('C').assign(op.text);
             break;
-        case Op::Concat: {
-            Value b = std::move(st.back());
-            st.pop_back();
-            st.back().s += b.s;
+        case Op::Concat:
+            st.values[top - 2].s += st.values[top - 1].s;
+            --top;
             break;
-        }
         case Op::Upper:
-            for (char& c : st.back().s)
+            for (char& c : st.values[top - 1].s)
                 if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
             break;
         case Op::Substr: {
-            std::string& s = st.back().s;
-            std::string r = static_cast<size_t>(op.a) < s.size() ? s.substr(op.a, op.b) : std::string();
-            r.resize(op.b, ' ');
-            s = std::move(r);
+            std::string& s = st.values[top - 1].s;
+            if (static_cast<size_t>(op.a) < s.size())
+                s.erase(0, static_cast<size_t>(op.a));
+            else
+                s.clear();
+            s.resize(static_cast<size_t>(op.b), ' ');
             break;
         }
         case Op::Str: {
-            Value& v = st.back();
+            EvalStack::Value& v = st.values[top - 1];
             v.s = detail::format_str(detail::parse_decimal(v.s.data(), v.s.size()), op.a, op.b);
             v.type = 'C';
             break;
         }
         case Op::Dtos: {
-            Value& v = st.back();
+            EvalStack::Value& v = st.values[top - 1];
             v.s = detail::date_text(v.s.c_str());
             v.type = 'C';
             break;
         }
         }
     }
-    if (st.empty()) return std::string(e.key_len, ' ');
-    Value& v = st.back();
-    if (v.type == 'N') return detail::double_key(detail::decimal_value(detail::parse_decimal(v.s.data(), v.s.size())));
-    if (v.type == 'D') {
-        if (e.date_as_text) return detail::date_text(v.s.c_str());
-        return detail::double_key(static_cast<double>(julian_day(v.s.c_str())));
+    if (top == 0) {
+        out.assign(static_cast<size_t>(e.key_len), ' ');
+        return;
     }
-    v.s.resize(e.key_len, ' ');
-    return std::move(v.s);
+    const EvalStack::Value& v = st.values[top - 1];
+    if (v.type == 'N') {
+        out = detail::double_key(detail::decimal_value(detail::parse_decimal(v.s.data(), v.s.size())));
+    } else if (v.type == 'D') {
+        out = e.date_as_text ? detail::date_text(v.s.c_str())
+                             : detail::double_key(static_cast<double>(julian_day(v.s.c_str())));
+    } else {
+        out.assign(v.s);
+        out.resize(static_cast<size_t>(e.key_len), ' ');
+    }
+}
+
+std::string eval(const Expr& e, const char* record) {
+    EvalStack st;
+    st.values.reserve(4);
+    std::string out;
+    eval_into(e, record, st, out);
+    return out;
 }
 
 }  // namespace ndx
