@@ -397,8 +397,9 @@ int kit_exclusive(int on) {
     if (!t) return -1;
     if (!on) {
         if (!t->exclusive) return 0;
-        // Every change on disk before anyone else may open the table.
-        int result = t->table_lock ? 0 : leave_held(*t);
+        // Every change on disk before anyone else may open the table; under
+        // the table lock, held mode goes on (others may read from now on).
+        int result = t->table_lock ? index_write_back(*t) : leave_held(*t);
         lock_try(t->fd, LK_READ, kOpenLockByte, 1);
         t->exclusive = false;
         return result;

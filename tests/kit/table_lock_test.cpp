@@ -38,18 +38,22 @@ void put_row(const Row& r) {
 
 const char* const kIndexExprs[] = {"NAME", "AMOUNT", "CITY+NAME"};
 
+// How the mixed work runs: step by step, under the table lock, or under
+// the exclusive open (both with a flush in between).
+enum Mode { STEP_BY_STEP, TABLE_LOCK, EXCLUSIVE };
+
 // Creates table `prefix` with three indexes (prefix + "1".."3") and does
 // the same mixed work on it: appends that split nodes at every level,
-// writes that move keys, deletions, a pack and appends after it. With
-// `locked` the work runs under the table lock, with a flush in between.
-void mixed_work(const std::string& prefix, bool locked) {
+// writes that move keys, deletions, a pack and appends after it.
+void mixed_work(const std::string& prefix, Mode mode) {
+    const bool locked = mode != STEP_BY_STEP;
     std::vector<KitFieldDef> defs = {def("NAME", 'C', 10), def("AMOUNT", 'N', 12, 2), def("CITY", 'C', 20)};
     ASSERT_GE(kit_create(prefix.c_str(), 3, defs.data(), 1), 0);
     for (int i = 0; i < 3; ++i)
         ASSERT_GE(kit_index_create((prefix + std::to_string(i + 1)).c_str(), kIndexExprs[i], 0, 1), 0);
     std::mt19937 rng(7);
     if (locked) {
-        ASSERT_EQ(kit_lock_table(0), 0);
+        ASSERT_EQ(mode == TABLE_LOCK ? kit_lock_table(0) : kit_exclusive(1), 0);
     }
     for (int i = 0; i < 900; ++i) {
         put_row(random_row(rng));
@@ -83,7 +87,7 @@ void mixed_work(const std::string& prefix, bool locked) {
     } while (kit_skip(1) == 0);
     EXPECT_EQ(seen, kit_reccount());
     if (locked) {
-        ASSERT_EQ(kit_unlock_table(), 0);
+        ASSERT_EQ(mode == TABLE_LOCK ? kit_unlock_table() : kit_exclusive(0), 0);
     }
     ASSERT_EQ(kit_close_all(), 0);
 }
@@ -99,22 +103,30 @@ protected:
 };
 
 TEST_F(TableLockTest, LockedWorkLeavesTheFilesAsStepByStep) {
-    // The default cache, and caches so small that they are written back and
-    // emptied between almost every two steps.
-    for (size_t blocks : {size_t(131072), size_t(3), size_t(0)}) {
-        SCOPED_TRACE("cache of " + std::to_string(blocks) + " blocks");
-        ndx::settings().cache_blocks = blocks;
-        ASSERT_NO_FATAL_FAILURE(mixed_work("S", false));
-        ASSERT_NO_FATAL_FAILURE(mixed_work("L", true));
-        EXPECT_TRUE(read_file("S.DBF") == read_file("L.DBF"));
-        for (int i = 1; i <= 3; ++i) {
-            std::string s = read_file("S" + std::to_string(i) + ".NDX"), l = read_file("L" + std::to_string(i) + ".NDX");
-            EXPECT_GT(s.size(), 512u * 20);
-            EXPECT_TRUE(s == l) << "index " << i << " differs";
+    // The default caches, and caches so small that they are written back
+    // and emptied (or records read again) between almost every two steps.
+    struct Bounds {
+        size_t blocks;
+        long record_bytes;
+    };
+    for (Bounds b : {Bounds{131072, 64L << 20}, Bounds{3, 65536}, Bounds{0, 0}}) {
+        for (Mode mode : {TABLE_LOCK, EXCLUSIVE}) {
+            SCOPED_TRACE("cache of " + std::to_string(b.blocks) + " blocks, " + std::to_string(b.record_bytes) +
+                         " record bytes, " + (mode == TABLE_LOCK ? "table lock" : "exclusive open"));
+            ndx::settings().cache_blocks = b.blocks;
+            kit_set_record_cache(b.record_bytes);
+            ASSERT_NO_FATAL_FAILURE(mixed_work("S", STEP_BY_STEP));
+            ASSERT_NO_FATAL_FAILURE(mixed_work("L", mode));
+            EXPECT_TRUE(read_file("S.DBF") == read_file("L.DBF"));
+            for (int i = 1; i <= 3; ++i) {
+                std::string s = read_file("S" + std::to_string(i) + ".NDX"), l = read_file("L" + std::to_string(i) + ".NDX");
+                EXPECT_GT(s.size(), 512u * 20);
+                EXPECT_TRUE(s == l) << "index " << i << " differs";
+            }
+            EXPECT_EQ(ndx::cache_use().blocks, 0u);   // everything let go
+            for (const char* f : {"S.DBF", "L.DBF", "S1.NDX", "S2.NDX", "S3.NDX", "L1.NDX", "L2.NDX", "L3.NDX"})
+                std::remove(f);
         }
-        EXPECT_EQ(ndx::cache_use().blocks, 0u);   // everything let go
-        for (const char* f : {"S.DBF", "L.DBF", "S1.NDX", "S2.NDX", "S3.NDX", "L1.NDX", "L2.NDX", "L3.NDX"})
-            std::remove(f);
     }
     EXPECT_TRUE(errors_seen().empty());
 }
@@ -124,11 +136,12 @@ TEST_F(TableLockTest, IndependentReaderAgreesAfterLockedWork) {
         if (std::getenv("CI")) FAIL() << "Debian's libdbd-xbase-perl (XBase::Index) is needed";
         GTEST_SKIP() << "no XBase::Index here";
     }
-    ASSERT_NO_FATAL_FAILURE(mixed_work("L", true));
-    for (int i = 1; i <= 3; ++i) {
-        std::string path = "L" + std::to_string(i) + ".NDX";
+    ASSERT_NO_FATAL_FAILURE(mixed_work("L", TABLE_LOCK));
+    ASSERT_NO_FATAL_FAILURE(mixed_work("X", EXCLUSIVE));
+    for (std::string path : {"L1.NDX", "L2.NDX", "L3.NDX", "X1.NDX", "X2.NDX", "X3.NDX"}) {
+        const bool numeric = path[1] == '2';
         int status = 0;
-        std::string theirs = perl_listing(path, i == 2, status);
+        std::string theirs = perl_listing(path, numeric, status);
         ASSERT_EQ(status, 0) << theirs;
         EXPECT_EQ(theirs, our_listing(path)) << path;
     }
@@ -230,20 +243,31 @@ TEST_F(TableLockTest, KilledWhileAppendingLockedLosesNoReturnedAppend) {
         if (pid == 0) {
             close(fds[0]);
             kit_reset();
-            if (kit_use("K") < 0 || kit_index_open("KN") < 0 || kit_index_open("KV") < 0 || kit_lock_table(-1) != 0)
+            // Half the rounds under the table lock, half under the
+            // exclusive open; records read back through the record cache
+            // between the appends, so that its pages are filled and
+            // extended while the kill can come.
+            const bool exclusive = round % 2 == 1;
+            if (kit_use("K") < 0 || kit_index_open("KN") < 0 || kit_index_open("KV") < 0 ||
+                (exclusive ? kit_exclusive(1) : kit_lock_table(-1)) != 0)
                 _exit(1);
+            std::mt19937 child_rng(round);
             for (uint32_t i = 1;; ++i) {
                 kit_blank();
                 kit_replace_str(kit_field_ref("NAME"), ("R" + std::to_string(i * 7919 % 100000)).c_str());
                 kit_replace_long(kit_field_ref("N"), long(i));
                 if (kit_append() != 0) _exit(2);
                 if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+                const long back = long(child_rng() % i) + 1;
+                if (kit_go(back) != 0 || kit_field_long(kit_field_ref("N")) != back) _exit(4);
             }
         }
         close(fds[1]);
         usleep(2000 + rng() % 60000);
         kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the appending process ended by itself: " << WEXITSTATUS(status);
         uint32_t last = 0, v;
         while (read(fds[0], &v, sizeof v) == sizeof v) last = v;
         close(fds[0]);
