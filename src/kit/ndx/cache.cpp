@@ -139,6 +139,12 @@ int make_room(File& f, size_t extra, bool may_write) {
     return 0;
 }
 
+// The kept copy of an interior block, or null.
+unsigned char* interior_of(File::Interior& ic, uint32_t no) {
+    if (no >= ic.where.size() || ic.where[no].generation != ic.generation) return nullptr;
+    return ic.slots[ic.where[no].slot].data();
+}
+
 // The header's root and block count, written in one transfer.
 int write_head(int fd, uint32_t root, uint32_t count) {
     unsigned char head[8];
@@ -261,10 +267,11 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
         p = h.slots[i].bytes;
         return 0;
     }
-    File::Interior& ic = f.interior;
-    if (s.keep_interior && no < ic.where.size() && ic.where[no] != 0) {
-        p = ic.slots[ic.where[no] - 1].data();
-        return 0;
+    if (s.keep_interior) {
+        if (unsigned char* kept = interior_of(f.interior, no)) {
+            p = kept;
+            return 0;
+        }
     }
     buf.resize(kBlock);
     int r = read_into(f.fd, no, reinterpret_cast<unsigned char*>(buf.data()));
@@ -274,11 +281,12 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
 
 void keep_interior(Session& s, const Level& l) {
     File::Interior& ic = s.f.interior;
-    if (!s.keep_interior || l.leaf || l.ext || ic.slots.size() >= settings().interior_blocks) return;
-    if (l.block >= ic.where.size()) ic.where.resize(size_t(l.block) + 1 + ic.where.size() / 4, 0);
-    ic.slots.emplace_back();
-    std::memcpy(ic.slots.back().data(), l.data(), kBlock);
-    ic.where[l.block] = static_cast<uint32_t>(ic.slots.size());
+    if (!s.keep_interior || l.leaf || l.ext || ic.used >= settings().interior_blocks) return;
+    if (l.block >= ic.where.size()) ic.where.resize(size_t(l.block) + 1 + ic.where.size() / 4);
+    if (ic.used == ic.slots.size()) ic.slots.emplace_back();
+    std::memcpy(ic.slots[ic.used].data(), l.data(), kBlock);
+    ic.where[l.block] = File::Interior::Mark{ic.generation, static_cast<uint32_t>(ic.used)};
+    ++ic.used;
 }
 
 void unpin(Session& s, const Level& l) {
@@ -290,8 +298,11 @@ void unpin(Session& s, const Level& l) {
 void forget_interior(File& f) {
     File::Interior& ic = f.interior;
     ic.valid = false;
-    ic.where.clear();
-    ic.slots.clear();
+    ic.used = 0;
+    if (++ic.generation == 0) {
+        ic.where.assign(ic.where.size(), File::Interior::Mark{});
+        ic.generation = 1;
+    }
 }
 
 int put_block(File& f, uint32_t no, const unsigned char* bytes) {
@@ -313,12 +324,11 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes) {
     int r = write_all(f.fd, static_cast<off_t>(no) * kBlock, reinterpret_cast<const char*>(bytes), kBlock);
     // A kept copy of the block follows what was written (a block that is
     // no longer interior is dropped).
-    File::Interior& ic = f.interior;
-    if (no < ic.where.size() && ic.where[no] != 0) {
+    if (unsigned char* kept = interior_of(f.interior, no)) {
         if (r == 0 && get32(bytes + 4) != 0)
-            std::memcpy(ic.slots[ic.where[no] - 1].data(), bytes, kBlock);
+            std::memcpy(kept, bytes, kBlock);
         else
-            ic.where[no] = 0;
+            f.interior.where[no].generation = 0;
     }
     return r;
 }

@@ -163,8 +163,16 @@ struct File {
         int64_t size = 0;
         int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
         uint32_t root = 0, count = 0;
-        std::vector<uint32_t> where;                        // by block number: slot + 1, 0 = not kept
+        // Forgetting them all is one step: a new generation. The slots are
+        // reused, not freed.
+        uint32_t generation = 1;
+        struct Mark {
+            uint32_t generation = 0;
+            uint32_t slot = 0;
+        };
+        std::vector<Mark> where;                            // by block number
         std::deque<std::array<unsigned char, 512>> slots;   // never move while kept
+        size_t used = 0;                                    // slots holding a block now
     };
     Interior interior;
     std::string io;       // the block buffer of every call, kept to spare an allocation per step
