@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace ndx {
@@ -51,8 +52,7 @@ void forget_blocks(File& f) {
 }
 
 Slot* slot_of(File::Held& h, uint32_t no) {
-    if (no >= h.where.size() || h.where[no] == 0) return nullptr;
-    return &h.slots[h.where[no] - 1];
+    return no < h.where.size() ? h.where[no] : nullptr;
 }
 
 // A slot for a block not cached yet (its bytes are the caller's to fill);
@@ -66,9 +66,9 @@ uint32_t new_slot(File::Held& h, uint32_t no) {
         i = static_cast<uint32_t>(h.slots.size());
         h.slots.emplace_back();
     }
-    if (no >= h.where.size()) h.where.resize(size_t(no) + 1 + h.where.size() / 4, 0);
-    h.where[no] = i + 1;
+    if (no >= h.where.size()) h.where.resize(size_t(no) + 1 + h.where.size() / 4, nullptr);
     Slot& s = h.slots[i];
+    h.where[no] = &s;
     s.block = no;
     s.stamp = h.stamp;
     s.used = true;
@@ -84,7 +84,7 @@ uint32_t new_slot(File::Held& h, uint32_t no) {
 void drop_slot(File::Held& h, uint32_t i) {
     Slot& s = h.slots[i];
     s.used = false;
-    h.where[s.block] = 0;
+    h.where[s.block] = nullptr;
     h.spare.push_back(i);
     --h.cached;
     --cache_use().blocks;
@@ -123,6 +123,13 @@ int make_room(File& f, size_t extra, bool may_write) {
     File::Held& h = f.held;
     bool wrote = false;
     while (cache_use().blocks + extra > settings().cache_blocks && h.cached > 0) {
+        // With most blocks dirty the clock would pass over them again and
+        // again: write them all back first, then there are clean ones.
+        if (may_write && !wrote && h.dirty.size() * 2 > h.cached) {
+            int r = write_back(f);
+            if (r != 0) return r;
+            wrote = true;
+        }
         if (evict_one(h)) continue;
         if (!may_write || wrote || h.dirty.empty()) break;
         int r = write_back(f);
@@ -138,6 +145,23 @@ int write_head(int fd, uint32_t root, uint32_t count) {
     put32(head, root);
     put32(head + 4, count);
     return write_all(fd, 0, reinterpret_cast<const char*>(head), sizeof head);
+}
+
+// Blocks first, first + 1, ... in one transfer; when that falls short they
+// are written again one by one (which reports the failure).
+constexpr size_t kRunMax = 64;
+int write_run(int fd, uint32_t first, std::vector<iovec>& run) {
+    const off_t at = static_cast<off_t>(first) * kBlock;
+    ssize_t w;
+    do {
+        w = ::pwritev(fd, run.data(), static_cast<int>(run.size()), at);
+    } while (w < 0 && errno == EINTR);
+    if (w == static_cast<ssize_t>(run.size()) * kBlock) return 0;
+    for (size_t i = 0; i < run.size(); ++i) {
+        int r = write_all(fd, at + static_cast<off_t>(i) * kBlock, static_cast<const char*>(run[i].iov_base), kBlock);
+        if (r != 0) return r;
+    }
+    return 0;
 }
 
 // The block count the file had on disk when it was last written back:
@@ -174,14 +198,25 @@ int write_back(File& f) {
     std::sort(h.dirty.begin(), h.dirty.end());
     // New blocks first, then the header that reaches them, then the blocks
     // that changed in place: as a single change writes them.
+    // Runs of neighbouring blocks go in one transfer each.
     for (int pass = 0; pass < 2; ++pass) {
+        std::vector<iovec> run;
+        uint32_t first = 0;
+        auto flush = [&]() {
+            if (run.empty()) return 0;
+            int w = write_run(f.fd, first, run);
+            run.clear();
+            return w;
+        };
         for (uint32_t no : h.dirty) {
             if ((no >= old) != (pass == 0)) continue;
-            const Slot* s = slot_of(h, no);
+            Slot* s = slot_of(h, no);
             if (!s) continue;
-            r = write_all(f.fd, static_cast<off_t>(no) * kBlock, reinterpret_cast<const char*>(s->bytes), kBlock);
-            if (r != 0) return r;
+            if (!run.empty() && (no != first + run.size() || run.size() >= kRunMax) && (r = flush()) != 0) return r;
+            if (run.empty()) first = no;
+            run.push_back(iovec{s->bytes, static_cast<size_t>(kBlock)});
         }
+        if ((r = flush()) != 0) return r;
         if (pass == 0 && h.head_dirty && (r = write_head(f.fd, h.root, h.count)) != 0) return r;
     }
     for (uint32_t no : h.dirty)

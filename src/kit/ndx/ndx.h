@@ -145,7 +145,7 @@ struct File {
         uint32_t stamp = 0;                // the current session
         std::deque<Slot> slots;
         std::vector<uint32_t> spare;       // slots not in use
-        std::vector<uint32_t> where;       // by block number: slot + 1, 0 = not cached
+        std::vector<Slot*> where;          // by block number: its slot, null = not cached
         std::vector<uint32_t> dirty;       // the dirty blocks, in no order
         size_t cached = 0;                 // slots in use
         size_t hand = 0;                   // the clock hand
