@@ -5,9 +5,11 @@
 // blocks are read and written with pread/pwrite, and copies of interior
 // blocks are kept between sessions while the file is unchanged.
 #include "kit/ndx/tree.h"
+#include "platform/bigmem.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -15,6 +17,13 @@
 namespace ndx {
 
 using namespace detail;
+
+namespace {
+constexpr size_t kChunkSlots = 4096;
+constexpr size_t kChunkBytes = kChunkSlots * kBlock;
+}  // namespace
+
+void File::Held::ChunkFree::operator()(unsigned char* p) const { plat::big_free(p, kChunkBytes); }
 
 CacheUse& cache_use() {
     static CacheUse u;
@@ -40,10 +49,20 @@ int read_into(int fd, uint32_t no, unsigned char* out) {
     return 0;
 }
 
+
+// The first chunk of a file in ordinary pages (a small table's cache stays
+// small), the later ones in large pages where the system has them.
+unsigned char* new_chunk(bool first) {
+    void* p = plat::big_alloc(kChunkBytes, !first);
+    if (!p) throw std::bad_alloc();
+    return static_cast<unsigned char*>(p);
+}
+
 void forget_blocks(File& f) {
     CacheUse& u = cache_use();
     u.blocks -= std::min(u.blocks, f.held.cached);
     f.held.slots.clear();
+    f.held.chunks.clear();
     f.held.spare.clear();
     f.held.where.clear();
     f.held.dirty.clear();
@@ -65,6 +84,9 @@ uint32_t new_slot(File::Held& h, uint32_t no) {
     } else {
         i = static_cast<uint32_t>(h.slots.size());
         h.slots.emplace_back();
+        const size_t chunk = i / kChunkSlots;
+        if (chunk == h.chunks.size()) h.chunks.emplace_back(new_chunk(chunk == 0));
+        h.slots.back().bytes = h.chunks[chunk].get() + (i % kChunkSlots) * kBlock;
     }
     if (no >= h.where.size()) h.where.resize(size_t(no) + 1 + h.where.size() / 4, nullptr);
     Slot& s = h.slots[i];

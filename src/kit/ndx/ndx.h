@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,8 +128,9 @@ struct File {
     // Held mode (see hold): the header's root and block count and the
     // blocks read or written, kept in memory; dirty ones go to the file on
     // write_back. Off in shared mode. Blocks live in slots that never move
-    // (a deque), so a cursor may point into them for a session; a clock
-    // over the slots picks the clean block to forget when the cache is full.
+    // (a deque, their bytes in large chunks), so a cursor may point into
+    // them for a session; a clock over the slots picks the clean block to
+    // forget when the cache is full.
     struct Held {
         struct Slot {
             uint32_t block = 0;
@@ -136,7 +138,12 @@ struct File {
             bool used = false;
             bool dirty = false;
             bool ref = false;       // used since the clock hand last passed
-            unsigned char bytes[512];
+            unsigned char* bytes = nullptr;   // 512 bytes in one of the chunks
+        };
+        // The blocks' bytes, in chunks of 4096 blocks (2 MB, so that the
+        // system can back them with large pages).
+        struct ChunkFree {
+            void operator()(unsigned char* p) const;
         };
         bool on = false;
         bool head_dirty = false;
@@ -144,6 +151,7 @@ struct File {
         uint32_t count = 0;
         uint32_t stamp = 0;                // the current session
         std::deque<Slot> slots;
+        std::vector<std::unique_ptr<unsigned char, ChunkFree>> chunks;
         std::vector<uint32_t> spare;       // slots not in use
         std::vector<Slot*> where;          // by block number: its slot, null = not cached
         std::vector<uint32_t> dirty;       // the dirty blocks, in no order
