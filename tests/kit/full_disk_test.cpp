@@ -112,3 +112,43 @@ TEST_F(FullDisk, FailedIndexRebuildKeepsTheOldIndex) {
     EXPECT_EQ(read_file("T1.NDX"), index);
     expect_index_finds(200);
 }
+
+TEST_F(FullDisk, BuildFailingAfterItsFirstLargeWriteKeepsTheOldIndex) {
+    // 9,000 keys of 100 bytes (4 a node) make an index of 1.4 MB, written a
+    // megabyte at a time: the first write fits under the limit, a later
+    // one does not. The old index (of the first 10 records) stays.
+    std::vector<KitFieldDef> f = {def("NAME", 'C', 100)};
+    ASSERT_GE(kit_create("W", 1, f.data(), 1), 0);
+    auto append_names = [](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            kit_blank();
+            ASSERT_EQ(kit_replace_str(kit_field_ref("NAME"), ("NAME" + std::to_string(i)).c_str()), 0);
+            ASSERT_EQ(kit_append(), 0);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(append_names(1, 10));
+    ASSERT_GE(kit_index_create("W1", "NAME", 0, 1), 0);
+    ASSERT_EQ(kit_close_all(), 0);
+    ASSERT_GE(kit_use("W"), 0);
+    ASSERT_EQ(kit_lock_table(0), 0);
+    ASSERT_NO_FATAL_FAILURE(append_names(11, 9000));
+    ASSERT_EQ(kit_close_all(), 0);
+    const std::string index = read_file("W1.NDX");
+    const int rc = with_file_limit(1200 * 1000, [] {
+        if (kit_use("W") < 0) return 10;
+        if (kit_index_create("W1", "NAME", 0, 0) != -1) return 11;
+        return kit_error() == KIT_E_WRITE ? 0 : 12;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read_file("W1.NDX"), index);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"W.DBF", "W1.NDX"}));
+    // Without the limit the same build succeeds and is that large.
+    ASSERT_GE(kit_use("W"), 0);
+    ASSERT_GE(kit_index_create("W1", "NAME", 0, 0), 0);
+    EXPECT_GT(file_size("W1.NDX"), 1200 * 1000);
+    EXPECT_EQ(kit_seek("NAME8999"), 0);
+    EXPECT_EQ(kit_recno(), 8999);
+}

@@ -5,15 +5,25 @@
 // blocks are read and written with pread/pwrite, and copies of interior
 // blocks are kept between sessions while the file is unchanged.
 #include "kit/ndx/tree.h"
+#include "platform/bigmem.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace ndx {
 
 using namespace detail;
+
+namespace {
+constexpr size_t kChunkSlots = 4096;
+constexpr size_t kChunkBytes = kChunkSlots * kBlock;
+}  // namespace
+
+void File::Held::ChunkFree::operator()(unsigned char* p) const { plat::big_free(p, kChunkBytes); }
 
 CacheUse& cache_use() {
     static CacheUse u;
@@ -39,10 +49,20 @@ int read_into(int fd, uint32_t no, unsigned char* out) {
     return 0;
 }
 
+
+// The first chunk of a file in ordinary pages (a small table's cache stays
+// small), the later ones in large pages where the system has them.
+unsigned char* new_chunk(bool first) {
+    void* p = plat::big_alloc(kChunkBytes, !first);
+    if (!p) throw std::bad_alloc();
+    return static_cast<unsigned char*>(p);
+}
+
 void forget_blocks(File& f) {
     CacheUse& u = cache_use();
     u.blocks -= std::min(u.blocks, f.held.cached);
     f.held.slots.clear();
+    f.held.chunks.clear();
     f.held.spare.clear();
     f.held.where.clear();
     f.held.dirty.clear();
@@ -51,8 +71,7 @@ void forget_blocks(File& f) {
 }
 
 Slot* slot_of(File::Held& h, uint32_t no) {
-    if (no >= h.where.size() || h.where[no] == 0) return nullptr;
-    return &h.slots[h.where[no] - 1];
+    return no < h.where.size() ? h.where[no] : nullptr;
 }
 
 // A slot for a block not cached yet (its bytes are the caller's to fill);
@@ -65,10 +84,13 @@ uint32_t new_slot(File::Held& h, uint32_t no) {
     } else {
         i = static_cast<uint32_t>(h.slots.size());
         h.slots.emplace_back();
+        const size_t chunk = i / kChunkSlots;
+        if (chunk == h.chunks.size()) h.chunks.emplace_back(new_chunk(chunk == 0));
+        h.slots.back().bytes = h.chunks[chunk].get() + (i % kChunkSlots) * kBlock;
     }
-    if (no >= h.where.size()) h.where.resize(size_t(no) + 1 + h.where.size() / 4, 0);
-    h.where[no] = i + 1;
+    if (no >= h.where.size()) h.where.resize(size_t(no) + 1 + h.where.size() / 4, nullptr);
     Slot& s = h.slots[i];
+    h.where[no] = &s;
     s.block = no;
     s.stamp = h.stamp;
     s.used = true;
@@ -84,7 +106,7 @@ uint32_t new_slot(File::Held& h, uint32_t no) {
 void drop_slot(File::Held& h, uint32_t i) {
     Slot& s = h.slots[i];
     s.used = false;
-    h.where[s.block] = 0;
+    h.where[s.block] = nullptr;
     h.spare.push_back(i);
     --h.cached;
     --cache_use().blocks;
@@ -123,6 +145,13 @@ int make_room(File& f, size_t extra, bool may_write) {
     File::Held& h = f.held;
     bool wrote = false;
     while (cache_use().blocks + extra > settings().cache_blocks && h.cached > 0) {
+        // With most blocks dirty the clock would pass over them again and
+        // again: write them all back first, then there are clean ones.
+        if (may_write && !wrote && h.dirty.size() * 2 > h.cached) {
+            int r = write_back(f);
+            if (r != 0) return r;
+            wrote = true;
+        }
         if (evict_one(h)) continue;
         if (!may_write || wrote || h.dirty.empty()) break;
         int r = write_back(f);
@@ -132,12 +161,35 @@ int make_room(File& f, size_t extra, bool may_write) {
     return 0;
 }
 
+// The kept copy of an interior block, or null.
+unsigned char* interior_of(File::Interior& ic, uint32_t no) {
+    if (no >= ic.where.size() || ic.where[no].generation != ic.generation) return nullptr;
+    return ic.slots[ic.where[no].slot].data();
+}
+
 // The header's root and block count, written in one transfer.
 int write_head(int fd, uint32_t root, uint32_t count) {
     unsigned char head[8];
     put32(head, root);
     put32(head + 4, count);
     return write_all(fd, 0, reinterpret_cast<const char*>(head), sizeof head);
+}
+
+// Blocks first, first + 1, ... in one transfer; when that falls short they
+// are written again one by one (which reports the failure).
+constexpr size_t kRunMax = 64;
+int write_run(int fd, uint32_t first, std::vector<iovec>& run) {
+    const off_t at = static_cast<off_t>(first) * kBlock;
+    ssize_t w;
+    do {
+        w = ::pwritev(fd, run.data(), static_cast<int>(run.size()), at);
+    } while (w < 0 && errno == EINTR);
+    if (w == static_cast<ssize_t>(run.size()) * kBlock) return 0;
+    for (size_t i = 0; i < run.size(); ++i) {
+        int r = write_all(fd, at + static_cast<off_t>(i) * kBlock, static_cast<const char*>(run[i].iov_base), kBlock);
+        if (r != 0) return r;
+    }
+    return 0;
 }
 
 // The block count the file had on disk when it was last written back:
@@ -174,14 +226,25 @@ int write_back(File& f) {
     std::sort(h.dirty.begin(), h.dirty.end());
     // New blocks first, then the header that reaches them, then the blocks
     // that changed in place: as a single change writes them.
+    // Runs of neighbouring blocks go in one transfer each.
     for (int pass = 0; pass < 2; ++pass) {
+        std::vector<iovec> run;
+        uint32_t first = 0;
+        auto flush = [&]() {
+            if (run.empty()) return 0;
+            int w = write_run(f.fd, first, run);
+            run.clear();
+            return w;
+        };
         for (uint32_t no : h.dirty) {
             if ((no >= old) != (pass == 0)) continue;
-            const Slot* s = slot_of(h, no);
+            Slot* s = slot_of(h, no);
             if (!s) continue;
-            r = write_all(f.fd, static_cast<off_t>(no) * kBlock, reinterpret_cast<const char*>(s->bytes), kBlock);
-            if (r != 0) return r;
+            if (!run.empty() && (no != first + run.size() || run.size() >= kRunMax) && (r = flush()) != 0) return r;
+            if (run.empty()) first = no;
+            run.push_back(iovec{s->bytes, static_cast<size_t>(kBlock)});
         }
+        if ((r = flush()) != 0) return r;
         if (pass == 0 && h.head_dirty && (r = write_head(f.fd, h.root, h.count)) != 0) return r;
     }
     for (uint32_t no : h.dirty)
@@ -226,10 +289,11 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
         p = h.slots[i].bytes;
         return 0;
     }
-    File::Interior& ic = f.interior;
-    if (s.keep_interior && no < ic.where.size() && ic.where[no] != 0) {
-        p = ic.slots[ic.where[no] - 1].data();
-        return 0;
+    if (s.keep_interior) {
+        if (unsigned char* kept = interior_of(f.interior, no)) {
+            p = kept;
+            return 0;
+        }
     }
     buf.resize(kBlock);
     int r = read_into(f.fd, no, reinterpret_cast<unsigned char*>(buf.data()));
@@ -239,11 +303,12 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
 
 void keep_interior(Session& s, const Level& l) {
     File::Interior& ic = s.f.interior;
-    if (!s.keep_interior || l.leaf || l.ext || ic.slots.size() >= settings().interior_blocks) return;
-    if (l.block >= ic.where.size()) ic.where.resize(size_t(l.block) + 1 + ic.where.size() / 4, 0);
-    ic.slots.emplace_back();
-    std::memcpy(ic.slots.back().data(), l.data(), kBlock);
-    ic.where[l.block] = static_cast<uint32_t>(ic.slots.size());
+    if (!s.keep_interior || l.leaf || l.ext || ic.used >= settings().interior_blocks) return;
+    if (l.block >= ic.where.size()) ic.where.resize(size_t(l.block) + 1 + ic.where.size() / 4);
+    if (ic.used == ic.slots.size()) ic.slots.emplace_back();
+    std::memcpy(ic.slots[ic.used].data(), l.data(), kBlock);
+    ic.where[l.block] = File::Interior::Mark{ic.generation, static_cast<uint32_t>(ic.used)};
+    ++ic.used;
 }
 
 void unpin(Session& s, const Level& l) {
@@ -255,8 +320,11 @@ void unpin(Session& s, const Level& l) {
 void forget_interior(File& f) {
     File::Interior& ic = f.interior;
     ic.valid = false;
-    ic.where.clear();
-    ic.slots.clear();
+    ic.used = 0;
+    if (++ic.generation == 0) {
+        ic.where.assign(ic.where.size(), File::Interior::Mark{});
+        ic.generation = 1;
+    }
 }
 
 int put_block(File& f, uint32_t no, const unsigned char* bytes) {
@@ -278,12 +346,11 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes) {
     int r = write_all(f.fd, static_cast<off_t>(no) * kBlock, reinterpret_cast<const char*>(bytes), kBlock);
     // A kept copy of the block follows what was written (a block that is
     // no longer interior is dropped).
-    File::Interior& ic = f.interior;
-    if (no < ic.where.size() && ic.where[no] != 0) {
+    if (unsigned char* kept = interior_of(f.interior, no)) {
         if (r == 0 && get32(bytes + 4) != 0)
-            std::memcpy(ic.slots[ic.where[no] - 1].data(), bytes, kBlock);
+            std::memcpy(kept, bytes, kBlock);
         else
-            ic.where[no] = 0;
+            f.interior.where[no].generation = 0;
     }
     return r;
 }

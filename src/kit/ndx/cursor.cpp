@@ -38,7 +38,7 @@ static void note_file(File::Interior& ic, const struct stat& st) {
 static int follow_replacement(Session& s, bool write, struct stat& st) {
     File& f = s.f;
     if (st.st_nlink > 0) return 0;
-    int fd = ::open(f.path.c_str(), (f.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    int fd = open_fd(f.path, f.read_only ? O_RDONLY : O_RDWR);
     if (fd < 0) return 0;
     release(s.lock);
     ::close(f.fd);

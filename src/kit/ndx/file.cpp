@@ -50,9 +50,9 @@ void close(File& f) {
 int open(File& f, const std::string& path) {
     close(f);
     bool read_only = false;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = open_fd(path, O_RDWR);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open_fd(path, O_RDONLY);
         read_only = true;
     }
     if (fd < 0) return NDX_E_IO;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,8 +128,9 @@ struct File {
     // Held mode (see hold): the header's root and block count and the
     // blocks read or written, kept in memory; dirty ones go to the file on
     // write_back. Off in shared mode. Blocks live in slots that never move
-    // (a deque), so a cursor may point into them for a session; a clock
-    // over the slots picks the clean block to forget when the cache is full.
+    // (a deque, their bytes in large chunks), so a cursor may point into
+    // them for a session; a clock over the slots picks the clean block to
+    // forget when the cache is full.
     struct Held {
         struct Slot {
             uint32_t block = 0;
@@ -136,7 +138,12 @@ struct File {
             bool used = false;
             bool dirty = false;
             bool ref = false;       // used since the clock hand last passed
-            unsigned char bytes[512];
+            unsigned char* bytes = nullptr;   // 512 bytes in one of the chunks
+        };
+        // The blocks' bytes, in chunks of 4096 blocks (2 MB, so that the
+        // system can back them with large pages).
+        struct ChunkFree {
+            void operator()(unsigned char* p) const;
         };
         bool on = false;
         bool head_dirty = false;
@@ -144,8 +151,9 @@ struct File {
         uint32_t count = 0;
         uint32_t stamp = 0;                // the current session
         std::deque<Slot> slots;
+        std::vector<std::unique_ptr<unsigned char, ChunkFree>> chunks;
         std::vector<uint32_t> spare;       // slots not in use
-        std::vector<uint32_t> where;       // by block number: slot + 1, 0 = not cached
+        std::vector<Slot*> where;          // by block number: its slot, null = not cached
         std::vector<uint32_t> dirty;       // the dirty blocks, in no order
         size_t cached = 0;                 // slots in use
         size_t hand = 0;                   // the clock hand
@@ -163,8 +171,16 @@ struct File {
         int64_t size = 0;
         int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
         uint32_t root = 0, count = 0;
-        std::vector<uint32_t> where;                        // by block number: slot + 1, 0 = not kept
+        // Forgetting them all is one step: a new generation. The slots are
+        // reused, not freed.
+        uint32_t generation = 1;
+        struct Mark {
+            uint32_t generation = 0;
+            uint32_t slot = 0;
+        };
+        std::vector<Mark> where;                            // by block number
         std::deque<std::array<unsigned char, 512>> slots;   // never move while kept
+        size_t used = 0;                                    // slots holding a block now
     };
     Interior interior;
     std::string io;       // the block buffer of every call, kept to spare an allocation per step

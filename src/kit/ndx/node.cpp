@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace ndx::detail {
@@ -60,6 +61,12 @@ std::string build_header(const Header& h) {
     b[23] = h.unique ? 1 : 0;
     std::memcpy(b + 24, h.expr.data(), h.expr.size());
     return block;
+}
+
+int open_fd(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_NOATIME | O_CLOEXEC);
+    if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    return fd;
 }
 
 int read_block(int fd, uint32_t no, std::string& out) {

@@ -51,6 +51,9 @@ std::string build_header(const Header& h);
 int group_length(int key_len);
 int max_keys_of(int group_len);
 
+// Opens an index file with the flags, without updating its access time
+// where the file's owner allows that (reads then cost a little less).
+int open_fd(const std::string& path, int flags);
 // Whole-block I/O: a short read (a block past the end) is NDX_E_CORRUPT.
 int read_block(int fd, uint32_t no, std::string& out);
 int write_all(int fd, off_t offset, const char* data, size_t size);

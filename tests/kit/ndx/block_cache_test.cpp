@@ -70,7 +70,7 @@ TEST_F(SharedBlocks, AChildsSplitsAndLeafChangesAreSeen) {
     bool found = false;
     for (int v = 0; v < 2 * N; v += 2) ASSERT_EQ(ndx::seek(f, num(v), found), v + 1);
     ASSERT_TRUE(f.interior.valid);
-    ASSERT_GT(f.interior.slots.size(), 0u) << "searches keep the interior blocks";
+    ASSERT_GT(f.interior.used, 0u) << "searches keep the interior blocks";
     const uint32_t count_before = u32(read_file(p), 4);
 
     for (int phase = 0; phase < 2; ++phase) {
@@ -121,7 +121,7 @@ TEST_F(SharedBlocks, ARawRewriteInPlaceWithoutLocksIsSeen) {
     ASSERT_EQ(ndx::open(f, p), 0);
     bool found = false;
     for (uint32_t i = 0; i < 2000; i += 7) ASSERT_EQ(ndx::seek(f, pad("A" + std::to_string(10000 + i), 6), found), i + 1);
-    ASSERT_GT(f.interior.slots.size(), 0u);
+    ASSERT_GT(f.interior.used, 0u);
     raw_write(p, 0, other, 978307200);   // 2001-01-01
     for (uint32_t i = 0; i < 2000; i += 7) {
         EXPECT_EQ(ndx::seek(f, pad("B" + std::to_string(10000 + i), 6), found), i + 5001) << i;
@@ -142,6 +142,7 @@ TEST_F(SharedBlocks, OwnChangesKeepTheInteriorBlocks) {
     Model model{PairLess{0}};
     std::mt19937 rng(3);
     bool found = false;
+    uint32_t generation = 0;
     for (uint32_t r = 1; r <= 400; ++r) {
         std::string k = pad("k" + std::to_string(rng() % 1000), 100);
         ASSERT_EQ(ndx::insert(f, k, r), 0);
@@ -152,7 +153,10 @@ TEST_F(SharedBlocks, OwnChangesKeepTheInteriorBlocks) {
             model.erase(model.begin());
         }
         ASSERT_TRUE(f.interior.valid);
-        if (r > 100) { ASSERT_GT(f.interior.slots.size(), 0u) << r; }
+        // Its own changes never make the handle forget its interior blocks.
+        if (r == 1) generation = f.interior.generation;
+        ASSERT_EQ(f.interior.generation, generation) << r;
+        if (r > 100) { ASSERT_GT(f.interior.used, 0u) << r; }
     }
     for (const Pair& e : model) {
         ndx::seek(f, e.first, found);
@@ -160,6 +164,7 @@ TEST_F(SharedBlocks, OwnChangesKeepTheInteriorBlocks) {
     }
     ASSERT_EQ(ndx::insert(g, pad("zzz", 100), 999), 0);
     EXPECT_EQ(ndx::seek(f, "zzz", found), 999);
+    EXPECT_NE(f.interior.generation, generation) << "another handle's change went unnoticed";
     EXPECT_TRUE(found);
     std::vector<Pair> all;
     model.insert({pad("zzz", 100), 999});
