@@ -311,3 +311,36 @@ TEST_F(RecordCacheTest, OthersAreRefusedUnderTheExclusiveOpenAndSeeEverythingAft
     ASSERT_EQ(kit_go(5), 0);
     EXPECT_EQ(text("CITY"), "CHILD");
 }
+
+// A program that ends normally while it holds the exclusive open (without
+// closing the table) leaves the index complete on disk.
+TEST_F(RecordCacheTest, NormalExitUnderTheExclusiveOpenWritesEverything) {
+    ASSERT_NO_FATAL_FAILURE(make_table(0));
+    kit_close_all();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        kit_reset();
+        if (kit_use("RC") < 0 || kit_index_open("RCN") < 0 || kit_exclusive(1) != 0) _exit(1);
+        for (long i = 1; i <= 600; ++i) {
+            put(i);
+            if (kit_append() != 0) _exit(2);
+        }
+        std::exit(0);   // destructors run; no close, no flush
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GE(kit_use("RC"), 0);
+    ASSERT_GE(kit_index_open("RCN"), 0);
+    EXPECT_EQ(kit_reccount(), 600);
+    for (long i = 1; i <= 600; ++i) {
+        const std::string key = "N" + std::to_string(i * 7919 % 10007);
+        ASSERT_EQ(kit_seek(key.c_str()), 0) << key;
+        EXPECT_EQ(kit_field_long(kit_field_ref("AMOUNT")), i);
+    }
+#ifdef DBFKIT_PATH
+    EXPECT_EQ(std::system((std::string(DBFKIT_PATH) + " check RC RCN > check.txt 2>&1").c_str()), 0)
+        << read_file("check.txt");
+#endif
+}
