@@ -132,6 +132,17 @@ TEST_F(RecordCacheTest, RecordsReadHeldEqualTheFileAfterEveryKindOfChange) {
             put(1);
             ASSERT_EQ(kit_append(), 0);
             ASSERT_NO_FATAL_FAILURE(expect_all_equal("RC.DBF"));
+            // A zap under the lock: the pages of the old records go.
+            ASSERT_EQ(kit_zap(), 0);
+            for (long i = 1; i <= 3; ++i) {
+                put(5000 + i);
+                ASSERT_EQ(kit_append(), 0);
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_all_equal("RC.DBF"));
+            for (long i = 4; i <= 2000; ++i) {
+                put(i);
+                ASSERT_EQ(kit_append(), 0);
+            }
             // A walk in index order sees what a walk after the release sees.
             auto walk = [] {
                 std::string all;
@@ -257,14 +268,20 @@ TEST_F(RecordCacheTest, OthersAreRefusedUnderTheExclusiveOpenAndSeeEverythingAft
         char c = 0;
         // Refused while the parent has it to itself (after the open's wait).
         bool ok = kit_use("RC") < 0 && kit_error() == KIT_E_IN_USE;
-        ok = ok && write(to_parent[1], "x", 1) == 1 && read(to_child[0], &c, 1) == 1;
+        // The steps keep in time with the parent whatever went wrong before.
+        ok = write(to_parent[1], "x", 1) == 1 && read(to_child[0], &c, 1) == 1 && ok;
         // Now the parent holds the table lock only: opens, reads; changes wait.
         ok = ok && kit_use("RC") >= 0 && kit_index_open("RCN") >= 0 && kit_reccount() == 400;
         ok = ok && kit_lock(5, 0) == -2 && kit_lock_table(0) == -2;
+        // The index changes made under the exclusive open are on disk.
+        for (long i = 1; ok && i <= 400; i += 13) {
+            const std::string key = "N" + std::to_string(i * 7919 % 10007);
+            ok = kit_seek(key.c_str()) == 0 && kit_field_long(kit_field_ref("AMOUNT")) == i;
+        }
         ok = ok && kit_go(5) == 0;
         kit_replace_str(kit_field_ref("CITY"), "REFUSED");
         ok = ok && kit_write(5) == -2;
-        ok = ok && write(to_parent[1], "x", 1) == 1 && read(to_child[0], &c, 1) == 1;
+        ok = write(to_parent[1], "x", 1) == 1 && read(to_child[0], &c, 1) == 1 && ok;
         // Released: every record of the parent by its key, and a change lands.
         for (long i = 1; ok && i <= 400; ++i) {
             const std::string key = "N" + std::to_string(i * 7919 % 10007);
@@ -293,4 +310,37 @@ TEST_F(RecordCacheTest, OthersAreRefusedUnderTheExclusiveOpenAndSeeEverythingAft
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(kit_go(5), 0);
     EXPECT_EQ(text("CITY"), "CHILD");
+}
+
+// A program that ends normally while it holds the exclusive open (without
+// closing the table) leaves the index complete on disk.
+TEST_F(RecordCacheTest, NormalExitUnderTheExclusiveOpenWritesEverything) {
+    ASSERT_NO_FATAL_FAILURE(make_table(0));
+    kit_close_all();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        kit_reset();
+        if (kit_use("RC") < 0 || kit_index_open("RCN") < 0 || kit_exclusive(1) != 0) _exit(1);
+        for (long i = 1; i <= 600; ++i) {
+            put(i);
+            if (kit_append() != 0) _exit(2);
+        }
+        std::exit(0);   // destructors run; no close, no flush
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GE(kit_use("RC"), 0);
+    ASSERT_GE(kit_index_open("RCN"), 0);
+    EXPECT_EQ(kit_reccount(), 600);
+    for (long i = 1; i <= 600; ++i) {
+        const std::string key = "N" + std::to_string(i * 7919 % 10007);
+        ASSERT_EQ(kit_seek(key.c_str()), 0) << key;
+        EXPECT_EQ(kit_field_long(kit_field_ref("AMOUNT")), i);
+    }
+#ifdef DBFKIT_PATH
+    EXPECT_EQ(std::system((std::string(DBFKIT_PATH) + " check RC RCN > check.txt 2>&1").c_str()), 0)
+        << read_file("check.txt");
+#endif
 }

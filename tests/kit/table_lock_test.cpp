@@ -228,6 +228,7 @@ TEST_F(TableLockTest, KilledWhileAppendingLockedLosesNoReturnedAppend) {
     std::mt19937 rng(3);
     std::string expected;   // "copy returned count" lines for the independent reader
     std::string seen;       // what it should say of them
+    int rebuilt = 0;        // rounds whose indexes the check named
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         kit_reset();
@@ -287,6 +288,7 @@ TEST_F(TableLockTest, KilledWhileAppendingLockedLosesNoReturnedAppend) {
 
         std::string check = std::string(DBFKIT_PATH) + " check K KN KV > check.txt 2>&1";
         if (std::system(check.c_str()) != 0) {
+            ++rebuilt;
             std::string said = read_file("check.txt");
             bool named = said.find("KN.NDX") != std::string::npos || said.find("KV.NDX") != std::string::npos;
             EXPECT_TRUE(named) << said;
@@ -295,6 +297,9 @@ TEST_F(TableLockTest, KilledWhileAppendingLockedLosesNoReturnedAppend) {
             EXPECT_EQ(std::system(check.c_str()), 0) << read_file("check.txt");
         }
     }
+    // The index changes of a held mode reach the disk only when it ends, so
+    // a kill leaves indexes behind in most rounds: the rebuild path ran.
+    EXPECT_GT(rebuilt, 0);
     write_file("expected.txt", expected);
     int status = 0;
     std::string out = run_python(R"(
