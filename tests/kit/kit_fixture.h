@@ -60,13 +60,11 @@ inline KitFieldDef def(const char* name, char type, int width, int decimals = 0)
     return d;
 }
 
-// Runs a Python script with Debian's interpreter (which sees python3-dbf
-// and python3-dbfread); returns its standard output, and the exit status in
-// status.
-inline std::string run_python(const std::string& script, int& status) {
-    write_file("script.py", script);
+// Runs a fixed command line through the shell; its standard output, and
+// the exit status in status (-1 when it could not be started).
+inline std::string run_output(const char* command, int& status) {
     std::string out;
-    FILE* p = popen("/usr/bin/python3 script.py 2>&1", "r");
+    FILE* p = popen(command, "r");
     if (!p) {
         status = -1;
         return out;
@@ -76,6 +74,14 @@ inline std::string run_python(const std::string& script, int& status) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     status = pclose(p);
     return out;
+}
+
+// Runs a Python script with Debian's interpreter (which sees python3-dbf
+// and python3-dbfread); returns its standard output, and the exit status in
+// status.
+inline std::string run_python(const std::string& script, int& status) {
+    write_file("script.py", script);
+    return run_output("/usr/bin/python3 script.py 2>&1", status);
 }
 
 class KitTest : public ::testing::Test {

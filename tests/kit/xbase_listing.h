@@ -17,17 +17,7 @@ inline std::string perl_listing(const std::string& path, bool numeric, int& stat
                          "while (my @d = $i->fetch) { " +
                          (numeric ? "printf \"%.17g\\t%d\\n\", $d[0], $d[1]" : "print \"$d[0]\\t$d[1]\\n\"") + " }";
     write_file("list.pl", script);
-    std::string out;
-    FILE* p = popen("/usr/bin/perl -MXBase::Index list.pl 2>&1", "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = pclose(p);
-    return out;
+    return run_output("/usr/bin/perl -MXBase::Index list.pl 2>&1", status);
 }
 
 inline std::string our_listing(const std::string& path) {

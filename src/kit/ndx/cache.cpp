@@ -34,22 +34,6 @@ namespace {
 
 using Slot = File::Held::Slot;
 
-int read_into(int fd, uint32_t no, unsigned char* out) {
-    size_t got = 0;
-    const off_t at = static_cast<off_t>(no) * kBlock;
-    while (got < static_cast<size_t>(kBlock)) {
-        ssize_t r = ::pread(fd, out + got, kBlock - got, at + static_cast<off_t>(got));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return NDX_E_IO;
-        }
-        if (r == 0) return NDX_E_CORRUPT;
-        got += static_cast<size_t>(r);
-    }
-    return 0;
-}
-
-
 // The first chunk of a file in ordinary pages (a small table's cache stays
 // small), the later ones in large pages where the system has them.
 unsigned char* new_chunk(bool first) {

@@ -69,12 +69,11 @@ int open_fd(const std::string& path, int flags) {
     return fd;
 }
 
-int read_block(int fd, uint32_t no, std::string& out) {
-    out.resize(kBlock);
+int read_into(int fd, uint32_t no, unsigned char* out) {
     size_t got = 0;
-    off_t at = static_cast<off_t>(no) * kBlock;
+    const off_t at = static_cast<off_t>(no) * kBlock;
     while (got < static_cast<size_t>(kBlock)) {
-        ssize_t r = ::pread(fd, out.data() + got, kBlock - got, at + static_cast<off_t>(got));
+        ssize_t r = ::pread(fd, out + got, kBlock - got, at + static_cast<off_t>(got));
         if (r < 0) {
             if (errno == EINTR) continue;
             return NDX_E_IO;
@@ -83,6 +82,11 @@ int read_block(int fd, uint32_t no, std::string& out) {
         got += static_cast<size_t>(r);
     }
     return 0;
+}
+
+int read_block(int fd, uint32_t no, std::string& out) {
+    out.resize(kBlock);
+    return read_into(fd, no, reinterpret_cast<unsigned char*>(out.data()));
 }
 
 int write_all(int fd, off_t offset, const char* data, size_t size) {

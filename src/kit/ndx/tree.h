@@ -56,6 +56,7 @@ int max_keys_of(int group_len);
 int open_fd(const std::string& path, int flags);
 // Whole-block I/O: a short read (a block past the end) is NDX_E_CORRUPT.
 int read_block(int fd, uint32_t no, std::string& out);
+int read_into(int fd, uint32_t no, unsigned char* out);   // into a block-sized buffer
 int write_all(int fd, off_t offset, const char* data, size_t size);
 
 // A node decoded: a leaf has keys and records, an interior node keys and one

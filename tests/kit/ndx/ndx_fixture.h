@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,6 +21,12 @@
 namespace ndxtest {
 
 using Pair = std::pair<std::string, uint32_t>;
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string read_file(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // A fresh directory for each test, removed afterwards; the module settings
 // are reset around every test.

@@ -12,17 +12,6 @@ namespace {
 
 using namespace ndxtest;
 
-std::string read_file(const std::string& p) {
-    std::string out;
-    int fd = ::open(p.c_str(), O_RDONLY);
-    if (fd < 0) return out;
-    char buf[4096];
-    ssize_t r;
-    while ((r = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(r));
-    ::close(fd);
-    return out;
-}
-
 void write_bytes(const std::string& p, off_t at, const std::string& bytes) {
     int fd = ::open(p.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
