@@ -92,28 +92,41 @@ void put32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v >> 24);
 }
 
+// Reads the t.count records of t from the file about 64 KB at a time and
+// hands each run to fn(bytes, records in it), which returns false to stop.
+// False when a read fails or fn stopped.
+template <class Fn>
+bool each_run(Table& t, Fn fn) {
+    const size_t batch = 65536 / t.rl + 1;
+    std::vector<char> in(batch * t.rl);
+    for (uint32_t first = 1; first <= t.count; first += static_cast<uint32_t>(batch)) {
+        uint32_t n = t.count - first + 1 < batch ? t.count - first + 1 : static_cast<uint32_t>(batch);
+        if (!read_full(t.fd, in.data(), size_t(n) * t.rl, off_t(t.hl) + off_t(first - 1) * t.rl)) return false;
+        if (!fn(static_cast<const char*>(in.data()), n)) return false;
+    }
+    return true;
+}
+
 // Writes the active records of t into the new file fd; the new count.
 bool copy_active(Table& t, int fd, uint32_t& kept) {
     std::vector<uint8_t> head(t.hl);
     if (!read_full(t.fd, head.data(), t.hl, 0)) return false;
-    const size_t batch = 65536 / t.rl + 1;
-    std::vector<char> in(batch * t.rl);
     std::vector<char> out;
     kept = 0;
     off_t at = t.hl;
-    for (uint32_t first = 1; first <= t.count; first += static_cast<uint32_t>(batch)) {
-        uint32_t n = t.count - first + 1 < batch ? t.count - first + 1 : static_cast<uint32_t>(batch);
-        if (!read_full(t.fd, in.data(), size_t(n) * t.rl, off_t(t.hl) + off_t(first - 1) * t.rl)) return false;
+    const bool copied = each_run(t, [&](const char* in, uint32_t n) {
         out.clear();
         for (uint32_t i = 0; i < n; ++i) {
-            const char* r = &in[size_t(i) * t.rl];
+            const char* r = in + size_t(i) * t.rl;
             if (r[0] == '*') continue;
             out.insert(out.end(), r, r + t.rl);
             ++kept;
         }
         if (!write_full(fd, out.data(), out.size(), at)) return false;
         at += static_cast<off_t>(out.size());
-    }
+        return true;
+    });
+    if (!copied) return false;
     const char end = 0x1A;
     if (!write_full(fd, &end, 1, at)) return false;
     head[0] = t.has_memo_field && t.memo_fd >= 0 ? 0x83 : 0x03;
@@ -159,20 +172,15 @@ bool highest_value(Table& t, const Field& f, long& out) {
         return true;
     }
     if (rec == 0 && index_on_field(t, f.name)) return true;   // an empty index: an empty table
-    const size_t batch = 65536 / t.rl + 1;
-    std::vector<char> in(batch * t.rl);
-    for (uint32_t first = 1; first <= t.count; first += static_cast<uint32_t>(batch)) {
-        uint32_t n = t.count - first + 1 < batch ? t.count - first + 1 : static_cast<uint32_t>(batch);
-        if (!read_full(t.fd, in.data(), size_t(n) * t.rl, off_t(t.hl) + off_t(first - 1) * t.rl)) {
-            fail(KIT_E_READ, "read records of " + t.path);
-            return false;
-        }
+    const bool read = each_run(t, [&](const char* in, uint32_t n) {
         for (uint32_t i = 0; i < n; ++i) {
-            long v = kit_atol(&in[size_t(i) * t.rl + size_t(f.offset)], f.width);
+            long v = kit_atol(in + size_t(i) * t.rl + size_t(f.offset), f.width);
             if (v > out) out = v;
         }
-    }
-    return true;
+        return true;
+    });
+    if (!read) fail(KIT_E_READ, "read records of " + t.path);
+    return read;
 }
 
 // Puts the bytes of a failed append back: the file's old length and the

@@ -48,6 +48,13 @@ struct PageBuffer {
     std::vector<uint16_t> attrs;
     uint8_t ch(int row, int col) const { return chars[std::size_t(row - 1) * cols + (col - 1)]; }
     uint16_t attr(int row, int col) const { return attrs[std::size_t(row - 1) * cols + (col - 1)]; }
+    // The cells of a row up to its last character (0: an empty row).
+    int used(int row) const {
+        const uint8_t* c = chars.data() + std::size_t(row - 1) * cols;
+        int len = cols;
+        while (len > 0 && c[len - 1] == 0) --len;
+        return len;
+    }
 };
 
 // What the device-error hook decides for a failed open or write.

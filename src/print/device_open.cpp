@@ -8,6 +8,7 @@
 #include "platform/screen_device.h"
 #include "screen/window.h"
 #include "util/fatal.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -90,7 +91,7 @@ void open_dev(const std::string& device, const std::string& settings, const std:
     open_stream(s, device);
     s.open = true;
     s.name = device;
-    for (char& c : s.name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    str_upper(s.name);
     // Only the serial device names set a line up (a file whose name merely
     // begins with "COM" is left alone).
     bool serial = false;

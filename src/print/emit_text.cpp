@@ -52,8 +52,7 @@ void emit_text_page() {
     for (int row = 1; row <= page.lines; ++row) {
         const uint8_t* chars = page.chars.data() + std::size_t(row - 1) * page.cols;
         const uint16_t* attrs = page.attrs.data() + std::size_t(row - 1) * page.cols;
-        int len = page.cols;
-        while (len > 0 && chars[len - 1] == 0) --len;
+        const int len = page.used(row);
         for (int x = 0; x < len; ++x) {
             const uint16_t a = attrs[x];
             const uint8_t ch = chars[x];

@@ -104,8 +104,7 @@ void ps_page() {
     for (int n = 1; n <= page.lines; ++n) {
         const uint8_t* chars = page.chars.data() + std::size_t(n - 1) * page.cols;
         const uint16_t* attrs = page.attrs.data() + std::size_t(n - 1) * page.cols;
-        int len = page.cols;
-        while (len > 0 && chars[len - 1] == 0) --len;
+        const int len = page.used(n);
         if (len == 0) continue;
         char pos[48];
         std::snprintf(pos, sizeof pos, "%d %d moveto ", 18, 756 - 12 * (n - 1));

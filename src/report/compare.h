@@ -2,7 +2,7 @@
 // database registered in DBFDATA (in database order) is found among the
 // .DBF files without regard to case and compared field by field with its
 // first run of entries; tables that the dictionary does not know follow.
-// Works on the kit alone, so that the report program and dbfkit share it.
+// Works on the kit and util alone, so that the report program and dbfkit share it.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "report/compare.h"
 #include "report/compare_kit.h"
+#include "util/text.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ struct Entry {
     CompareField field;
 };
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string upper(std::string s) { return str_upper(s); }
 
 std::string trimmed(long fref) { return kit_trim(kit_field_str(fref).c_str()); }
 

@@ -8,13 +8,11 @@
 #include "platform/files.h"
 #include "report/compare.h"
 #include "report/compare_kit.h"
+#include "util/text.h"
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string upper(std::string s) { return str_upper(s); }
 
 // The table file of a database among the directory's .DBF names: the name
 // in upper case when it exists, else the first spelling in name order.

@@ -21,14 +21,13 @@ int top(ReportState& r) { return tbl_top(r.t, &r.head, &r.cur, 1, ROW_RECORD); }
 int next(ReportState& r) { return tbl_next(r.t, &r.head, &r.cur, 1, ROW_RECORD); }
 int seek(ReportState& r) { return tbl_seek(r.t, &r.head, &r.cur, 1, ROW_RECORD); }
 
-// Esc typed while the report runs stops it; other keys are thrown away.
-bool abort_requested() {
+}  // namespace
+
+bool report_abort_requested() {
     if (keyready() != Esc) return false;
     msg_box("Report Program Aborted");
     return true;
 }
-
-}  // namespace
 
 int report_page_lines(int lines) {
     return lines >= REPORT_MIN_LINES && lines < REPORT_PAGE_LINES ? lines : REPORT_PAGE_LINES;
@@ -94,7 +93,7 @@ void build_report() {
         rc = seek(r);
     }
     while (rc == 0 && !r.failed) {
-        if (abort_requested()) {
+        if (report_abort_requested()) {
             r.aborted = true;
             break;
         }

@@ -17,6 +17,8 @@ constexpr int REPORT_PAGE_LINES = 66;
 constexpr int REPORT_MIN_LINES = 11;
 // Rows of the page header; detail lines start below it.
 constexpr int REPORT_HEADER_ROWS = 6;
+// Columns of the report's page, and of the viewer showing a report file.
+constexpr int REPORT_WIDTH = 80;
 
 // Bands of the report form.
 enum ReportBand : int { BAND_NONE = -1, BAND_HEADER = 0, BAND_DETAIL = 1, BAND_FOOTER = 2 };
@@ -65,6 +67,10 @@ void report_setup(int db);
 // The rows of the layout on a printer of `lines` lines: 66 when it has at
 // least that many or too few for a page; otherwise its own length.
 int report_page_lines(int lines);
+
+// Esc typed while a report runs stops it (after a box saying so); other
+// keys are thrown away.
+bool report_abort_requested();
 
 // Builds the report onto the open device. Returns when it is complete, cut
 // off by the ordered range, or aborted with Esc.

@@ -12,7 +12,6 @@
 #include "report/report_range.h"
 #include "report/report_settings.h"
 #include "report/viewer.h"
-#include "screen/keys.h"
 #include "screen/msgbox.h"
 
 #include <set>
@@ -20,7 +19,6 @@
 namespace {
 
 constexpr uint16_t kPlain = 0, kBold = 2;
-constexpr int kReportWidth = 80;
 
 // Columns of a detail line.
 constexpr int kColDatabase = 9, kColField = 26, kColWhat = 38, kColDict = 57, kColTable = 68;
@@ -112,20 +110,14 @@ void detail(const CompareItem& it) {
     put(kColField, kBold, it.field, kFieldWidth);
     put(kColWhat, kPlain, s.what, kWhatWidth);
     put(kColDict, kBold, s.dict, kSideWidth);
-    put(kColTable, kBold, s.disk, kReportWidth - kColTable + 1);
+    put(kColTable, kBold, s.disk, REPORT_WIDTH - kColTable + 1);
     ++r.line;
     ++r.printed;
     // The kit's reason for an unreadable table on a line of its own.
     if (it.kind == CompareKind::Unreadable && !it.error.empty() && start_line()) {
-        put(kColField, kPlain, it.error, kReportWidth - kColField + 1);
+        put(kColField, kPlain, it.error, REPORT_WIDTH - kColField + 1);
         ++r.line;
     }
-}
-
-bool abort_requested() {
-    if (keyready() != Esc) return false;
-    msg_box("Report Program Aborted");
-    return true;
 }
 
 }  // namespace
@@ -157,7 +149,7 @@ void build_compare_report(const Comparison& c) {
     ReportState& r = report_state();
     report_begin(r);
     for (const CompareItem& it : c.items) {
-        if (abort_requested()) {
+        if (report_abort_requested()) {
             r.aborted = true;
             break;
         }
@@ -169,7 +161,7 @@ void build_compare_report(const Comparison& c) {
     if (!r.aborted && start_line()) {
         if (r.line > REPORT_HEADER_ROWS) ++r.line;
         if (start_line()) {
-            put(kColDatabase, kBold, compare_summary(c), kReportWidth - kColDatabase + 1);
+            put(kColDatabase, kBold, compare_summary(c), REPORT_WIDTH - kColDatabase + 1);
             ++r.line;
         }
     }
@@ -191,5 +183,5 @@ void act_compare() {
     open_report_device();
     build_compare_report(c);
     prt::close_dev();
-    if (to_file && ask_yes_no(0, " View Report ")) view(s.device_name.c_str(), kReportWidth);
+    if (to_file && ask_yes_no(0, " View Report ")) view(s.device_name.c_str(), REPORT_WIDTH);
 }

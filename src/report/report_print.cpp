@@ -11,12 +11,6 @@
 #include "report/viewer.h"
 #include "screen/msgbox.h"
 
-namespace {
-
-constexpr int kReportWidth = 80;
-
-}  // namespace
-
 void open_report_device() {
     ReportSettings& s = report_settings();
     prt::open_dev(s.device_name, s.serial, s.printer_name);
@@ -38,7 +32,7 @@ void check_device() {
 
 void act_align() {
     open_report_device();
-    prt::align_page(prt::page_lines(), kReportWidth);
+    prt::align_page(prt::page_lines(), REPORT_WIDTH);
     prt::close_dev();
 }
 
@@ -49,5 +43,5 @@ void act_print() {
     open_report_device();
     build_report();
     prt::close_dev();
-    if (to_file && ask_yes_no(0, " View Report ")) view(s.device_name.c_str(), kReportWidth);
+    if (to_file && ask_yes_no(0, " View Report ")) view(s.device_name.c_str(), REPORT_WIDTH);
 }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -25,9 +24,7 @@ int with_file_limit(off_t limit, const std::function<int()>& fn) {
         if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(99);
         _exit(fn());
     }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return child_exit_code(pid);
 }
 
 class FullDisk : public KitTest {

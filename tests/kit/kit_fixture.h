@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -82,6 +84,20 @@ inline std::string run_output(const char* command, int& status) {
 inline std::string run_python(const std::string& script, int& status) {
     write_file("script.py", script);
     return run_output("/usr/bin/python3 script.py 2>&1", status);
+}
+
+// Runs fn in a forked child that exits with fn's result; the child's pid.
+inline pid_t start_child(const std::function<int()>& fn) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(fn());
+    return pid;
+}
+
+// Waits for a child: its exit code, or -1 when it did not exit normally.
+inline int child_exit_code(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 class KitTest : public ::testing::Test {

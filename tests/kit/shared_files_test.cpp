@@ -4,25 +4,11 @@
 // a handle of an index that another process rebuilds moves to the new file.
 #include "kit_fixture.h"
 
-#include <functional>
 #include <set>
-#include <sys/wait.h>
 
 namespace {
 
 using namespace kittest;
-
-pid_t start(const std::function<int()>& fn) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(fn());
-    return pid;
-}
-
-int finish(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 const std::vector<KitFieldDef> kFields = {def("NUM", 'N', 5), def("WHO", 'C', 4), def("NOTE", 'M', 10)};
 
@@ -36,14 +22,14 @@ TEST_F(SharedFiles, CreationWithSafetyHasExactlyOneWinner) {
         std::remove("T.DBT");
         std::vector<pid_t> kids;
         for (int i = 0; i < 4; ++i) {
-            kids.push_back(start([] {
+            kids.push_back(start_child([] {
                 const int r = kit_create("T", int(kFields.size()), kFields.data(), 1);
                 return r >= 0 ? 0 : kit_error() == KIT_E_EXISTS ? 1 : 2;
             }));
         }
         int won = 0, lost = 0;
         for (pid_t p : kids) {
-            const int rc = finish(p);
+            const int rc = child_exit_code(p);
             won += rc == 0;
             lost += rc == 1;
         }
@@ -61,14 +47,14 @@ TEST_F(SharedFiles, UseOrCreateAtOnceEndsOnOneTableWithEveryAppend) {
         std::remove("T.DBT");
         std::vector<pid_t> kids;
         for (int i = 0; i < 4; ++i) {
-            kids.push_back(start([i] {
+            kids.push_back(start_child([i] {
                 if (kit_use_or_create("T", int(kFields.size()), kFields.data()) < 0) return 100 + kit_error() / 10;
                 kit_blank();
                 kit_replace_str(kit_field_ref("WHO"), std::to_string(i).c_str());
                 return kit_append_serial(kit_field_ref("NUM")) == 0 && errors_seen().empty() ? 0 : 11;
             }));
         }
-        for (pid_t p : kids) EXPECT_EQ(finish(p), 0) << "round " << round;
+        for (pid_t p : kids) EXPECT_EQ(child_exit_code(p), 0) << "round " << round;
         ASSERT_GE(kit_use("T"), 0);
         ASSERT_EQ(kit_reccount(), 4) << "round " << round;
         std::set<long> nums;
@@ -127,7 +113,7 @@ TEST_F(SharedFiles, AnOpenIndexFollowsARebuildOfAnotherProcess) {
         ASSERT_EQ(kit_append(), 0);
     }
     // Another process rebuilds R1 while this one has it open.
-    EXPECT_EQ(finish(start([] {
+    EXPECT_EQ(child_exit_code(start_child([] {
                   kit_reset();
                   if (kit_use("R") < 0) return 10;
                   return kit_index_create("R1", "NAME", 0, 0) >= 0 ? 0 : 11;
@@ -160,7 +146,7 @@ TEST_F(SharedFiles, ZapEmptiesTableAndIndexesOnlyWhenAlone) {
     int ready[2], go[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(go), 0);
-    const pid_t holder = start([&] {
+    const pid_t holder = start_child([&] {
         kit_reset();
         if (kit_use("Z") < 0) return 10;
         char c = 1;
@@ -172,7 +158,7 @@ TEST_F(SharedFiles, ZapEmptiesTableAndIndexesOnlyWhenAlone) {
     EXPECT_EQ(kit_error(), KIT_E_IN_USE);
     EXPECT_EQ(read_file("Z.DBF"), before);
     ASSERT_EQ(write(go[1], &c, 1), 1);
-    EXPECT_EQ(finish(holder), 0);
+    EXPECT_EQ(child_exit_code(holder), 0);
     for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
     // Alone: the file is cut to its header and the end mark, the index emptied.
     ASSERT_EQ(kit_zap(), 0);

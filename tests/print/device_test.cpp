@@ -240,17 +240,10 @@ TEST_F(PrintTest, RetryWritesTheRestOnceTheReaderGoesOn) {
     ::setenv("KOR_LPT1", (dir / "fifo").c_str(), 1);
     plat::port_state().write_timeout_ms = 50;
     open_dev("LPT1", "", "");
-    auto drain = [] {
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(reader, buf, sizeof buf)) > 0) got.append(buf, std::size_t(n));
-    };
     dev_state().device_error = [](const plat::PortError& e) {
         EXPECT_EQ(e.code, plat::EXT_WRITE_FAULT);
         ++calls;
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(reader, buf, sizeof buf)) > 0) got.append(buf, std::size_t(n));
+        drain_fd(reader, got);
         return CRIT_RETRY;
     };
     std::string want;
@@ -260,7 +253,7 @@ TEST_F(PrintTest, RetryWritesTheRestOnceTheReaderGoesOn) {
         want += filled_bytes();
     }
     EXPECT_EQ(close_dev(), 0);
-    drain();
+    drain_fd(reader, got);
     EXPECT_GT(calls, 0);
     EXPECT_EQ(got.size(), want.size());
     EXPECT_TRUE(got == want);
@@ -320,9 +313,7 @@ TEST_F(PrintTest, PseudoTerminalAsSerialLine) {
     crit_install();
     crit_state().modem_status = [] {
         if (++reads % 2 == 1) return 0x20;
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(master, buf, sizeof buf)) > 0) got.append(buf, std::size_t(n));
+        drain_fd(master, got);
         return 0x30;
     };
     std::string want;
@@ -332,9 +323,7 @@ TEST_F(PrintTest, PseudoTerminalAsSerialLine) {
         want += filled_bytes();
     }
     EXPECT_EQ(close_dev(), 0);
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(m, buf, sizeof buf)) > 0) got.append(buf, std::size_t(n));
+    drain_fd(m, got);
     EXPECT_GT(reads, 0);
     EXPECT_TRUE(got == want) << got.size() << " of " << want.size();
     ::close(m);

@@ -151,3 +151,10 @@ inline std::string crlf_lines(int n) {
     for (int i = 0; i < n; ++i) s += "\r\n";
     return s;
 }
+
+// Appends to `got` everything a non-blocking descriptor holds just now.
+inline void drain_fd(int fd, std::string& got) {
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) got.append(buf, std::size_t(n));
+}
