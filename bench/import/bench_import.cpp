@@ -60,41 +60,28 @@ const std::string& table_dir() {
     return dir.path;
 }
 
-// Standard output goes to /dev/null while the import writes its progress.
-struct QuietStdout {
+// A standard stream sent to /dev/null while this lives: standard output
+// while the import writes its progress, standard error for the response
+// file's "Using" line.
+struct Quiet {
+    std::FILE* stream;
+    int fd;
     int saved;
-    QuietStdout() {
-        std::fflush(stdout);
-        saved = ::dup(1);
+    explicit Quiet(std::FILE* s) : stream(s), fd(::fileno(s)) {
+        std::fflush(stream);
+        saved = ::dup(fd);
         const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
+        ::dup2(null, fd);
         ::close(null);
     }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        ::dup2(saved, 1);
+    ~Quiet() {
+        std::fflush(stream);
+        ::dup2(saved, fd);
         ::close(saved);
     }
 };
 
 // The dictionary files of the table directory removed between runs.
-// Standard error likewise (the response file's "Using" line).
-struct QuietStderr {
-    int saved;
-    QuietStderr() {
-        std::fflush(stderr);
-        saved = ::dup(2);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
-        ::close(null);
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        ::dup2(saved, 2);
-        ::close(saved);
-    }
-};
-
 void remove_dict() {
     for (const char* f : {"DBFDATA.DBF", "DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) fs::remove(f);
 }
@@ -109,7 +96,7 @@ void BM_ImportWildcard(benchmark::State& state) {
         import_reset();
         state.ResumeTiming();
         {
-            QuietStdout quiet;
+            Quiet quiet(stdout);
             if (open_dict_table() < 0) std::abort();
             koral_state().selected_path = "*.DBF";
             import_wild();
@@ -153,8 +140,8 @@ void BM_ResponseFileLowerCase(benchmark::State& state) {
         }
         state.ResumeTiming();
         {
-            QuietStdout quiet;
-            QuietStderr quiet_err;
+            Quiet quiet(stdout);
+            Quiet quiet_err(stderr);
             if (import_resp("@resp.lst") != 1) std::abort();
             kit_close_all();
         }

@@ -6,6 +6,7 @@
 #include "dict/entry_state.h"
 #include "dict/interactive.h"
 #include "kit/kit.h"
+#include "records/dbfdata.h"
 #include "records/fileset.h"
 #include "records/kitdb.h"
 #include "records/tbl.h"
@@ -37,19 +38,18 @@ struct ScratchDir {
 inline void make_dictionary(long n) {
     for (const char* f : {"DBFDATA.DBF", "DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) std::remove(f);
     if (open_dict_table() < 0) std::exit(1);
-    const long f[6] = {kit_field_ref("ENTRYNUM"), kit_field_ref("DBFNAME"), kit_field_ref("FIELDNAME"),
-                       kit_field_ref("FIELDTYPE"), kit_field_ref("WIDTH"), kit_field_ref("DECIMALS")};
+    const DictFieldRefs f = dict_field_refs();
     char text[32];
     for (long i = 1; i <= n; ++i) {
         kit_blank();
-        kit_replace_long(f[0], i);
+        kit_replace_long(f.entrynum, i);
         std::snprintf(text, sizeof text, "T%04ld", i / 12);
-        kit_replace_str(f[1], text);
+        kit_replace_str(f.dbfname, text);
         std::snprintf(text, sizeof text, "F%ld", i);
-        kit_replace_str(f[2], text);
-        kit_replace_str(f[3], "C");
-        kit_replace_long(f[4], 10);
-        kit_replace_long(f[5], 0);
+        kit_replace_str(f.fieldname, text);
+        kit_replace_str(f.fieldtype, "C");
+        kit_replace_long(f.width, 10);
+        kit_replace_long(f.decimals, 0);
         if (kit_append() != 0) std::exit(1);
     }
     if (rebuild_indexes(REBUILD_SILENT) != 0) std::exit(1);

@@ -32,6 +32,23 @@ std::string& selected() { return *menu_env_state().selected; }
 
 bool has_selection() { return !selected().empty(); }
 
+// Calls f with DBFDATA as the current kit table, then makes the table that
+// was current before current again; fallback when DBFDATA is not open.
+template <class F, class R>
+R on_dict(F f, R fallback) {
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return fallback;
+    const int was = kit_select(dict);
+    const R r = f();
+    kit_select(was);
+    return r;
+}
+
+void say_in_use(const char* operation) {
+    menu_say("The dictionary is in use by another user.  %s needs it to itself.  %s", operation,
+             ENTER);
+}
+
 }  // namespace
 
 MenuEnv& menu_env_state() {
@@ -42,45 +59,27 @@ MenuEnv& menu_env_state() {
 void menu_env_reset() { menu_env_state() = make_env(); }
 
 long dict_records() {
-    const int dict = kit_ref(DICT_TABLE);
-    if (dict < 0) return 0;
-    const int was = kit_select(dict);
-    const long n = kit_reccount();
-    kit_select(was);
+    const long n = on_dict([] { return kit_reccount(); }, 0L);
     return n > 0 ? n : 0;
 }
 
 bool dict_alone(const char* operation) {
-    const int dict = kit_ref(DICT_TABLE);
-    if (dict < 0) return false;
-    const int was = kit_select(dict);
-    const int alone = kit_alone();
-    kit_select(was);
-    if (alone == 1) return true;
-    menu_say("The dictionary is in use by another user.  %s needs it to itself.  %s", operation,
-             ENTER);
+    if (kit_ref(DICT_TABLE) < 0) return false;
+    if (on_dict([] { return kit_alone(); }, 0) == 1) return true;
+    say_in_use(operation);
     return false;
 }
 
 bool dict_exclusive(const char* operation) {
-    const int dict = kit_ref(DICT_TABLE);
-    if (dict < 0) return false;
-    const int was = kit_select(dict);
-    const int r = kit_exclusive(1);
-    kit_select(was);
+    if (kit_ref(DICT_TABLE) < 0) return false;
+    const int r = on_dict([] { return kit_exclusive(1); }, 0);
     if (r == 0) return true;
-    if (r == -2)
-        menu_say("The dictionary is in use by another user.  %s needs it to itself.  %s", operation,
-                 ENTER);
+    if (r == -2) say_in_use(operation);
     return false;
 }
 
 void dict_shared() {
-    const int dict = kit_ref(DICT_TABLE);
-    if (dict < 0) return;
-    const int was = kit_select(dict);
-    kit_exclusive(0);
-    kit_select(was);
+    on_dict([] { return kit_exclusive(0); }, 0);
 }
 
 int op_create(std::string& sel) {
@@ -105,14 +104,11 @@ int op_shell() {
 }
 
 int op_pack() {
-    const int dict = kit_ref(DICT_TABLE);
     // Under the exclusive open from the check to the end: nobody can open
     // the dictionary in between, and the pack runs with everything held.
-    if (dict < 0 || !dict_exclusive("Pack")) return 0;
+    if (!dict_exclusive("Pack")) return 0;
     const long before = dict_records();
-    const int was = kit_select(dict);
-    kit_pack();
-    kit_select(was);
+    on_dict([] { return kit_pack(); }, 0);
     dict_shared();
     if (dict_records() == before) return 0;
     repaint_w();
@@ -124,10 +120,7 @@ int op_zap() {
     if (menu_env_state().close_dict) menu_env_state().close_dict();
     kit_close_all();
     // Another program may have opened it since: then nothing is deleted.
-    if (delete_dict_files() == -2) {
-        menu_say("The dictionary is in use by another user.  %s needs it to itself.  %s", "Zap",
-                 ENTER);
-    }
+    if (delete_dict_files() == -2) say_in_use("Zap");
     if (menu_env_state().open_dict) menu_env_state().open_dict(0);
     return MENU_CHANGED;
 }

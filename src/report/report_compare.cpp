@@ -11,7 +11,6 @@
 #include "report/report_print.h"
 #include "report/report_range.h"
 #include "report/report_settings.h"
-#include "report/viewer.h"
 #include "screen/msgbox.h"
 
 #include <set>
@@ -177,11 +176,5 @@ void act_compare() {
         return;
     }
     const Comparison c = compare_in_range(all);
-    ReportSettings& s = report_settings();
-    const bool to_file = s.device_index == 0;
-    msg_note("%s", to_file ? "Building Report. Please Wait..." : "Printing Report. Please Wait...");
-    open_report_device();
-    build_compare_report(c);
-    prt::close_dev();
-    if (to_file && ask_yes_no(0, " View Report ")) view(s.device_name.c_str(), REPORT_WIDTH);
+    run_report([&c] { build_compare_report(c); });
 }

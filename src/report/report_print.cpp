@@ -36,12 +36,14 @@ void act_align() {
     prt::close_dev();
 }
 
-void act_print() {
+void run_report(const std::function<void()>& build) {
     ReportSettings& s = report_settings();
     const bool to_file = s.device_index == 0;
     msg_note("%s", to_file ? "Building Report. Please Wait..." : "Printing Report. Please Wait...");
     open_report_device();
-    build_report();
+    build();
     prt::close_dev();
     if (to_file && ask_yes_no(0, " View Report ")) view(s.device_name.c_str(), REPORT_WIDTH);
 }
+
+void act_print() { run_report(build_report); }

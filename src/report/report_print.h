@@ -3,6 +3,7 @@
 // printed report.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,3 +19,8 @@ void check_device();
 // Opens the current device for the current printer; afterwards the device
 // name reads as the device layer upper-cased it.
 void open_report_device();
+
+// Runs one report onto the current device: a note while it is built, the
+// device opened around `build`, and the viewer offered when it went to a
+// file.
+void run_report(const std::function<void()>& build);

@@ -12,6 +12,7 @@
 #include "dict/koral_state.h"
 #include "kit/kit.h"
 #include "platform/screen_device_mem.h"
+#include "records/dbfdata.h"
 #include "records/fileset.h"
 #include "records/kitdb.h"
 #include "records/tbl_ui.h"
@@ -75,18 +76,17 @@ public:
     };
     static void make_dict(const std::vector<Row>& rows) {
         ASSERT_GE(open_dict_table(), 0);
-        const long f[6] = {kit_field_ref("ENTRYNUM"), kit_field_ref("DBFNAME"), kit_field_ref("FIELDNAME"),
-                           kit_field_ref("FIELDTYPE"), kit_field_ref("WIDTH"), kit_field_ref("DECIMALS")};
+        const DictFieldRefs f = dict_field_refs();
         long n = 0;
         for (const Row& r : rows) {
             kit_blank();
             const char type[2] = {r.type, 0};
-            kit_replace_long(f[0], ++n);
-            kit_replace_str(f[1], r.dbf);
-            kit_replace_str(f[2], r.field);
-            kit_replace_str(f[3], type);
-            kit_replace_long(f[4], r.width);
-            kit_replace_long(f[5], r.decimals);
+            kit_replace_long(f.entrynum, ++n);
+            kit_replace_str(f.dbfname, r.dbf);
+            kit_replace_str(f.fieldname, r.field);
+            kit_replace_str(f.fieldtype, type);
+            kit_replace_long(f.width, r.width);
+            kit_replace_long(f.decimals, r.decimals);
             ASSERT_EQ(kit_append(), 0);
         }
         ASSERT_EQ(rebuild_indexes(REBUILD_SILENT), 0);

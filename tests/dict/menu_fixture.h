@@ -39,17 +39,15 @@ protected:
     // Opens (creating) DBFDATA and appends the lines in the order given.
     static void add_entries(const std::vector<DictLine>& lines) {
         ASSERT_GE(open_dict_table(), 0);
-        const long fe = kit_field_ref("ENTRYNUM"), fd = kit_field_ref("DBFNAME"),
-                   ff = kit_field_ref("FIELDNAME"), ft = kit_field_ref("FIELDTYPE"),
-                   fw = kit_field_ref("WIDTH"), fc = kit_field_ref("DECIMALS");
+        const DictFieldRefs f = dict_field_refs();
         for (const DictLine& l : lines) {
             kit_blank();
-            kit_replace_long(fe, l.num);
-            kit_replace_str(fd, l.db);
-            kit_replace_str(ff, l.field);
-            kit_replace_str(ft, l.type);
-            kit_replace_long(fw, l.width);
-            kit_replace_long(fc, l.dec);
+            kit_replace_long(f.entrynum, l.num);
+            kit_replace_str(f.dbfname, l.db);
+            kit_replace_str(f.fieldname, l.field);
+            kit_replace_str(f.fieldtype, l.type);
+            kit_replace_long(f.width, l.width);
+            kit_replace_long(f.decimals, l.dec);
             ASSERT_GE(kit_append(), 0);
         }
     }

@@ -107,14 +107,12 @@ std::vector<Scratch::Entry> Scratch::entries() {
     EXPECT_GE(ref, 0);
     if (ref < 0) return out;
     const long n = kit_reccount();
-    const long fe = kit_field_ref("ENTRYNUM"), fd = kit_field_ref("DBFNAME"),
-               ff = kit_field_ref("FIELDNAME"), ft = kit_field_ref("FIELDTYPE"),
-               fw = kit_field_ref("WIDTH"), fc = kit_field_ref("DECIMALS");
+    const DictFieldRefs f = dict_field_refs();
     for (long r = 1; r <= n; ++r) {
         EXPECT_EQ(kit_go(r), 0);
-        out.push_back({kit_field_long(fe), kit_trim(kit_field_str(fd).c_str()),
-                       kit_trim(kit_field_str(ff).c_str()), kit_field_str(ft),
-                       kit_field_long(fw), kit_field_long(fc)});
+        out.push_back({kit_field_long(f.entrynum), kit_trim(kit_field_str(f.dbfname).c_str()),
+                       kit_trim(kit_field_str(f.fieldname).c_str()), kit_field_str(f.fieldtype),
+                       kit_field_long(f.width), kit_field_long(f.decimals)});
     }
     kit_close_all();
     return out;

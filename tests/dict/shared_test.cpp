@@ -60,6 +60,18 @@ int koral_args(std::vector<const char*> args) {
     return 0;
 }
 
+// Children that import at once, child i the table T<i>; not waited for.
+std::vector<pid_t> start_importers(int n) {
+    std::vector<pid_t> kids;
+    for (int i = 0; i < n; ++i) {
+        kids.push_back(start_child(i, [](int k) {
+            const std::string name = "T" + std::to_string(k);
+            return koral_args({name.c_str()});
+        }));
+    }
+    return kids;
+}
+
 class Shared : public Scratch {
 protected:
     // Tables T0 .. T<n-1>, table i with 3 + i fields named T<i>F<k>.
@@ -138,14 +150,7 @@ TEST_F(Shared, FirstRunsAtOnceKeepEveryImport) {
     for (int width : {2, 4}) {
         for (int round = 0; round < kRounds; ++round) {
             remove_dictionary();
-            std::vector<pid_t> kids;
-            for (int i = 0; i < width; ++i) {
-                kids.push_back(start_child(i, [](int k) {
-                    const std::string name = "T" + std::to_string(k);
-                    return koral_args({name.c_str()});
-                }));
-            }
-            for (pid_t p : kids) EXPECT_EQ(wait_child(p), 0);
+            for (pid_t p : start_importers(width)) EXPECT_EQ(wait_child(p), 0);
             std::vector<int> tables;
             for (int i = 0; i < width; ++i) tables.push_back(i);
             expect_dictionary_of(tables, std::to_string(width) + " at once, round " + std::to_string(round));
@@ -159,14 +164,7 @@ TEST_F(Shared, ImportsAtOnceIntoAnExistingDictionaryTakeUniqueNumbers) {
     for (int round = 0; round < kRounds; ++round) {
         remove_dictionary();
         ASSERT_EQ(run_child([](int) { return koral_args({"T4"}); }), 0);
-        std::vector<pid_t> kids;
-        for (int i = 0; i < 4; ++i) {
-            kids.push_back(start_child(i, [](int k) {
-                const std::string name = "T" + std::to_string(k);
-                return koral_args({name.c_str()});
-            }));
-        }
-        for (pid_t p : kids) EXPECT_EQ(wait_child(p), 0);
+        for (pid_t p : start_importers(4)) EXPECT_EQ(wait_child(p), 0);
         expect_dictionary_of({0, 1, 2, 3, 4}, "round " + std::to_string(round));
         if (HasFailure()) return;
     }
