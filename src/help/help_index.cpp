@@ -105,7 +105,7 @@ int help_update_begin() {
         return 1;
     }
     for (int i = 0; i < 4 * LOCK_TRIES; ++i) {
-        if (plat::lock_range(s.index, UPDATE_BYTE, 1, plat::RANGE_WRITE) == 0) {
+        if (plat::lock_range(s.index, UPDATE_BYTE, 1, plat::FILE_LOCK_WRITE) == 0) {
             const std::string idx = help_name(s.base, ".ndx"), txt = help_name(s.base, ".hlp");
             if (plat::same_file(s.index, idx) && plat::same_file(plat::stream_fd(s.text), txt)) {
                 s.update_depth = 1;
@@ -114,7 +114,7 @@ int help_update_begin() {
             // Replaced by another program's compaction: work on the new
             // files, keeping the message's write lock.
             const bool had_msg = s.msg > 0 && help_exists(s.msg);
-            plat::lock_range(s.index, UPDATE_BYTE, 1, plat::RANGE_FREE);
+            plat::lock_range(s.index, UPDATE_BYTE, 1, plat::FILE_LOCK_FREE);
             closef(s.index);
             std::fclose(s.text);
             s.text = htext_open(txt, "r+b");
@@ -131,7 +131,7 @@ int help_update_begin() {
 void help_update_end() {
     HelpState& s = help_files_state();
     if (s.update_depth == 0) return;
-    if (--s.update_depth == 0 && s.index >= 0) plat::lock_range(s.index, UPDATE_BYTE, 1, plat::RANGE_FREE);
+    if (--s.update_depth == 0 && s.index >= 0) plat::lock_range(s.index, UPDATE_BYTE, 1, plat::FILE_LOCK_FREE);
 }
 
 void help_touch_index() {

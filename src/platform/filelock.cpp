@@ -13,7 +13,7 @@ namespace plat {
 int lock_range(int fd, int64_t offset, int64_t length, int type) {
     if (fd < 0 || offset < 0 || length <= 0) return -1;
     struct flock fl {};
-    fl.l_type = type == RANGE_WRITE ? F_WRLCK : type == RANGE_READ ? F_RDLCK : F_UNLCK;
+    fl.l_type = type == FILE_LOCK_WRITE ? F_WRLCK : type == FILE_LOCK_READ ? F_RDLCK : F_UNLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = off_t(offset);
     fl.l_len = off_t(length);

@@ -10,10 +10,12 @@
 
 namespace plat {
 
-// (Not LOCK_READ and LOCK_WRITE: the C library defines those as macros.)
-enum RangeLock { RANGE_FREE = 0, RANGE_READ = 1, RANGE_WRITE = 2 };
+// The lock types of lock_range (not LOCK_READ and LOCK_WRITE: the C library
+// defines those as macros; and not the names of locks.h, whose OFD locks are
+// the kit's).
+enum FileLockType { FILE_LOCK_FREE = 0, FILE_LOCK_READ = 1, FILE_LOCK_WRITE = 2 };
 
-// Locks (or, with RANGE_FREE, releases) length bytes at offset of the open
+// Locks (or, with FILE_LOCK_FREE, releases) length bytes at offset of the open
 // file descriptor without waiting. A read lock is shared, a write lock
 // exclusive; a program holding a read lock may turn it into a write lock.
 // 0 when granted, -1 when another program holds a conflicting lock or the
