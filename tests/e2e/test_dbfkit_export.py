@@ -276,6 +276,20 @@ class OddTablesTest(ExportTestBase):
         self.assertEqual(self.csv_rows("BAD"), [["N", "D", "L"], ["*****", "20230230", "X"],
                                                 ["+.5", "", "T"]])
 
+    def test_dates_follow_the_gregorian_calendar(self):
+        # A day is a date if its month has it: February 29 only in leap
+        # years, where a century is one only if 400 divides it. CSV writes
+        # a date as YYYY-MM-DD and other bytes as they stand.
+        cases = [(b"20000229", "2000-02-29"), (b"19000229", "19000229"),
+                 (b"20240229", "2024-02-29"), (b"20230229", "20230229"),
+                 (b"20230431", "20230431"), (b"20230430", "2023-04-30"),
+                 (b"20231231", "2023-12-31"), (b"20231301", "20231301"),
+                 (b"20230001", "20230001"), (b"20230100", "20230100"),
+                 (b"00010101", "0001-01-01"), (b"00001231", "00001231")]
+        with open(os.path.join(self.dir, "DAYS.DBF"), "wb") as f:
+            f.write(table_bytes([(b"D", "D", 8, 0)], [[raw] for raw, _ in cases]))
+        self.assertEqual(self.csv_rows("DAYS"), [["D"]] + [[want] for _, want in cases])
+
     def test_a_missing_memo_file_is_reported(self):
         shutil.copy(os.path.join(SOURCE, "examples", "ORDERS.DBF"), self.dir)
         rc, out, err = run(self.dir, "csv", "ORDERS")

@@ -68,25 +68,43 @@ TEST_F(HelpShare, TwoProgramsEditingAtOnceKeepEveryEdit) {
     EXPECT_FALSE(fs::exists("kor_al.onf"));
 }
 
-TEST_F(HelpShare, AMessageLockedByAnotherProgramIsRefusedAfterTheRetries) {
-    build("kor_al", "@1\none\n@10\nten\n");
+// Another program that takes a lock of the given type on message n of
+// kor_al and holds it until released.
+struct OtherProgram {
+    pid_t pid = -1;
+    int done = -1;        // written to let the lock go
+    bool locked = false;  // the other program got its lock
+};
+
+OtherProgram lock_in_other_program(int n, int type) {
+    OtherProgram p;
     int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) return p;
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    p.pid = ::fork();
+    if (p.pid == 0) {
         HelpTest::reset_all();
-        open_help("kor_al", 10);
-        help_files_state().msg = 10;
-        char c = lock_index_file(10, 2) ? 'y' : 'n';
+        open_help("kor_al", n);
+        char c = lock_index_file(n, type) ? 'y' : 'n';
         (void)!::write(ready[1], &c, 1);
         (void)!::read(done[0], &c, 1);   // holds the lock until told
         ::_exit(0);
     }
     char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    p.locked = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    p.done = done[1];
+    return p;
+}
+
+void release(const OtherProgram& p) {
+    (void)!::write(p.done, "x", 1);
+    ::waitpid(p.pid, nullptr, 0);
+}
+
+TEST_F(HelpShare, AMessageLockedByAnotherProgramIsRefusedAfterTheRetries) {
+    build("kor_al", "@1\none\n@10\nten\n");
+    const OtherProgram other = lock_in_other_program(10, 2);
+    ASSERT_TRUE(other.locked);
     ASSERT_EQ(open_help("kor_al", 10), 1);
     EXPECT_EQ(lock_index_file(10, 1), 0);   // a read lock waits for the writer
     EXPECT_EQ(lock_index_file(1, 2), 1);    // other messages are free
@@ -96,35 +114,19 @@ TEST_F(HelpShare, AMessageLockedByAnotherProgramIsRefusedAfterTheRetries) {
     help_init("kor_al");
     keys({'N'});   // "Help file is busy... Retry?" No
     EXPECT_EQ(help_request(10), 0);
-    (void)!::write(done[1], "x", 1);
-    ::waitpid(pid, nullptr, 0);
+    release(other);
     keys({Esc});
     EXPECT_EQ(help_request(10), 1);   // free again
 }
 
 TEST_F(HelpShare, AWriteLockWaitsForAnotherProgramsReader) {
     build("kor_al", "@1\none\n");
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        HelpTest::reset_all();
-        open_help("kor_al", 1);
-        char c = lock_index_file(1, 1) ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(done[0], &c, 1);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    const OtherProgram other = lock_in_other_program(1, 1);
+    ASSERT_TRUE(other.locked);
     ASSERT_EQ(open_help("kor_al", 1), 1);
     EXPECT_EQ(lock_index_file(1, 1), 1);   // readers share
     EXPECT_EQ(lock_index_file(1, 2), 0);   // a writer does not get in
-    (void)!::write(done[1], "x", 1);
-    ::waitpid(pid, nullptr, 0);
+    release(other);
     EXPECT_EQ(lock_index_file(1, 2), 1);
 }
 

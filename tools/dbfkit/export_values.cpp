@@ -10,6 +10,7 @@
 
 #include "kit/kit.h"
 #include "tool.h"
+#include "platform/calendar.h"
 #include "platform/cp437.h"
 
 std::vector<ExportField> export_fields() {
@@ -89,10 +90,8 @@ Parsed parse_date(std::string_view raw, std::string& out) {
     int year = std::stoi(std::string(t.substr(0, 4)));
     int month = std::stoi(std::string(t.substr(4, 2)));
     int day = std::stoi(std::string(t.substr(6, 2)));
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (year < 1 || month < 1 || month > 12 || day < 1) return Parsed::Invalid;
-    if (day > days[month - 1] + (month == 2 && leap ? 1 : 0)) return Parsed::Invalid;
+    if (year < 1 || day < 1 || day > plat::days_in_month(month, plat::leap_year(year)))
+        return Parsed::Invalid;
     out = std::string(t.substr(0, 4)) + "-" + std::string(t.substr(4, 2)) + "-" +
           std::string(t.substr(6, 2));
     return Parsed::Value;

@@ -2,7 +2,7 @@
 // by one that only keeps the message, and the commands report it themselves.
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "export_values.h"
 #include "tool.h"
 
 ToolState& tool_state() {
@@ -46,19 +46,8 @@ std::string printable(const std::string& text) {
             out += '?';
             continue;
         }
-        if (u < 0x80) {
-            out += c;
-            continue;
-        }
         // The tables' text is in code page 437; the terminal takes UTF-8.
-        const char32_t ch = plat::cp437_to_unicode(u);
-        if (ch < 0x800) {
-            out += char(0xC0 | (ch >> 6));
-        } else {
-            out += char(0xE0 | (ch >> 12));
-            out += char(0x80 | ((ch >> 6) & 0x3F));
-        }
-        out += char(0x80 | (ch & 0x3F));
+        append_utf8(out, std::string_view(&c, 1));
     }
     return out;
 }
