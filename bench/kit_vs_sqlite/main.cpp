@@ -39,14 +39,16 @@ struct TimeKeeper : benchmark::ConsoleReporter {
     }
 };
 
-void build_char_kit(benchmark::State& st, const std::string&) {
+template <void (*Build)()>
+void build_kit(benchmark::State& st, const std::string&) {
     for (auto _ : st) {
         st.PauseTiming();
         kit_reopen();
         st.ResumeTiming();
-        kit_build_char_index();
+        Build();
     }
 }
+
 void build_char_sql(benchmark::State& st, const std::string&) {
     for (auto _ : st) {
         st.PauseTiming();
@@ -55,30 +57,12 @@ void build_char_sql(benchmark::State& st, const std::string&) {
         sql_build_char_index();
     }
 }
-void build_num_kit(benchmark::State& st, const std::string&) {
-    for (auto _ : st) {
-        st.PauseTiming();
-        kit_reopen();
-        st.ResumeTiming();
-        kit_build_num_index();
-    }
-}
 void build_num_sql(benchmark::State& st, const std::string&) {
     for (auto _ : st) {
         st.PauseTiming();
         sql_drop_index("t_amount");
         st.ResumeTiming();
         sql_build_num_index();
-    }
-}
-
-template <void (*Build)()>
-void build_kit(benchmark::State& st, const std::string&) {
-    for (auto _ : st) {
-        st.PauseTiming();
-        kit_reopen();
-        st.ResumeTiming();
-        Build();
     }
 }
 
@@ -132,8 +116,8 @@ struct Pair {
 // Shared mode (the kit's step-by-step rules) and locked mode (the
 // whole-table lock held around the work) against the same SQLite work.
 const Pair pairs[] = {
-    {"index_build_char", "index build, character key (10)", 1.0, 3, build_char_kit, build_char_sql},
-    {"index_build_num", "index build, numeric key", 1.0, 3, build_num_kit, build_num_sql},
+    {"index_build_char", "index build, character key (10)", 1.0, 3, build_kit<kit_build_char_index>, build_char_sql},
+    {"index_build_num", "index build, numeric key", 1.0, 3, build_kit<kit_build_num_index>, build_num_sql},
     {"index_build_char_locked", "locked: index build, character key", 0.5, 3,
      build_kit<kit_build_char_index_locked>, build_char_sql},
     {"index_build_num_locked", "locked: index build, numeric key", 0.5, 3,
