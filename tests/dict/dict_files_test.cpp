@@ -30,14 +30,7 @@ protected:
         kit_close_all();
     }
     static void add(const char* table, const char* field, long num) {
-        kit_blank();
-        kit_replace_str(kit_field_ref("DBFNAME"), table);
-        kit_replace_str(kit_field_ref("FIELDNAME"), field);
-        kit_replace_str(kit_field_ref("FIELDTYPE"), "C");
-        kit_replace_long(kit_field_ref("WIDTH"), 10);
-        kit_replace_long(kit_field_ref("DECIMALS"), 0);
-        kit_replace_long(kit_field_ref("ENTRYNUM"), num);
-        ASSERT_GE(kit_append(), 0);
+        ASSERT_GE(append_entry({num, table, field, "C", 10, 0}), 0);
     }
     // The three indexes open on DBFDATA and find what they index.
     void expect_working_indexes() {

@@ -12,7 +12,6 @@
 #include "dict/koral_state.h"
 #include "kit/kit.h"
 #include "platform/screen_device_mem.h"
-#include "records/dbfdata.h"
 #include "records/fileset.h"
 #include "records/kitdb.h"
 #include "records/tbl_ui.h"
@@ -76,19 +75,9 @@ public:
     };
     static void make_dict(const std::vector<Row>& rows) {
         ASSERT_GE(open_dict_table(), 0);
-        const DictFieldRefs f = dict_field_refs();
         long n = 0;
-        for (const Row& r : rows) {
-            kit_blank();
-            const char type[2] = {r.type, 0};
-            kit_replace_long(f.entrynum, ++n);
-            kit_replace_str(f.dbfname, r.dbf);
-            kit_replace_str(f.fieldname, r.field);
-            kit_replace_str(f.fieldtype, type);
-            kit_replace_long(f.width, r.width);
-            kit_replace_long(f.decimals, r.decimals);
-            ASSERT_EQ(kit_append(), 0);
-        }
+        for (const Row& r : rows)
+            ASSERT_EQ(append_entry({++n, r.dbf, r.field, std::string(1, r.type), r.width, r.decimals}), 0);
         ASSERT_EQ(rebuild_indexes(REBUILD_SILENT), 0);
         kit_close_all();
     }

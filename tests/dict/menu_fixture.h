@@ -39,17 +39,8 @@ protected:
     // Opens (creating) DBFDATA and appends the lines in the order given.
     static void add_entries(const std::vector<DictLine>& lines) {
         ASSERT_GE(open_dict_table(), 0);
-        const DictFieldRefs f = dict_field_refs();
-        for (const DictLine& l : lines) {
-            kit_blank();
-            kit_replace_long(f.entrynum, l.num);
-            kit_replace_str(f.dbfname, l.db);
-            kit_replace_str(f.fieldname, l.field);
-            kit_replace_str(f.fieldtype, l.type);
-            kit_replace_long(f.width, l.width);
-            kit_replace_long(f.decimals, l.dec);
-            ASSERT_GE(kit_append(), 0);
-        }
+        for (const DictLine& l : lines)
+            ASSERT_GE(append_entry({l.num, l.db, l.field, l.type, l.width, l.dec}), 0);
     }
 
     static std::vector<std::string>& said() { return menu_say_state().said; }

@@ -101,6 +101,18 @@ std::string Scratch::raw_table(const std::vector<KitFieldDef>& fields) {
     return h;
 }
 
+int Scratch::append_entry(const Entry& e) {
+    const DictFieldRefs f = dict_field_refs();
+    kit_blank();
+    kit_replace_long(f.entrynum, e.entrynum);
+    kit_replace_str(f.dbfname, e.dbfname.c_str());
+    kit_replace_str(f.fieldname, e.fieldname.c_str());
+    kit_replace_str(f.fieldtype, e.fieldtype.c_str());
+    kit_replace_long(f.width, e.width);
+    kit_replace_long(f.decimals, e.decimals);
+    return kit_append();
+}
+
 std::vector<Scratch::Entry> Scratch::entries() {
     std::vector<Entry> out;
     const int ref = kit_use(DICT_TABLE);

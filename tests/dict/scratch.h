@@ -43,6 +43,10 @@ public:
     };
 
 protected:
+    // Appends the entry to DBFDATA, the current kit table; kit_append's
+    // result.
+    static int append_entry(const Entry& e);
+
     // Every record of DBFDATA.DBF in record order (the table is opened and
     // every kit table closed afterwards).
     static std::vector<Entry> entries();
