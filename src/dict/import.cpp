@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/dbfdata.h"
+#include "records/dict_read.h"
 #include "platform/files.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"
@@ -41,6 +42,45 @@ struct Source {
     int width = 0;
     int decimals = 0;
 };
+
+// The entries the dictionary (the current kit table) has of the database,
+// counted once for the whole run and kept current by the appends.
+size_t entries_of(const std::string& table) {
+    ImportState& is = import_state();
+    if (is.known_at != kit_reccount()) {
+        is.known.clear();
+        std::vector<DictEntry> entries;
+        std::string error;
+        dict_read_current(entries, error);
+        for (const DictEntry& e : entries) ++is.known[dict_db_key(e.dbfname)];
+        is.known_at = kit_reccount();
+    }
+    const auto it = is.known.find(dict_db_key(table));
+    return it == is.known.end() ? 0 : it->second;
+}
+
+// Another .DBF of the file's directory, before it in name order, that
+// gives the same dictionary name; "" when none.
+std::string earlier_namesake(const std::string& real, const std::string& table) {
+    const plat::PathParts p = plat::split_path(real);
+    const std::string own = p.base + p.ext;
+    for (const std::string& f : dict_table_files(plat::find_files(p.dir + "*.DBF"), table)) {
+        if (f == own) return "";
+        return f;
+    }
+    return "";
+}
+
+// Removes the table's entries before it is imported again (the caller
+// holds the dictionary's exclusive use).
+void excise_before(const std::string& table) {
+    std::vector<DictEntry> entries;
+    std::string error;
+    if (!dict_read_current(entries, error)) return;
+    for (size_t i : dict_db_entries(entries, table)) kit_delete(entries[i].recno);
+    kit_pack();
+    import_state().known_at = -1;
+}
 
 }  // namespace
 
@@ -107,8 +147,7 @@ void import_one(const std::string& path) {
     // The dictionary itself may be named; it stays open for the caller.
     if (ref != dict) is.imported_ref = ref;
 
-    std::string table = kit_name_part(real.c_str());
-    str_upper(table);
+    const std::string table = dict_table_name(real);
     // The table name is stored and shown later: a file name with control
     // bytes in it must not become one.
     if (shown(table) != table) {
@@ -151,6 +190,19 @@ void import_one(const std::string& path) {
     }
 
     kit_select(dict);
+    const std::string namesake = earlier_namesake(real, table);
+    if (!namesake.empty()) {
+        say_err("\n\t%s and %s both give the name %s; %s is not imported.\t", shown(namesake).c_str(),
+                shown(file_part(real)).c_str(), shown(table).c_str(), shown(file_part(real)).c_str());
+        return;
+    }
+    const size_t already = entries_of(table);
+    if (already > 0) {
+        const ImportAgain what = is.again ? is.again(table, already) : IMPORT_ADD;
+        if (what == IMPORT_CANCEL) return;
+        if (what == IMPORT_REPLACE) excise_before(table);
+        else say_out("\n\t%s had %zu entries already: its entries were added again.\t", shown(table).c_str(), already);
+    }
     // The entries go in under the dictionary's whole-table lock when it can
     // be had at once (faster, and written back when it is released); while
     // another copy holds a lock in it, one at a time in shared mode.
@@ -165,6 +217,10 @@ void import_one(const std::string& path) {
         kit_replace_long(d.decimals, src.decimals);
         if (kit_append_serial(d.entrynum) >= 0) {
             ++is.appended;
+            if (is.known_at >= 0) {
+                ++is.known[dict_db_key(table)];
+                is.known_at = kit_reccount();
+            }
             continue;
         }
         // A full disk or a damaged dictionary would fail every later
@@ -191,6 +247,8 @@ void import_wild() {
         import_one(path);
         return;
     }
+    // The directory is read once for the search and the name checks.
+    plat::ListingScope listings;
     const std::vector<std::string> matches = plat::find_files(path);
     if (matches.empty()) {
         if (path.size() > 54) {

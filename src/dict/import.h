@@ -6,7 +6,15 @@
 // append lock, so that several programs importing at once never repeat one.
 #pragma once
 
+#include <map>
 #include <string>
+
+// What an import does with a table the dictionary has entries of already.
+enum ImportAgain : int {
+    IMPORT_CANCEL = 0,   // the table is not imported
+    IMPORT_ADD = 1,      // its entries are added again (a line says so)
+    IMPORT_REPLACE = 2,  // its entries are removed first (Excise), then imported
+};
 
 // Kit references of one import run.
 struct ImportState {
@@ -16,6 +24,13 @@ struct ImportState {
     // A write to the dictionary failed or no entry number is left: the
     // rest of the import (other tables, lines, arguments) is not done.
     bool stopped = false;
+    // Asked for each table that has entries already (name, their number);
+    // nullptr adds them again with a line saying so (the command line).
+    ImportAgain (*again)(const std::string& table, size_t entries) = nullptr;
+    // The dictionary's entries counted per database (dict_db_key), for the
+    // record count they were counted at (-1 = not counted).
+    std::map<std::string, size_t> known;
+    long known_at = -1;
 };
 
 ImportState& import_state();
@@ -37,10 +52,14 @@ bool reserved_table_name(const std::string& name);
 std::string import_target(const std::string& path);
 
 // Imports one table: appends one entry per field of the file the path names
-// (see import_target). A field whose width or decimals do not fit the
-// dictionary's fields makes the whole table be left out, with a message
-// naming table and field. Leaves the imported table open (import_state's
-// imported_ref) for the caller to close.
+// (see import_target) under its dictionary name (dict_table_name: the base
+// name, upper case, at most 13 characters). A field whose width or
+// decimals do not fit the dictionary's fields makes the whole table be
+// left out, with a message naming table and field; so does another .DBF of
+// its directory before it in name order that gives the same name (a line
+// names both). A table that has entries already is handled as the again
+// hook says. Leaves the imported table open (import_state's imported_ref)
+// for the caller to close.
 void import_one(const std::string& path);
 
 // Imports the selected path: one table, or with a "*" every matching file

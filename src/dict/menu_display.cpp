@@ -1,7 +1,10 @@
 // Display structure: a table's fields listed on the plain screen, with a
 // pause after every 20 fields, and the windows back afterwards.
 #include <string>
+#include <vector>
 
+#include "dict/db_create.h"
+#include "dict/dict_entries.h"
 #include "dict/koral_state.h"
 #include "dict/menu_ops.h"
 #include "dict/menu_say.h"
@@ -20,12 +23,18 @@ const char* const ENTER = "Please press Enter.";
 }  // namespace
 
 int op_display(const std::string& sel) {
-    std::string file = sel;
-    if (!plat::exists(file) || plat::is_dir(file)) file = sel + ".DBF";
-    if (!plat::exists(file) || plat::is_dir(file)) {
+    // The table the database's entries stand for, found as Create finds it.
+    std::vector<std::string> several;
+    const std::string file = find_database_file(entry_base(sel), several);
+    if (!several.empty()) {
+        say_several(entry_base(sel), several);
+        return 0;
+    }
+    if (file.empty() || !plat::is_regular(file)) {
         menu_say("The .dbf file is not in this directory.  %s", ENTER);
         return 0;
     }
+    const std::string shown_name = plat::split_path(file).base + plat::split_path(file).ext;
     if (!plat::readable(file)) {
         menu_say(" The file is not accessable.  %s", ENTER);
         return 0;
@@ -39,7 +48,7 @@ int op_display(const std::string& sel) {
     const int ref = kit_use(real.c_str());
     if (ref >= 0) {
         const int fields = kit_field_count();
-        say_out("\n\n\t Database Name:  %s", sel.c_str());
+        say_out("\n\n\t Database Name:  %s", shown_name.c_str());
         say_out("\n\t No. records: %ld", kit_reccount());
         say_out("\n\t No. fields:  %d\n\n", fields);
         say_out("%s", "\t No.   Field Name   Type   Length  Decimals\n");
