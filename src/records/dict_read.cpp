@@ -59,8 +59,6 @@ bool dict_read_current(std::vector<DictEntry>& out, std::string& error) {
 
 std::string dict_db_key(const std::string& name) {
     std::string s = rtrim(name);
-    const size_t slash = s.find_last_of("/\\:");
-    if (slash != std::string::npos) s.erase(0, slash + 1);
     if (s.size() > 4) {
         std::string ext = s.substr(s.size() - 4);
         for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -28,9 +28,10 @@ struct DictEntry {
 // among equal numbers. The table's position is kept.
 bool dict_read_current(std::vector<DictEntry>& out, std::string& error);
 
-// The name under which entries and selections are compared: no directory
-// and no ".DBF" extension, trailing blanks removed, upper case. Nothing is
-// cut: a longer name is another database.
+// The name under which entries and selections are compared: trailing
+// blanks and a ".DBF" extension removed, upper case. Nothing is cut and no
+// directory removed: a longer name, or one with a directory, is another
+// database.
 std::string dict_db_key(const std::string& name);
 
 // The positions in entries of every entry of the database (by dict_db_key),

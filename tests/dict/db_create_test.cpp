@@ -16,9 +16,9 @@ using F = MenuOps::Field;
 
 class DbCreate : public MenuOps {};
 
-TEST_F(DbCreate, FieldsOfTheFirstRunInEntryNumberOrder) {
-    // Appended out of order; a second import of ORDERS (entries 7, 8) is a
-    // second run and is left out.
+TEST_F(DbCreate, EveryEntryOfTheDatabaseInEntryNumberOrder) {
+    // Appended out of order; entries 7 and 8, added after another
+    // database's, belong to ORDERS as well.
     add_entries({{3, "ORDERS", "QTY", "N", 8, 2},
                  {1, "ORDERS", "CUSTNO", "C", 6, 0},
                  {2, "ORDERS", "ODATE", "D", 8, 0},
@@ -31,7 +31,8 @@ TEST_F(DbCreate, FieldsOfTheFirstRunInEntryNumberOrder) {
     EXPECT_TRUE(said().empty()) << said().front();
     EXPECT_EQ(fields_of("ORDERS.DBF"),
               (std::vector<F>{{"CUSTNO", 'C', 6, 0}, {"ODATE", 'D', 8, 0}, {"QTY", 'N', 8, 2},
-                              {"NOTE", 'M', 10, 0}}));
+                              {"NOTE", 'M', 10, 0}, {"AGAIN", 'C', 5, 0}, {"PAID", 'L', 1, 0}}));
+    EXPECT_EQ(asked(), (std::vector<std::string>{"Create ORDERS.DBF from its 6 entries?"}));
     EXPECT_TRUE(file_exists("ORDERS.DBT"));
     // The dictionary is still the current table and was not changed.
     EXPECT_EQ(kit_select(-1), kit_ref(DICT_TABLE));
