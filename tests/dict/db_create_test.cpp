@@ -277,4 +277,91 @@ TEST_F(DbCreate, TableOpenElsewhereIsNotMovedAway) {
     EXPECT_EQ(names(), before);
 }
 
+TEST_F(DbCreate, LowerCaseTableKeepsItsFileNameAndItsBackupsFollowItsCase) {
+    add_entries({{1, "PARCELS", "ID", "N", 4, 0}, {2, "PARCELS", "NOTE", "M", 10, 0}});
+    make_table("parcels.dbf", {{"OLD", 'C', 4, 0}, {"MEMO", 'M', 10, 0}});
+    write_file("parcels.shp", "shape");
+    write_file("parcels.dbk", "older backup");
+    ASSERT_GE(open_dict_table(), 0);
+    std::string sel = "PARCELS";
+    ASSERT_EQ(create_db(sel), CREATE_DONE);
+    EXPECT_EQ(asked(), (std::vector<std::string>{
+                           "Create parcels.dbf from its 2 entries? The table there now, with its 0 records, "
+                           "becomes parcels.dbk."}));
+    const std::set<std::string> want = {"parcels.dbf", "parcels.dbt", "parcels.dbk", "parcels.tbk",
+                                        "parcels.db2", "parcels.shp", "DBFDATA.DBF", "DBFDAT1.NDX",
+                                        "DBFDAT2.NDX", "DBFDAT3.NDX"};
+    EXPECT_EQ(names(), want);
+    EXPECT_EQ(read_file("parcels.db2"), "older backup");
+    EXPECT_EQ(fields_of("parcels.dbf"), (std::vector<F>{{"ID", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}));
+}
+
+TEST_F(DbCreate, LongNameFindsTheOneTableWhoseNameGivesItAndRefusesSeveral) {
+    add_entries({{1, "CUSTOMER_ACCO", "A", "C", 3, 0}, {2, "CUSTOMER", "B", "C", 3, 0}});
+    make_table("customer_accounts.dbf", {{"OLD", 'C', 4, 0}});
+    make_table("CUSTOMER.DBF", {{"KEEP", 'C', 4, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    std::string sel = "CUSTOMER_ACCO";
+    ASSERT_EQ(create_db(sel), CREATE_DONE);
+    EXPECT_EQ(fields_of("customer_accounts.dbf"), (std::vector<F>{{"A", 'C', 3, 0}}));
+    EXPECT_EQ(fields_of("customer_accounts.dbk"), (std::vector<F>{{"OLD", 'C', 4, 0}}));
+    // The shorter table of the name it begins with is left alone.
+    EXPECT_EQ(fields_of("CUSTOMER.DBF"), (std::vector<F>{{"KEEP", 'C', 4, 0}}));
+
+    make_table("Customer_Accomp.dbf", {{"OTHER", 'C', 4, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    const auto before = names();
+    EXPECT_EQ(create_db(sel), CREATE_REFUSED);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_EQ(said()[0], "CUSTOMER_ACCO is the name of several tables here (Customer_Accomp.dbf, "
+                         "customer_accounts.dbf): rename all but one.  Press Enter.");
+    EXPECT_EQ(names(), before);
+}
+
+TEST_F(DbCreate, FieldsTheLimitsChangeAreListedAndNoLeavesEverything) {
+    add_entries({{1, "T", "AMOUNT", "N", 24, 15},
+                 {2, "T", "SMALL", "N", 3, 5},
+                 {3, "T", "LONG", "C", 300, 0},
+                 {4, "T", "MY FIELD", "C", 5, 0},
+                 {5, "T", "FINE", "C", 5, 0}});
+    make_table("T.DBF", {{"OLD", 'C', 4, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    const auto before = names();
+    std::string sel = "T";
+    answer() = 1;
+    EXPECT_EQ(create_db(sel), CREATE_REFUSED);
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0], "A dBASE table cannot hold 4 of the fields of T as they are:\n"
+                          "  AMOUNT N(24,15) becomes AMOUNT N(19,15)\n"
+                          "  SMALL N(3,5) becomes SMALL N(3,1)\n"
+                          "  LONG C(300) becomes LONG C(254)\n"
+                          "  MY FIELD C(5) becomes MY C(5)\n"
+                          "Create T so?");
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(fields_of("T.DBF"), (std::vector<F>{{"OLD", 'C', 4, 0}}));
+    // Yes to both questions: the table as the limits make it.
+    answer() = 0;
+    ASSERT_EQ(create_db(sel), CREATE_DONE);
+    EXPECT_EQ(asked().size(), 3u);
+    EXPECT_EQ(fields_of("T.DBF"), (std::vector<F>{{"AMOUNT", 'N', 19, 15},
+                                                  {"SMALL", 'N', 3, 1},
+                                                  {"LONG", 'C', 254, 0},
+                                                  {"MY", 'C', 5, 0},
+                                                  {"FINE", 'C', 5, 0}}));
+}
+
+TEST_F(DbCreate, NoToTheCreationLeavesTheTable) {
+    add_entries({{1, "ORDERS", "A", "C", 3, 0}});
+    make_table("ORDERS.DBF", {{"OLD", 'C', 4, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    const auto before = names();
+    std::string sel = "ORDERS";
+    answer() = 1;
+    EXPECT_EQ(create_db(sel), CREATE_REFUSED);
+    EXPECT_EQ(asked().size(), 1u);
+    EXPECT_TRUE(said().empty());
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(fields_of("ORDERS.DBF"), (std::vector<F>{{"OLD", 'C', 4, 0}}));
+}
+
 }  // namespace

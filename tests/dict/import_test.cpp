@@ -371,3 +371,16 @@ TEST_F(Import, EntryNumbersGoPast32767) {
     EXPECT_EQ(e[32768].entrynum, 32769);
     EXPECT_EQ(e[32768].fieldname, "QTY");
 }
+
+TEST_F(Import, TwoFilesGivingOneNameTheSecondIsRefusedNamingBoth) {
+    make_table("customer_accounts.dbf", kTwo);
+    make_table("customer_accomp.dbf", {{"X", 'C', 1, 0}});
+    make_table("customer.dbf", {{"Y", 'C', 1, 0}});
+    std::string err;
+    const std::string out = run_wild("*.dbf", &err);
+    // Name order: customer, customer_accomp, customer_accounts.
+    EXPECT_NE(err.find("customer_accomp.dbf and customer_accounts.dbf both give the name CUSTOMER_ACCO; "
+                       "customer_accounts.dbf is not imported."), std::string::npos) << err;
+    const std::vector<std::string> want = {"CUSTOMER.Y", "CUSTOMER_ACCO.X"};
+    EXPECT_EQ(tables_of(entries()), want);
+}
