@@ -233,7 +233,7 @@ int create_db(std::string& selected) {
     if (plat::is_regular(existing)) {
         const long records = header_count(existing);
         const std::string backup = plat::split_path(named(names, ".DBK")).base + plat::split_path(named(names, ".DBK")).ext;
-        if (!menu_yes("Create %s from its %zu entries? The table there now, with its %ld records, becomes %s.",
+        if (!menu_yes("Create %s from its %zu entries?\nThe table there now, with its %ld records, becomes %s.",
                       file.c_str(), given.size(), records < 0 ? 0L : records, backup.c_str()))
             return CREATE_REFUSED;
     } else if (!menu_yes("Create %s from its %zu entries?", file.c_str(), given.size())) {

@@ -286,7 +286,7 @@ TEST_F(DbCreate, LowerCaseTableKeepsItsFileNameAndItsBackupsFollowItsCase) {
     std::string sel = "PARCELS";
     ASSERT_EQ(create_db(sel), CREATE_DONE);
     EXPECT_EQ(asked(), (std::vector<std::string>{
-                           "Create parcels.dbf from its 2 entries? The table there now, with its 0 records, "
+                           "Create parcels.dbf from its 2 entries?\nThe table there now, with its 0 records, "
                            "becomes parcels.dbk."}));
     const std::set<std::string> want = {"parcels.dbf", "parcels.dbt", "parcels.dbk", "parcels.tbk",
                                         "parcels.db2", "parcels.shp", "DBFDATA.DBF", "DBFDAT1.NDX",
