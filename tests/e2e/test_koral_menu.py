@@ -105,6 +105,8 @@ class ImportAndCreate(MenuCase):
             with open(self.path("ORDERS.DBF"), "rb") as f:
                 generations.append(f.read())
             self.menu("c")
+            self.s.wait_for("Create ORDERS.DBF from its 8 entries?", timeout=10)
+            self.s.type("y")
             self.back_on_entry_screen()
             self.s.wait_until(lambda _: os.path.exists(self.path(["ORDERS.DBK", "ORDERS.DB2", "ORDERS.DB3"][n])),
                               what="the backup")
@@ -198,7 +200,7 @@ class Housekeeping(MenuCase):
                                                                     3 if c else 7, 0 if c else 2)
         sep = "         -  -  -  -  -  -  -  -  -  -  -  -  -  -  -"
         rule = "         ==========================================="
-        expected = ["         Database Name:  WIDE", "         No. records: 1", "         No. fields:  25",
+        expected = ["         Database Name:  WIDE.DBF", "         No. records: 1", "         No. fields:  25",
                     "         No.   Field Name   Type   Length  Decimals", rule]
         for i in range(1, 21):
             expected.append(field_line(i))
@@ -223,6 +225,8 @@ class Housekeeping(MenuCase):
         self.start("*.DBF")
         self.assertGreater(len(self.entries()), 0)
         self.menu("z")
+        self.s.wait_for("Zap: remove all", timeout=10)
+        self.s.type("y")
         self.s.wait_for("No entries", timeout=10)
         self.assertEqual(self.entries(), [])
         for n in ("DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"):
@@ -234,6 +238,8 @@ class Housekeeping(MenuCase):
         self.s.wait_for("CUSTOMER")
         before = self.entries()
         self.menu("e")
+        self.s.wait_for("Excise CUSTOMER: remove its 8 entries?", timeout=10)
+        self.s.type("y")
         self.back_on_entry_screen()
         self.s.wait_until(lambda _: len(dbfread.DBF(self.path("DBFDATA.DBF"))) < len(before),
                           timeout=10, what="the pack")
@@ -263,6 +269,8 @@ class Housekeeping(MenuCase):
         row = next(i for i, l in enumerate(screen) if "Zap  - empty the system" in l)
         col = screen[row].index("Zap") + 3
         self.s.click(col, row + 1)
+        self.s.wait_for("Zap: remove all", timeout=10)
+        self.s.type("y")
         self.s.wait_for("No entries", timeout=10)
         self.assertEqual(self.entries(), [])
 
@@ -343,6 +351,8 @@ class KillNine(MenuCase):
             self.s.wait_for("ORDERS", timeout=10)
             pid = koral_pid(self.s)
             self.menu("c")
+            self.s.wait_for("from its", timeout=10)
+            self.s.type("y")
             time.sleep(delay)
             os.kill(pid, signal.SIGKILL)
             self.s.close()
