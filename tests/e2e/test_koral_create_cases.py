@@ -10,57 +10,25 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+from test_koral_menu import BUILD, KORAL, MenuCase, tool  # noqa: E402
 import tmuxh  # noqa: E402
 
 import dbf  # noqa: E402
 import dbfread  # noqa: E402
 
-BUILD = os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
-SOURCE = os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
-KORAL = os.path.abspath(os.path.join(BUILD, "src", "dict", "koral"))
 DBFKIT = os.path.abspath(os.path.join(BUILD, "tools", "dbfkit", "dbfkit"))
-EXAMPLES = os.path.abspath(os.path.join(SOURCE, "examples"))
 ASAN = {"ASAN_OPTIONS": "detect_leaks=0"}
 DICT_FILES = {"DBFDATA.DBF", "DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}
 
 
-def tool(name):
-    found = shutil.which(name)
-    if not found and os.environ.get("CI"):
-        raise AssertionError("%s is needed (scripts/deps.sh installs it)" % name)
-    return found
-
-
-class Cases(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="koral_create_")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-        self.s = None
-
-    def tearDown(self):
-        if self.s:
-            self.s.close()
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def copy_example(self, *names):
-        for n in names:
-            shutil.copy(os.path.join(EXAMPLES, n), self.dir)
-
+class Cases(MenuCase):
     def start(self, *args, wait="entries"):
         self.s = tmuxh.Session([KORAL, *args], cwd=self.dir, env=ASAN)
         self.s.wait_for(wait, timeout=10)
         return self.s
-
-    def menu(self, letter):
-        self.s.send("F6")
-        self.s.wait_for("Create the selected .dbf")
-        self.s.type(letter)
 
     def back(self):
         self.s.wait_gone("Create the selected .dbf", timeout=10)
@@ -68,9 +36,6 @@ class Cases(unittest.TestCase):
 
     def entries(self, name="DBFDATA.DBF"):
         return sorted(((r["ENTRYNUM"], r["DBFNAME"], r["FIELDNAME"]) for r in dbfread.DBF(self.path(name))))
-
-    def fields_of(self, name):
-        return [(f.name, f.type, f.length, f.decimal_count) for f in dbfread.DBF(self.path(name), load=False).fields]
 
     def records(self, name):
         return len(dbfread.DBF(self.path(name)))

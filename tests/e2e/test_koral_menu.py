@@ -346,8 +346,9 @@ class KillNine(MenuCase):
         self.copy_example("ORDERS.DBF", "ORDERS.DBT")
         with open(self.path("ORDERS.DBF"), "rb") as f:
             original = f.read()
-        for delay in (0.0, 0.01, 0.03, 0.08):
-            self.s = tmuxh.Session([KORAL, "ORDERS.DBF"], cwd=self.dir, env=ASAN)
+        for n, delay in enumerate((0.0, 0.01, 0.03, 0.08)):
+            # Imported once: every entry of ORDERS counts in Create.
+            self.s = tmuxh.Session([KORAL] + ([] if n else ["ORDERS.DBF"]), cwd=self.dir, env=ASAN)
             self.s.wait_for("ORDERS", timeout=10)
             pid = koral_pid(self.s)
             self.menu("c")
