@@ -2,6 +2,7 @@
 #include "dict/dict_entries.h"
 
 #include "kit/kit.h"
+#include "platform/files.h"
 #include "records/dbfdata.h"
 
 std::string entry_base(const std::string& name) {
@@ -9,9 +10,7 @@ std::string entry_base(const std::string& name) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
     const size_t slash = s.find_last_of("/\\:");
     if (slash != std::string::npos) s.erase(0, slash + 1);
-    // What remains after the directory is the name dict_db_key compares;
-    // the extension goes when it is ".DBF" in any case.
-    if (dict_db_key(s).size() < s.size() && s.size() > 4 && s[s.size() - 4] == '.') s.resize(s.size() - 4);
+    if (s.size() > 4 && plat::same_name(s.substr(s.size() - 4), ".DBF")) s.resize(s.size() - 4);
     return s;
 }
 

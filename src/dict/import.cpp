@@ -59,16 +59,30 @@ size_t entries_of(const std::string& table) {
     return it == is.known.end() ? 0 : it->second;
 }
 
+// For each dictionary name, the first .DBF of the directory (in name
+// order) that gives it.
+std::map<std::string, std::string> first_of_names(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const std::string& f : plat::find_files(dir + "*.DBF")) out.emplace(dict_table_name(f), f);
+    return out;
+}
+
 // Another .DBF of the file's directory, before it in name order, that
 // gives the same dictionary name; "" when none.
 std::string earlier_namesake(const std::string& real, const std::string& table) {
     const plat::PathParts p = plat::split_path(real);
-    const std::string own = p.base + p.ext;
-    for (const std::string& f : dict_table_files(plat::find_files(p.dir + "*.DBF"), table)) {
-        if (f == own) return "";
-        return f;
+    ImportState& is = import_state();
+    std::map<std::string, std::string> own;
+    const std::map<std::string, std::string>* names = &own;
+    if (is.names_depth > 0) {
+        auto at = is.first_of_name.find(p.dir);
+        if (at == is.first_of_name.end()) at = is.first_of_name.emplace(p.dir, first_of_names(p.dir)).first;
+        names = &at->second;
+    } else {
+        own = first_of_names(p.dir);
     }
-    return "";
+    const auto it = names->find(table);
+    return it == names->end() || it->second == p.base + p.ext ? "" : it->second;
 }
 
 // Removes the table's entries before it is imported again (the caller
@@ -83,6 +97,12 @@ void excise_before(const std::string& table) {
 }
 
 }  // namespace
+
+ImportNames::ImportNames() { ++import_state().names_depth; }
+
+ImportNames::~ImportNames() {
+    if (--import_state().names_depth == 0) import_state().first_of_name.clear();
+}
 
 ImportState& import_state() {
     static ImportState s;
@@ -248,7 +268,7 @@ void import_wild() {
         return;
     }
     // The directory is read once for the search and the name checks.
-    plat::ListingScope listings;
+    ImportNames names;
     const std::vector<std::string> matches = plat::find_files(path);
     if (matches.empty()) {
         if (path.size() > 54) {

@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "platform/files.h"
+
 // What an import does with a table the dictionary has entries of already.
 enum ImportAgain : int {
     IMPORT_CANCEL = 0,   // the table is not imported
@@ -31,6 +33,20 @@ struct ImportState {
     // record count they were counted at (-1 = not counted).
     std::map<std::string, size_t> known;
     long known_at = -1;
+    // While an ImportNames lives: for each directory read, and each
+    // dictionary name, the first .DBF there in name order that gives it.
+    int names_depth = 0;
+    std::map<std::string, std::map<std::string, std::string>> first_of_name;
+};
+
+// While alive, each directory's table names are read once (for a wildcard
+// search or a response file), as plat::ListingScope reads its listing once.
+struct ImportNames {
+    ImportNames();
+    ~ImportNames();
+    ImportNames(const ImportNames&) = delete;
+    ImportNames& operator=(const ImportNames&) = delete;
+    plat::ListingScope listings;
 };
 
 ImportState& import_state();
