@@ -218,9 +218,7 @@ void import_one(const std::string& path) {
     }
     const size_t already = entries_of(table);
     if (already > 0) {
-        const ImportAgain what = is.again ? is.again(table, already) : IMPORT_ADD;
-        if (what == IMPORT_CANCEL) return;
-        if (what == IMPORT_REPLACE) excise_before(table);
+        if (is.again == IMPORT_REPLACE) excise_before(table);
         else say_out("\n\t%s had %zu entries already: its entries were added again.\t", shown(table).c_str(), already);
     }
     // The entries go in under the dictionary's whole-table lock when it can

@@ -13,9 +13,8 @@
 
 // What an import does with a table the dictionary has entries of already.
 enum ImportAgain : int {
-    IMPORT_CANCEL = 0,   // the table is not imported
     IMPORT_ADD = 1,      // its entries are added again (a line says so)
-    IMPORT_REPLACE = 2,  // its entries are removed first (Excise), then imported
+    IMPORT_REPLACE = 2,  // its entries are removed first (as Excise does), then imported
 };
 
 // Kit references of one import run.
@@ -26,9 +25,10 @@ struct ImportState {
     // A write to the dictionary failed or no entry number is left: the
     // rest of the import (other tables, lines, arguments) is not done.
     bool stopped = false;
-    // Asked for each table that has entries already (name, their number);
-    // nullptr adds them again with a line saying so (the command line).
-    ImportAgain (*again)(const std::string& table, size_t entries) = nullptr;
+    // What is done with a table that has entries already; the menu's
+    // import sets it after asking, for the one table it imports, and holds
+    // the dictionary's exclusive use for IMPORT_REPLACE.
+    ImportAgain again = IMPORT_ADD;
     // The dictionary's entries counted per database (dict_db_key), for the
     // record count they were counted at (-1 = not counted).
     std::map<std::string, size_t> known;
@@ -74,7 +74,7 @@ std::string import_target(const std::string& path);
 // left out, with a message naming table and field; so does another .DBF of
 // its directory before it in name order that gives the same name (a line
 // names both). A table that has entries already is handled as the again
-// hook says. Leaves the imported table open (import_state's imported_ref)
+// setting says. Leaves the imported table open (import_state's imported_ref)
 // for the caller to close.
 void import_one(const std::string& path);
 

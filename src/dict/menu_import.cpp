@@ -34,17 +34,13 @@ std::string typed_target(const std::string& name) {
     return plat::is_regular(with) ? with : "";
 }
 
-// The user's answer for the table typed, which has entries already.
-ImportAgain g_answer = IMPORT_ADD;
-ImportAgain answered(const std::string&, size_t) { return g_answer; }
-
 // Asks what to do when the table the name stands for has entries already:
-// replace them (under the dictionary's exclusive use, which *exclusive
-// then holds), add them again, or leave everything. False for Cancel.
-bool ask_again(const std::string& target, bool& exclusive) {
+// replace them (under the dictionary's exclusive use, which exclusive then
+// says is held), add them again, or leave everything. False for Cancel.
+bool ask_again(const std::string& target, ImportAgain& answer, bool& exclusive) {
     const std::string table = dict_table_name(plat::resolve(target));
     const size_t count = dict_db_entries(read_dict_entries(), table).size();
-    g_answer = IMPORT_ADD;
+    answer = IMPORT_ADD;
     if (count == 0) return true;
     const int r = menu_ask({"Replace", "Add again", "Cancel"},
                            "%s has %zu entries already.  Replace them with the table's fields, "
@@ -54,7 +50,7 @@ bool ask_again(const std::string& target, bool& exclusive) {
     if (r == 0) {
         if (!dict_exclusive("Import")) return false;
         exclusive = true;
-        g_answer = IMPORT_REPLACE;
+        answer = IMPORT_REPLACE;
     }
     return true;
 }
@@ -93,7 +89,8 @@ int op_import() {
     } else {
         const std::string target = typed_target(name);
         bool exclusive = false;
-        if (!target.empty() && !ask_again(target, exclusive)) return 0;
+        ImportAgain answer = IMPORT_ADD;
+        if (!target.empty() && !ask_again(target, answer, exclusive)) return 0;
         if (!target.empty()) {
             to_plain(plain);
             const int dict = kit_ref(DICT_TABLE);
@@ -101,10 +98,10 @@ int op_import() {
             st.selected_path = target;
             ImportState& is = import_state();
             is.dict_ref = dict;
-            is.again = answered;
+            is.again = answer;
             is.known_at = -1;
             import_one(target);
-            is.again = nullptr;
+            is.again = IMPORT_ADD;
             if (exclusive) dict_shared();
             if (is.imported_ref >= 0 && is.imported_ref != dict) kit_close(is.imported_ref);
             is.imported_ref = -1;
