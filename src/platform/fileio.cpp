@@ -1,17 +1,28 @@
 // Whole transfers at a file offset with pread and pwrite.
 #include "platform/fileio.h"
 
+#include "platform/sync_release.h"
+
 #include <cerrno>
 #include <unistd.h>
 
 namespace plat {
+
+namespace {
+int failed_fd = -1;
+}
+
+int last_failed_fd() { return failed_fd; }
 
 bool read_full(int fd, void* dst, std::size_t n, off_t off) {
     char* p = static_cast<char*>(dst);
     while (n > 0) {
         ssize_t r = ::pread(fd, p, n, off);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
+        if (r <= 0) {
+            failed_fd = fd;
+            return false;
+        }
         p += r;
         n -= static_cast<std::size_t>(r);
         off += r;
@@ -21,11 +32,13 @@ bool read_full(int fd, void* dst, std::size_t n, off_t off) {
 
 bool write_full(int fd, const void* src, std::size_t n, off_t off) {
     const char* p = static_cast<const char*>(src);
+    sync_note_write(fd);
     while (n > 0) {
         ssize_t w = ::pwrite(fd, p, n, off);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             if (w == 0) errno = ENOSPC;
+            failed_fd = fd;
             return false;
         }
         p += w;
