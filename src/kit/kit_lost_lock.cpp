@@ -12,7 +12,7 @@ namespace kit {
 
 std::string lost_lock_text(int number, int err) {
     if (err != EIO || (number != KIT_E_READ && number != KIT_E_WRITE && number != KIT_E_MEMO)) return "";
-    if (!plat::on_network_mount(plat::last_failed_fd())) return "";
+    if (!plat::on_network_device(plat::last_failed_device())) return "";
     return "lock lost (the file server gave an I/O error): the operation stopped";
 }
 

@@ -4,15 +4,25 @@
 #include "platform/sync_release.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
 
 namespace {
-int failed_fd = -1;
+
+dev_t failed_device = 0;
+
+void note_failure(int fd) {
+    const int e = errno;
+    struct stat st;
+    failed_device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
+    errno = e;
 }
 
-int last_failed_fd() { return failed_fd; }
+}  // namespace
+
+dev_t last_failed_device() { return failed_device; }
 
 bool read_full(int fd, void* dst, std::size_t n, off_t off) {
     char* p = static_cast<char*>(dst);
@@ -20,7 +30,7 @@ bool read_full(int fd, void* dst, std::size_t n, off_t off) {
         ssize_t r = ::pread(fd, p, n, off);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
-            failed_fd = fd;
+            note_failure(fd);
             return false;
         }
         p += r;
@@ -38,7 +48,7 @@ bool write_full(int fd, const void* src, std::size_t n, off_t off) {
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             if (w == 0) errno = ENOSPC;
-            failed_fd = fd;
+            note_failure(fd);
             return false;
         }
         p += w;

@@ -12,8 +12,8 @@ namespace plat {
 bool read_full(int fd, void* dst, std::size_t n, off_t off);
 bool write_full(int fd, const void* src, std::size_t n, off_t off);
 
-// The descriptor of the last transfer that failed (-1 = none yet), for
-// naming the failure afterwards.
-int last_failed_fd();
+// The device of the file whose transfer failed last (0 = none yet), for
+// naming the failure afterwards (the descriptor may be closed by then).
+dev_t last_failed_device();
 
 }  // namespace plat

@@ -14,11 +14,14 @@ SyncState& sync_state() {
 
 void sync_reset() { sync_state() = SyncState{}; }
 
-bool on_network_mount(int fd) {
+bool on_network_device(dev_t dev) {
     const SyncState& s = sync_state();
+    return std::find(s.devices.begin(), s.devices.end(), dev) != s.devices.end();
+}
+
+bool on_network_mount(int fd) {
     struct stat st;
-    return fd >= 0 && ::fstat(fd, &st) == 0 &&
-           std::find(s.devices.begin(), s.devices.end(), st.st_dev) != s.devices.end();
+    return fd >= 0 && ::fstat(fd, &st) == 0 && on_network_device(st.st_dev);
 }
 
 namespace {

@@ -23,8 +23,10 @@ void sync_watch_device(dev_t dev);
 void sync_note_write(int fd);
 // Syncs the noted files that need it; called before a lock is released.
 void sync_before_release();
-// Whether fd lies on a network mount a table was opened on.
+// Whether fd (or a file of device dev) lies on a network mount a table
+// was opened on.
 bool on_network_mount(int fd);
+bool on_network_device(dev_t dev);
 // Syncs fd when it was written and needs it, then closes it.
 void sync_close(int fd);
 
