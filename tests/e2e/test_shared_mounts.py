@@ -15,6 +15,7 @@ import unittest
 import dbfread
 
 import tmuxh
+from require import have_command, in_ci, require_tool
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test")))
 SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")))
@@ -24,13 +25,6 @@ DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
 EXAMPLES = os.path.join(SOURCE, "examples")
 ASAN = {"ASAN_OPTIONS": "detect_leaks=0"}
 WARNING = "other machines will not see this one's locks"
-
-
-def needed(name):
-    found = shutil.which(name)
-    if not found and os.environ.get("CI"):
-        raise AssertionError("%s is needed (scripts/deps.sh installs it)" % name)
-    return found
 
 
 class SharedCase(unittest.TestCase):
@@ -129,17 +123,16 @@ class RealFuse(SharedCase):
         self.addCleanup(os.rmdir, point)
         p = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
         if p.returncode != 0:
-            if os.environ.get("CI"):
+            if in_ci():
                 raise AssertionError("mount failed: %s" % p.stdout.decode())
             self.skipTest("this machine refuses FUSE mounts: %s" % p.stdout.decode().strip())
         self.addCleanup(subprocess.run, ["fusermount3", "-u", "-z", point], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return point
 
     def test_sshfs_warns_and_works(self):
-        sshfs = needed("sshfs")
         server = "/usr/lib/openssh/sftp-server"
-        if not sshfs or not os.path.exists(server):
-            self.skipTest("sshfs or the SFTP server is not installed")
+        require_tool(have_command("sshfs") and os.path.exists(server), "sshfs with openssh-sftp-server")
+        sshfs = shutil.which("sshfs")
         ssh = self.path("ssh.sh")
         with open(ssh, "w") as f:
             f.write("#!/bin/sh\nexec %s\n" % server)
@@ -156,9 +149,8 @@ class RealFuse(SharedCase):
         self.assertEqual(len(self.check_dictionary(cwd=point)), 22)
 
     def test_bindfs_of_a_local_directory_is_quiet(self):
-        bindfs = needed("bindfs")
-        if not bindfs:
-            self.skipTest("bindfs is not installed")
+        require_tool(have_command("bindfs"), "bindfs")
+        bindfs = shutil.which("bindfs")
         point = os.path.join(tempfile.gettempdir(), "koral_bindfs_%d" % os.getpid())
         self.mount([bindfs, self.dir, point], point)
         rc, out, err = self.run_prog([KORAL, "*.DBF"], cwd=point)
@@ -167,8 +159,11 @@ class RealFuse(SharedCase):
         self.assertEqual(len(self.check_dictionary(cwd=point)), 14)
 
 
-@unittest.skipUnless(needed("strace"), "strace is not installed")
 class LostLock(SharedCase):
+    def setUp(self):
+        require_tool(have_command("strace"), "strace")
+        super().setUp()
+
     def strace(self, when, argv):
         return ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64",
                 "-e", "inject=pwrite64:error=EIO:when=%s" % when, *argv]
