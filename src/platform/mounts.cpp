@@ -215,9 +215,8 @@ uint32_t magic_named(const std::string& s) {
 
 // The testing aid of the environment, read once.
 void load_seam(MountState& s) {
-    static bool looked = false;
-    if (looked || s.seam) return;
-    looked = true;
+    if (s.env_read || s.seam) return;
+    s.env_read = true;
     const std::string file = env("KORAL_TEST_MOUNTINFO");
     const std::string type = env("KORAL_TEST_FSTYPE");
     if (file.empty() && type.empty()) return;

@@ -67,8 +67,9 @@ struct MountState {
     std::map<std::string, MountVerdict> verdicts;   // by directory as resolved
     std::set<std::string> told;                     // mount points warned of
     MountSink sink = nullptr;
-    // Set by tests in place of the environment's testing aid; used when
-    // `seam` is set.
+    bool env_read = false;   // the testing aid of the environment looked for
+    // The testing aid's mountinfo text and type, or set by tests; used
+    // when `seam` is set.
     bool seam = false;
     std::string mountinfo;
     uint32_t fs_magic = 0;
