@@ -9,8 +9,9 @@
 namespace {
 
 void show(const plat::MountVerdict& v) {
+    // The first line highlighted (between "^" marks).
     std::string text;
-    for (const std::string& line : plat::mount_warning(v)) text += (text.empty() ? "" : "\n") + line;
+    for (const std::string& line : plat::mount_warning(v)) text += text.empty() ? "^" + line + "^" : "\n" + line;
     if (text.empty()) return;
     plat::mount_told(v);
     msg_box("%s", text.c_str());
