@@ -224,7 +224,8 @@ enum LockKind { LK_READ, LK_WRITE, LK_NONE };
 int lock_try(int fd, LockKind kind, int64_t start, int64_t length);
 // Retries with a back-off for about ms milliseconds (0 = one attempt, <0 = until free).
 int lock_wait(int fd, LockKind kind, int64_t start, int64_t length, long ms);
-void lock_release(int fd, int64_t start, int64_t length);
+// -1 (reported) when the sync of written files before the release failed.
+int lock_release(int fd, int64_t start, int64_t length);
 // The whole-table lock's range: the header byte and every record byte.
 constexpr int64_t kTableLockLength = kLockBase;
 // Tells whether another open file description holds a lock on the range

@@ -10,17 +10,15 @@
 namespace plat {
 
 namespace {
-
 dev_t failed_device = 0;
+}
 
-void note_failure(int fd) {
+void note_io_failure(int fd) {
     const int e = errno;
     struct stat st;
     failed_device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
     errno = e;
 }
-
-}  // namespace
 
 dev_t last_failed_device() { return failed_device; }
 
@@ -30,7 +28,7 @@ bool read_full(int fd, void* dst, std::size_t n, off_t off) {
         ssize_t r = ::pread(fd, p, n, off);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
-            note_failure(fd);
+            note_io_failure(fd);
             return false;
         }
         p += r;
@@ -48,7 +46,7 @@ bool write_full(int fd, const void* src, std::size_t n, off_t off) {
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             if (w == 0) errno = ENOSPC;
-            note_failure(fd);
+            note_io_failure(fd);
             return false;
         }
         p += w;

@@ -1,7 +1,10 @@
 // fdatasync of written files on network mounts before their locks go.
 #include "platform/sync_release.h"
 
+#include "platform/fileio.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,8 +41,11 @@ bool needs_sync(int fd) {
 
 void sync_one(int fd) {
     if (!needs_sync(fd)) return;
-    ++sync_state().syncs;
-    (void)::fdatasync(fd);
+    SyncState& s = sync_state();
+    ++s.syncs;
+    if (::fdatasync(fd) == 0 || s.failure != 0) return;
+    s.failure = errno;
+    note_io_failure(fd);
 }
 
 }  // namespace
@@ -61,6 +67,12 @@ void sync_before_release() {
     std::vector<int> fds;
     fds.swap(s.written);
     for (int fd : fds) sync_one(fd);
+}
+
+int sync_take_failure() {
+    const int e = sync_state().failure;
+    sync_state().failure = 0;
+    return e;
 }
 
 void sync_close(int fd) {

@@ -29,12 +29,16 @@ bool on_network_mount(int fd);
 bool on_network_device(dev_t dev);
 // Syncs fd when it was written and needs it, then closes it.
 void sync_close(int fd);
+// The errno of the first sync that failed since the last call (0 = none),
+// cleared: what was written under the lock may not be on the server.
+int sync_take_failure();
 
 struct SyncState {
     SyncMode mode = SYNC_NETWORK;
     std::vector<dev_t> devices;   // devices of network mounts
     std::vector<int> written;     // descriptors written since the last sync
     long syncs = 0;               // fdatasync calls made (for tests)
+    int failure = 0;              // errno of a failed sync not yet taken
 };
 SyncState& sync_state();
 void sync_reset();

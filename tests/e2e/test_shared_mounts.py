@@ -164,9 +164,21 @@ class LostLock(SharedCase):
         require_tool(have_command("strace"), "strace")
         super().setUp()
 
-    def strace(self, when, argv):
-        return ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64",
-                "-e", "inject=pwrite64:error=EIO:when=%s" % when, *argv]
+    def strace(self, when, argv, call="pwrite64"):
+        return ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
+                "-e", "inject=%s:error=EIO:when=%s" % (call, when), *argv]
+
+    def test_failed_sync_at_the_release_stops_the_import(self):
+        self.run_prog([KORAL, "CUSTOMER.DBF"])
+        # A local disk is not synced: a failing fdatasync is never met.
+        rc, out, err = self.run_prog(self.strace("1+", [KORAL, "PARTS.DBF"], "fdatasync"))
+        self.assertEqual((rc, err), (0, ""))
+        # On a network mount the sync at the table lock's release fails.
+        rc, out, err = self.run_prog(self.strace("1+", [KORAL, "PARTS.DBF"], "fdatasync"), self.seam("rw,vers=4.2"))
+        self.assertEqual(rc, 1, err)
+        self.assertIn("sync before a lock's release: lock lost (the file server gave an I/O error)", err)
+        self.assertIn("The import stopped before its end.", err)
+        self.assertEqual(len(self.check_dictionary()), 8 + 6 + 6)
 
     def test_import_stops_and_exits_1(self):
         rc, out, err = self.run_prog([KORAL, "CUSTOMER.DBF"])
