@@ -116,9 +116,9 @@ State& state();
 
 // Records the error number and shows it through the handler; returns -1.
 int fail(int number, const std::string& text);
-// The text for an I/O failure (read, write, memo error number) whose errno
-// err means that the lock it ran under is lost: EIO on a network mount.
-// "" otherwise.
+// The text for an I/O or lock failure whose errno err means that the lock
+// it ran under is lost (EIO on a network mount) or that the file system
+// takes no locks (ENOLCK); "" otherwise.
 std::string lost_lock_text(int number, int err);
 // Records the error number without showing anything (results that are not
 // failures of the operation, such as "no such record").

@@ -164,9 +164,14 @@ class LostLock(SharedCase):
         require_tool(have_command("strace"), "strace")
         super().setUp()
 
-    def strace(self, when, argv, call="pwrite64"):
+    def strace(self, when, argv, call="pwrite64", error="EIO"):
         return ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
-                "-e", "inject=%s:error=EIO:when=%s" % (call, when), *argv]
+                "-e", "inject=%s:error=%s:when=%s" % (call, error, when), *argv]
+
+    def test_a_file_system_without_locks_is_named(self):
+        rc, out, err = self.run_prog(self.strace("1+", [DBFKIT, "info", "CUSTOMER"], "fcntl", "ENOLCK"))
+        self.assertEqual(rc, 1, err)
+        self.assertIn("open CUSTOMER.DBF: the file system takes no locks (on NFSv3: is the server's lock daemon running?)", err)
 
     def test_failed_sync_at_the_release_stops_the_import(self):
         self.run_prog([KORAL, "CUSTOMER.DBF"])
