@@ -8,7 +8,12 @@ if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
 
-add_compile_options(-Wall -Wextra -Wformat=2 -Wformat-security)
+add_compile_options(-Wall -Wextra -Wformat=2 -Wformat-security -Wshadow -Wpedantic -Wconversion)
+# clang's -Wconversion also takes in every signed/unsigned mix, which GCC's
+# leaves out for C++; both compilers check the same conversions.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Wno-sign-conversion)
+endif()
 # GCC 12's optimiser reports "literal" + std::string as an overlapping
 # memcpy (-Wrestrict) inside the standard library; GCC 13 no longer does.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(fields_of_created("B4"), 70);
                   },
                   700}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& p) { return std::string(p.param.what); });
 
 }  // namespace
 

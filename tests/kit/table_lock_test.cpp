@@ -262,7 +262,7 @@ TEST_F(TableLockTest, KilledWhileAppendingLockedLosesNoReturnedAppend) {
             }
         }
         close(fds[1]);
-        usleep(2000 + rng() % 60000);
+        usleep(useconds_t(2000 + rng() % 60000));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
