@@ -278,6 +278,43 @@ class Housekeeping(MenuCase):
         with open(self.path("FROM_SHELL.TXT")) as f:
             self.assertEqual(f.read(), "made\n")
 
+    def shell_prompt(self, shell, env, mine):
+        """Shell to dos under the given shell with the user's own start-up
+        files setting a prompt of their own: the prompt still shows the
+        directory and "[KORAL]", what the user's file defines is there, and
+        koral's start-up file is gone afterwards."""
+        if not os.path.exists(shell):
+            self.skipTest("%s not installed" % shell)
+        self.copy_example("PARTS.DBF")
+        tmp = self.path("tmp")
+        os.mkdir(tmp)
+        self.s = tmuxh.Session([KORAL, "PARTS.DBF"], cwd=self.dir,
+                               env=dict(ASAN, SHELL=shell, HOME=self.dir, TMPDIR=tmp, **env))
+        self.s.wait_for("entries", timeout=10)
+        self.menu("s")
+        self.s.wait_for("Type EXIT to return to", timeout=10)
+        prompt = os.path.realpath(self.dir) + ">[KORAL]"
+        self.s.wait_until(lambda l: any(x.startswith(prompt) for x in l), timeout=10,
+                          what="the prompt %r" % prompt)
+        self.assertNotIn("user>", self.s.text())
+        self.s.type("echo \"from $MINE\"")
+        self.s.send("Enter")
+        self.s.wait_for("from " + mine)
+        self.s.type("exit")
+        self.s.send("Enter")
+        self.back_on_entry_screen()
+        self.assertEqual(os.listdir(tmp), [])
+
+    def test_shell_prompt_under_bash_survives_bashrc(self):
+        with open(self.path(".bashrc"), "w") as f:
+            f.write("PS1='user> '\nMINE=bashrc\n")
+        self.shell_prompt("/bin/bash", {}, "bashrc")
+
+    def test_shell_prompt_under_sh_survives_env_file(self):
+        with open(self.path("shrc"), "w") as f:
+            f.write("PS1='user> '\nMINE=envfile\n")
+        self.shell_prompt("/bin/sh", {"ENV": self.path("shrc")}, "envfile")
+
     def read_bytes(self):
         with open(self.path("DBFDATA.DBF"), "rb") as f:
             return f.read()
