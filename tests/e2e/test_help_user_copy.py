@@ -103,10 +103,11 @@ class UserCopy(unittest.TestCase):
         self.s.wait_for("ADDED BY THE EDITOR", timeout=10)
         self.s.send("F2")
         self.edit()
-        self.s.wait_for("F2 Choices", timeout=10)
+        def added():
+            with open(mine, "rb") as f:
+                return f.read().count(b"ADDED BY THE EDITOR")
+        self.s.wait_until(lambda l: added() == 2, timeout=10, what="the second edit in the copy")
         self.assertNotIn("copy of your own", self.s.text())
-        with open(mine, "rb") as f:
-            self.assertEqual(f.read().count(b"ADDED BY THE EDITOR"), 2)
         self.assertEqual(self.shipped_bytes(), self.before)
 
     def test_home_default_and_a_copy_that_cannot_be_made_says_why(self):
