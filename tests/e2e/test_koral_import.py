@@ -264,7 +264,9 @@ class ResponseFiles(KoralCase):
         self.write("list.rsp", text)
         rc, out, err = self.koral("@list.rsp")
         self.assertEqual(rc, 0)
-        self.assertEqual(err, "\n\tUsing the response file: list.rsp\t\n")
+        amp = "no table name holds \"&\" (one in the first column voids a line).\t\n"
+        self.assertEqual(err, "\n\tUsing the response file: list.rsp\t\n"
+                              "\n\tLine 3 skipped: " + amp + "\n\tLine 5 skipped: " + amp)
         self.assertEqual(self.entries(), self.expected(
             [("ALPHA", self.alpha), ("BETA", self.beta), ("GAMMA", self.gamma)]))
         self.assertFalse(os.path.exists(self.path("list.rsp")))
