@@ -165,6 +165,19 @@ class ImportAndCreate(MenuCase):
         self.assertEqual(self.dict_fields("PARTS"), self.fields_of("PARTS.DBF"))
         self.assertEqual(self.dict_fields("ORDERS"), [])
 
+    def test_the_pick_list_offers_long_and_lower_case_names(self):
+        self.copy_example("PARTS.DBF")
+        shutil.copy(self.path("PARTS.DBF"), self.path("part_history_2026.dbf"))
+        shutil.copy(self.path("PARTS.DBF"), self.path("stock.dbf"))
+        self.start()
+        self.menu("i")
+        self.s.wait_for("Database Name, Press <F1> for a list of choices")
+        self.s.send("F1")
+        screen = self.s.wait_for("part_history_2026.dbf")
+        self.assertTrue(any("stock.dbf" in l for l in screen), "\n".join(screen))
+        self.assertTrue(any("PARTS.DBF" in l for l in screen), "\n".join(screen))
+        self.s.send("Escape")
+
     def test_import_of_a_missing_name_says_so(self):
         self.copy_example("PARTS.DBF")
         self.start()
