@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import tmuxh  # noqa: E402
-from require import in_ci  # noqa: E402
+from require import in_ci, require_tool  # noqa: E402
 
 import dbf  # noqa: E402
 import dbfread  # noqa: E402
@@ -30,7 +30,7 @@ ASAN = {"ASAN_OPTIONS": "detect_leaks=0"}
 def tool(name):
     found = shutil.which(name)
     if not found and in_ci():
-        raise AssertionError("%s is needed (scripts/deps.sh installs it)" % name)
+        raise AssertionError("%s is needed (scripts/deps.sh --tests installs it)" % name)
     return found
 
 
@@ -297,8 +297,7 @@ class Housekeeping(MenuCase):
         files setting a prompt of their own: the prompt still shows the
         directory and "[KORAL]", what the user's file defines is there, and
         koral's start-up file is gone afterwards."""
-        if not os.path.exists(shell):
-            self.skipTest("%s not installed" % shell)
+        require_tool(os.path.exists(shell), shell)
         self.copy_example("PARTS.DBF")
         tmp = self.path("tmp")
         os.mkdir(tmp)

@@ -12,6 +12,8 @@ import subprocess
 import tempfile
 import unittest
 
+from require import have_command, require_tool
+
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", "build-test"))
 SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", "."))
 
@@ -100,10 +102,7 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("KOR_LPT1", p.stdout)
 
     def test_lintian_finds_no_error(self):
-        if shutil.which("lintian") is None:
-            if os.environ.get("CI"):
-                self.fail("lintian is needed (scripts/deps.sh --tests installs it)")
-            self.skipTest("lintian not installed")
+        require_tool(have_command("lintian"), "lintian")
         p = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True,
                            text=True, timeout=240)
         errors = [l for l in p.stdout.splitlines() if l.startswith("E:")]
