@@ -273,6 +273,20 @@ class KorLst(unittest.TestCase):
             s.send("Tab")
             self.assertEqual(s.wait_exit(timeout=10), 0)
 
+    def test_help_tells_the_comparison_and_the_way_out(self):
+        self.make_dict(entries(3))
+        with self.session() as s:
+            s.wait_for("KOR_LST - database structure")
+            s.send("F1")
+            s.wait_for("KOR_LST - structure report")
+            s.send("PgDn")
+            screen = s.wait_for("F8  cOmpare with the tables")
+            text = "\n".join(screen)
+            self.assertIn("dictionary does not know", text)
+            self.assertIn("else back to the shell", text)
+            s.send("Escape")
+            s.wait_gone("KOR_LST - structure report")
+
     def test_started_by_koral_it_goes_back_to_koral(self):
         # The marker koral passes: Esc and a missing dictionary both end in
         # koral, as a return from the Reports choice does.
