@@ -274,8 +274,9 @@ class KorLst(unittest.TestCase):
             self.assertEqual(s.wait_exit(timeout=10), 0)
 
     def test_help_tells_the_comparison_and_the_way_out(self):
+        # The staged copy in build/bin, which has its help files beside it.
         self.make_dict(entries(3))
-        with self.session() as s:
+        with tmuxh.Session([os.path.join(BUILD, "bin", "kor_lst")], cwd=self.cwd, env=self.env) as s:
             s.wait_for("KOR_LST - database structure")
             s.send("F1")
             s.wait_for("KOR_LST - structure report")
