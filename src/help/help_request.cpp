@@ -70,6 +70,11 @@ int callhelp(const std::string& b, int n) {
             close_help();
             return 0;
         }
+        // Files that cannot be written take the message in the user's copy.
+        if (s.read_only && !help_use_user_copy()) {
+            close_help();
+            return 0;
+        }
         while (!help_exists(n) && !new_help(n))
             if (!ask_yes_no(0, "%s", "Help file is busy...\n      Retry?")) {
                 close_help();

@@ -1,5 +1,8 @@
 // Where the user's own copy of the help files lives and when help_init
 // takes it before the shipped files.
+#include "help_fixture.h"
+#include "../unprivileged.h"
+
 #include "help/help.h"
 #include "help/help_user.h"
 
@@ -65,6 +68,37 @@ TEST_F(HelpUser, HelpInitTakesTheUsersCopyOnlyWhenBothFilesAreThere) {
     EXPECT_EQ(help_user_base("modx"), (mine / "modx").string());
     help_init("modx");
     EXPECT_EQ(help_view_state().base, (mine / "modx").string());
+}
+
+// A message that is not there yet, in a set the user cannot write: "Create
+// it?" yes puts it in the user's copy (no endless "busy"), and the shipped
+// files stay as they were.
+struct HelpUserCopy : HelpTest {};
+
+TEST_F(HelpUserCopy, ANewMessageOfAReadOnlySetGoesIntoTheUsersCopy) {
+    screen_on();
+    fs::create_directory("shipped");
+    fs::current_path("shipped");
+    build("modx", "@3\nthree\n");
+    fs::current_path(dir);
+    const std::string hlp = slurp("shipped/modx.hlp");
+    fs::permissions("shipped", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions("shipped/modx.hlp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory("data");
+    fs::permissions("data", fs::perms::all);
+    fs::permissions("tmp", fs::perms::all);
+    as_unprivileged([&] {
+        ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+        // Create it? yes; the note of the copy; Esc closes the new message.
+        keys({'y', Enter, Esc});
+        EXPECT_EQ(callhelp(dir + "/shipped/modx", 5), 1);
+        EXPECT_EQ(help_view_state().base, dir + "/data/koral/modx");
+        EXPECT_EQ(message(dir + "/data/koral/modx", 5), "\n");
+        EXPECT_EQ(message(dir + "/data/koral/modx", 3), "three\n");
+    });
+    EXPECT_EQ(slurp("shipped/modx.hlp"), hlp);
+    EXPECT_TRUE(fs::exists("data/koral/modx.ndx"));
 }
 
 }  // namespace
