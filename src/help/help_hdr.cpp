@@ -51,7 +51,7 @@ int write_at(const char* op, const IndexRec& rec, const std::string& h) {
         return 0;
     }
     if (!htext_put(h) || !htext_flush()) {
-        msg_box("%s() : Write failed (%d)", op, errno);
+        msg_box("%s() : Write failed (%d: %s)", op, errno, std::strerror(errno));
         return 0;
     }
     return 1;
@@ -154,7 +154,7 @@ int write_help(const IndexRec& rec, const std::string& text) {
         return 0;
     }
     if (!htext_put(text) || !htext_flush()) {
-        msg_box("write_help() : Write failed (%d)", errno);
+        msg_box("write_help() : Write failed (%d: %s)", errno, std::strerror(errno));
         return 0;
     }
     return 1;
