@@ -2,10 +2,7 @@
 #include "dict/koral_run.h"
 
 #include "dict/cmdline.h"
-<<<<<<< HEAD
-=======
 #include "dict/dict_layout.h"
->>>>>>> setup
 #include "dict/import.h"
 #include "dict/interactive.h"
 #include "kit/kit.h"
@@ -16,10 +13,7 @@
 #include "util/progname.h"
 
 #include <cstdio>
-<<<<<<< HEAD
-=======
 #include <cstring>
->>>>>>> setup
 
 namespace {
 
