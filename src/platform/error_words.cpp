@@ -9,7 +9,7 @@ const char* space_error_words(int e) {
     switch (e) {
     case ENOSPC: return "disk full";
     case EFBIG: return "file too large";
-    case EDQUOT: return "disk full (quota exceeded)";
+    case EDQUOT: return "disk quota exceeded";
     default: return nullptr;
     }
 }

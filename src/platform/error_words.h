@@ -6,7 +6,7 @@
 namespace plat {
 
 // "disk full" (ENOSPC), "file too large" (EFBIG: past the file size limit,
-// ulimit -f), "disk full (quota exceeded)" (EDQUOT); nullptr for any other
+// ulimit -f), "disk quota exceeded" (EDQUOT); nullptr for any other
 // error.
 const char* space_error_words(int e);
 

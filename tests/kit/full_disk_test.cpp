@@ -76,6 +76,21 @@ TEST_F(FullDisk, FailedAppendLeavesTheFileAsItWas) {
     expect_index_finds(40);
 }
 
+TEST_F(FullDisk, TheWriteErrorNamesTheFileSizeLimit) {
+    make_t(60, true);
+    const std::string table = read_file("T.DBF");
+    // The packed table (30 records) does not fit.
+    const int rc = with_file_limit(600, [] {
+        static std::string said;
+        kit_set_error_handler([](int, const char* text) { said += std::string(text) + "\n"; });
+        if (kit_use("T") < 0 || kit_index_open("T1") < 0) return 10;
+        if (kit_pack() != -1) return 11;
+        return said.find("pack T.DBF: write error (file too large)") == std::string::npos ? 12 : 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read_file("T.DBF"), table);
+}
+
 TEST_F(FullDisk, FailedPackLeavesTableAndIndexWhole) {
     make_t(60, true);
     const std::string table = read_file("T.DBF"), index = read_file("T1.NDX");
