@@ -37,6 +37,15 @@ bool open_device(bool check) {
     // A port's name reads as the device layer upper-cased it; a file keeps
     // its name as typed.
     if (is_port(s.device_name)) s.device_name = prt::dev_state().name;
+    if (!check && (prt::page_lines() == 0 || prt::page_cols() == 0)) {
+        // Every cell of a page of no lines or columns is dropped: an empty
+        // report would come out without a word.
+        prt::close_dev();
+        msg_box("The printer %s has a page of %d lines by %d columns (NUM_LINES, NUM_COLS in %s): nothing can be "
+                "printed.",
+                s.printer_name.c_str(), prt::page_lines(), prt::page_cols(), prt::prtcap_state().file.c_str());
+        return false;
+    }
     return true;
 }
 

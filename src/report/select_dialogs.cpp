@@ -1,5 +1,6 @@
 // The selection screen's choices of report key, output device, output file
 // and printer.
+#include "print/prtcap.h"
 #include "report/output_file.h"
 #include "report/report_print.h"
 #include "report/report_settings.h"
@@ -104,7 +105,11 @@ void act_printer() {
     ReportSettings& s = report_settings();
     const std::vector<std::string>& printers = report_printers();
     if (printers.empty()) {
-        msg_box(" No printer file found!  Using defaults ");
+        // A file that is there but offers no printer says so, by name.
+        const prt::PrtcapState& cap = prt::prtcap_state();
+        if (!cap.listed || cap.file.empty()) msg_box(" No printer file found!  Using defaults ");
+        else if (cap.binary) msg_box(" %s is not a text file!  Using defaults ", cap.file.c_str());
+        else msg_box(" %s holds no printer entry (BEGIN(name) line)!  Using defaults ", cap.file.c_str());
         return;
     }
     const std::vector<const char*> list = pointers(printers);
