@@ -158,7 +158,11 @@ TEST_F(HelpStore, AStoreThatFailsPartWayLeavesTheOldTextReadable) {
     spit("edit.txt", std::string(3000, 'y') + "\n");
     const int r = with_file_limit(size + 1000, [] {
         open_on(2);
-        return filetohelp("edit.txt");
+        testing::internal::CaptureStderr();
+        const int stored = filetohelp("edit.txt");
+        // The message names the cause beside the error number.
+        const std::string said = testing::internal::GetCapturedStderr();
+        return said.find("Write failed (27: file too large)") == std::string::npos ? 7 : stored;
     });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(long(fs::file_size("kor_al.hlp")), size);   // the part written is taken back
