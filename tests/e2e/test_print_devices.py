@@ -3,7 +3,8 @@ full device (KOR_LPT1=/dev/full) shows the device-error box over the
 screen, which comes back after Enter; a print command behind a "|" override
 receives the alignment page; an output file that cannot be opened gives a
 box that says why and the prompt comes back, a typed path is written as
-typed; the start-up check leaves a file "File" and a link under that name
+typed, a port that cannot be opened ends the program with "Unable to open
+device." and exit code 1, the terminal restored; the start-up check leaves a file "File" and a link under that name
 alone."""
 import os
 import shutil
@@ -77,6 +78,16 @@ class PrintDevices(unittest.TestCase):
             page = f.read()
         self.assertTrue(page.startswith(b"+" + b"-" * 36 + b" TOF "), page[:90])
         self.assertIn(b"\r\n12345678901234567890", page)
+
+    def test_port_that_cannot_be_opened_ends_the_program(self):
+        with self.session(KOR_LPT1=os.path.join(self.cwd, "nodir", "lp")) as s:
+            self.choose_lpt1(s)
+            s.wait_gone("Device Selection")
+            s.send("F4")
+            self.assertEqual(s.wait_exit(timeout=10), 1)
+            text = s.text()
+            self.assertIn("Unable to open device.", text)
+            self.assertNotIn("KOR_LST - database structure", text)   # full-screen mode left
 
     def type_output_file(self, s, name):
         s.send("F6")
