@@ -4,7 +4,8 @@ killing the program with SIGXFSZ (exit status 153, terminal left raw).
 koral's Pack says "file too large" and goes on, the dictionary as it was;
 kor_lst's report to a file says it is incomplete and offers no viewer;
 dbfkit names the cause; each program ends normally and the shell finds its
-terminal in normal mode."""
+terminal in normal mode. A full disk (ENOSPC injected by strace into the
+writes of the one file) is named as "disk full" the same way."""
 import os
 import shutil
 import subprocess
@@ -26,7 +27,9 @@ ASAN = {"ASAN_OPTIONS": "detect_leaks=0", "PATH": "/usr/bin:/bin"}
 LIMIT = 32
 
 
-class FileSizeLimit(unittest.TestCase):
+class Dictionary(unittest.TestCase):
+    """3,000 entries of table BIG, every tenth deleted, with their indexes."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="koral_fsize_")
         self.addCleanup(shutil.rmtree, self.dir, True)
@@ -46,6 +49,8 @@ class FileSizeLimit(unittest.TestCase):
             s.send("Escape")
             self.assertEqual(s.wait_exit(20), 0)
 
+
+class FileSizeLimit(Dictionary):
     def limited(self, program):
         """The program under the limit; the shell then shows its exit status
         and whether the terminal is back in canonical mode."""
@@ -106,6 +111,50 @@ class FileSizeLimit(unittest.TestCase):
             LIMIT, os.path.join(BIN, "dbfkit"))], cwd=self.dir, capture_output=True, timeout=60, env=ASAN)
         self.assertEqual(p.returncode, 1, p.stderr)
         self.assertIn(b"write error (file too large)", p.stderr)
+
+
+
+def strace_works():
+    """strace, and the right to trace (a container may refuse ptrace)."""
+    if not shutil.which("strace"):
+        if os.environ.get("CI"):
+            raise AssertionError("strace is needed (scripts/deps.sh installs it)")
+        return False
+    return subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True).returncode == 0
+
+
+class DiskFull(Dictionary):
+    """The writes of one file fail with ENOSPC (strace -P limits the
+    injection to the calls on that path)."""
+
+    def setUp(self):
+        if not strace_works():
+            self.skipTest("strace cannot trace here")
+        super().setUp()
+
+    def full(self, path):
+        return ["strace", "-f", "-o", "/dev/null", "-P", os.path.join(self.dir, path),
+                "-e", "inject=write:error=ENOSPC:when=2+"]
+
+    def test_report_on_a_full_disk_says_so(self):
+        with tmuxh.Session(self.full("File") + [os.path.join(BIN, "kor_lst")], cwd=self.dir, env=ASAN) as s:
+            s.wait_for("KOR_LST - database structure", timeout=30)
+            s.send("F2")
+            s.wait_for("incomplete (disk full)", timeout=30)
+            self.assertNotIn("View Report", s.text())
+            s.send("Enter")
+            s.wait_gone("incomplete", timeout=10)
+            self.assertFalse(s.ended())
+
+    def test_dbfkit_index_on_a_full_disk_says_so(self):
+        # The index is written (pwrite) under a work name before it takes
+        # its own: every pwrite after the first fails.
+        p = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "inject=pwrite64:error=ENOSPC:when=2+",
+                            os.path.join(BIN, "dbfkit"), "index", "DBFDATA", "X", "FIELDNAME"],
+                           cwd=self.dir, capture_output=True, timeout=60, env=ASAN)
+        self.assertEqual(p.returncode, 1, p.stderr)
+        self.assertIn(b"write error (disk full)", p.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "X.NDX")))
 
 
 if __name__ == "__main__":
