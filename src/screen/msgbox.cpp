@@ -57,31 +57,25 @@ std::vector<std::string> box_lines(std::string_view text, int limit) {
     std::string line;
     int width = 0;
     std::size_t blank = std::string::npos;   // the line's last blank
+    // Ends the line, the next one starting with `rest`.
+    auto next_line = [&](std::string rest) {
+        out.push_back(line);
+        line = std::move(rest);
+        width = visible_width(line);
+        blank = std::string::npos;
+    };
     for (char ch : text) {
-        if (ch == '\n') {
-            out.push_back(line);
-            line.clear();
-            width = 0;
-            blank = std::string::npos;
+        if (ch == '\n' || (ch == ' ' && width >= limit)) {
+            next_line("");
             continue;
         }
         if (ch != '^' && width >= limit) {
-            if (ch == ' ') {
-                out.push_back(line);
-                line.clear();
-                width = 0;
-                blank = std::string::npos;
-                continue;
-            }
             std::string rest;
             if (blank != std::string::npos) {
                 rest = line.substr(blank + 1);
                 line.resize(blank);
             }
-            out.push_back(line);
-            line = rest;
-            width = visible_width(line);
-            blank = std::string::npos;
+            next_line(rest);
         }
         line += ch;
         if (ch == '^') continue;

@@ -3,14 +3,11 @@
 // and tables that are refused with everything left as it was.
 #include "menu_fixture.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-#include <csignal>
 
 #include <deque>
 
+#include "../file_limit.h"
 #include "../unprivileged.h"
 #include "dict/db_create.h"
 
@@ -269,24 +266,16 @@ TEST_F(DbCreate, AFailedCreateSaysWhereTheOldTableIs) {
     add_entries({{1, "ORDERS", "A", "C", 3, 0}});
     make_table("ORDERS.DBF", {{"OLD", 'C', 4, 0}});
     ASSERT_GE(open_dict_table(), 0);
-    std::fflush(nullptr);
     // The new table's header does not fit under the file size limit; the
     // old table is already under its backup name.
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit rl{16, 16};
-        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(3);
+    const int rc = with_file_limit(16, [] {
         std::string sel = "ORDERS";
-        if (create_db(sel) != CREATE_FAILED) ::_exit(4);
+        if (create_db(sel) != CREATE_FAILED) return 4;
         const bool told = !said().empty() &&
                           said().back() == "Error creating database: ORDERS.  The old table is now ORDERS.DBK.  Press Enter.";
-        ::_exit(told ? 0 : 5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return told ? 0 : 5;
+    });
+    EXPECT_EQ(rc, 0);
     EXPECT_EQ(fields_of("ORDERS.DBK"), (std::vector<F>{{"OLD", 'C', 4, 0}}));
 }
 

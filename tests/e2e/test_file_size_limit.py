@@ -49,6 +49,16 @@ class Dictionary(unittest.TestCase):
             s.send("Escape")
             self.assertEqual(s.wait_exit(20), 0)
 
+    def print_cut(self, s, cause):
+        """Print to File on kor_lst's screen: the box says the report is cut
+        and why, and no viewer is offered."""
+        s.wait_for("KOR_LST - database structure", timeout=30)
+        s.send("F2")
+        s.wait_for("incomplete (%s)" % cause, timeout=30)
+        self.assertNotIn("View Report", s.text())
+        s.send("Enter")
+        s.wait_gone("incomplete", timeout=10)
+
 
 class FileSizeLimit(Dictionary):
     def limited(self, program):
@@ -88,12 +98,7 @@ class FileSizeLimit(Dictionary):
 
     def test_report_past_the_limit_says_it_is_cut_and_offers_no_viewer(self):
         with self.limited("kor_lst") as s:
-            s.wait_for("KOR_LST - database structure", timeout=30)
-            s.send("F2")
-            s.wait_for("incomplete (file too large)", timeout=30)
-            self.assertNotIn("View Report", s.text())
-            s.send("Enter")
-            s.wait_gone("incomplete", timeout=10)
+            self.print_cut(s, "file too large")
             s.wait_for("KOR_LST - database structure")
             self.assertNotIn("View Report", s.text())
             s.send("Escape")                     # kor_lst starts koral
@@ -138,12 +143,7 @@ class DiskFull(Dictionary):
 
     def test_report_on_a_full_disk_says_so(self):
         with tmuxh.Session(self.full("File") + [os.path.join(BIN, "kor_lst")], cwd=self.dir, env=ASAN) as s:
-            s.wait_for("KOR_LST - database structure", timeout=30)
-            s.send("F2")
-            s.wait_for("incomplete (disk full)", timeout=30)
-            self.assertNotIn("View Report", s.text())
-            s.send("Enter")
-            s.wait_gone("incomplete", timeout=10)
+            self.print_cut(s, "disk full")
             self.assertFalse(s.ended())
 
     def test_dbfkit_index_on_a_full_disk_says_so(self):

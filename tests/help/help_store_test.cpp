@@ -4,6 +4,7 @@
 #include "help_fixture.h"
 
 #include "help/help_edit.h"
+#include "../file_limit.h"
 #include "../unprivileged.h"
 
 #include <csignal>
@@ -134,22 +135,6 @@ TEST_F(HelpStore, RepeatedEditsCompactOnTheirOwn) {
     EXPECT_LT(superseded, 8u);   // compacted on the way, never 19 old versions
     EXPECT_EQ(message("kor_al", 3), body + "19\n");
     EXPECT_EQ(message("kor_al", 2), "two\nlines\n");
-}
-
-// Runs body in a child process whose files may not grow beyond limit
-// bytes, so that a write part-way fails as on a full disk.
-template <class F>
-int with_file_limit(long limit, F body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl{rlim_t(limit), rlim_t(limit)};
-        ::setrlimit(RLIMIT_FSIZE, &rl);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(HelpStore, AStoreThatFailsPartWayLeavesTheOldTextReadable) {

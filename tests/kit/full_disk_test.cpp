@@ -4,6 +4,8 @@
 // and the table and its index stay exactly as they were.
 #include "kit_fixture.h"
 
+#include "../file_limit.h"
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -13,19 +15,6 @@
 namespace {
 
 using namespace kittest;
-
-// Runs fn in a child whose files may be at most limit bytes long; the
-// child's exit code (fn's result), or -1.
-int with_file_limit(off_t limit, const std::function<int()>& fn) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(99);
-        _exit(fn());
-    }
-    return child_exit_code(pid);
-}
 
 class FullDisk : public KitTest {
 protected:

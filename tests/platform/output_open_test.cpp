@@ -5,13 +5,11 @@
 #include "platform/error_words.h"
 #include "platform/printer_port.h"
 #include "tmpdir.h"
+#include "../file_limit.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -83,23 +81,15 @@ TEST_F(OutputOpen, TheCheckOfATypedNameSaysWhy) {
 }
 
 TEST_F(OutputOpen, AFileOutOfRoomIsNoDeviceError) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit rl{100, 100};
-        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(3);
+    const int rc = with_file_limit(100, [] {
         plat::OutPort port;
         plat::PortError err;
-        if (!plat::port_open(port, "out", 0, err)) ::_exit(4);
+        if (!plat::port_open(port, "out", 0, err)) return 4;
         const std::string data(300, 'x');
         const std::size_t n = plat::port_write(port, data.data(), data.size(), err);
-        ::_exit(n == 100 && err.code == plat::EXT_NONE && err.sys_errno == EFBIG ? 0 : 5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return n == 100 && err.code == plat::EXT_NONE && err.sys_errno == EFBIG ? 0 : 5;
+    });
+    EXPECT_EQ(rc, 0);
 }
 
 TEST(ErrorWords, TheErrorsOfAWriteOutOfRoomHaveWords) {

@@ -5,30 +5,19 @@
 // report cut by a full file is not offered for viewing.
 #include "report_fixture.h"
 
+#include "../file_limit.h"
 #include "../unprivileged.h"
 #include "report/report_print.h"
 #include "report/select_screen.h"
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 using namespace test;
 namespace fs = std::filesystem;
 
 namespace {
 
-class OutputFile : public ReportFixture {
+class OutputFile : public SelectFixture {
 protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        creat_w(1, 1, screen_rows(), screen_cols());
-        report_settings().devices = {"File"};
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script_done()) << "scripted keys left over";
-        ReportFixture::TearDown();
-    }
     // F6 (no ports: the prompt at once), the preset name deleted, `name`
     // typed and Enter.
     static void choose_file(const std::string& name) {
@@ -36,11 +25,6 @@ protected:
         for (std::size_t i = 0; i < report_settings().device_name.size(); ++i) plat::mem_key(0, 0x53);
         plat::mem_type(name.c_str());
         key(Enter);
-    }
-    static bool shown(const std::string& text) {
-        for (const std::string& s : snaps())
-            if (s.find(text) != std::string::npos) return true;
-        return false;
     }
     // The snapshot in which `text` first shows, or -1.
     static int first_shown(const std::string& text, int from = 0) {
@@ -150,22 +134,14 @@ TEST_F(OutputFile, ALinkPlantedAsFileIsNeverFollowed) {
 
 TEST_F(OutputFile, AReportCutByTheFileSizeLimitIsNotOfferedForViewing) {
     make_dict(entries(300));
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit rl{4096, 4096};
-        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(3);
+    const int rc = with_file_limit(4096, [] {
         keys({F2, Enter, Esc});
         select_screen();
         const bool said = shown("The report in File is incomplete (file too large)");
         const bool offered = shown(" View Report ");
-        _exit(said && !offered && script_done() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return said && !offered && script_done() ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
     EXPECT_EQ(fs::file_size("File"), 4096u);
 }
 

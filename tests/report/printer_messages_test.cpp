@@ -10,23 +10,7 @@ using namespace test;
 
 namespace {
 
-class PrinterMessages : public ReportFixture {
-protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        creat_w(1, 1, screen_rows(), screen_cols());
-        report_settings().devices = {"File"};
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script_done()) << "scripted keys left over";
-        ReportFixture::TearDown();
-    }
-    static bool shown(const std::string& text) {
-        for (const std::string& s : snaps())
-            if (s.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
+using PrinterMessages = SelectFixture;
 
 TEST_F(PrinterMessages, AFileWithoutPrintersIsNamed) {
     const struct {
