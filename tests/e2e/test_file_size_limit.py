@@ -14,6 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import require  # noqa: E402
 import tmuxh  # noqa: E402
 
 import dbf  # noqa: E402
@@ -121,10 +122,7 @@ class FileSizeLimit(Dictionary):
 
 def strace_works():
     """strace, and the right to trace (a container may refuse ptrace)."""
-    if not shutil.which("strace"):
-        if os.environ.get("CI"):
-            raise AssertionError("strace is needed (scripts/deps.sh installs it)")
-        return False
+    require.require_tool(require.have_command("strace"), "strace")
     return subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True).returncode == 0
 
 
