@@ -54,6 +54,19 @@ TEST_F(OutputFile, ATypedPathIsTakenAsTyped) {
     EXPECT_FALSE(fs::exists("MIXED.CASE.TXT"));
 }
 
+TEST_F(OutputFile, AReportToATypedPathWithABlankIsViewed) {
+    make_dict(entries(3));
+    fs::create_directory("my dir");
+    choose_file("my dir/the report");
+    keys({F2, 'y', Esc, Esc});   // print, view it, leave the viewer and the screen
+    select_screen();
+    EXPECT_NE(read_file("my dir/the report").find("Database report"), std::string::npos);
+    bool viewed = false;
+    for (const std::string& s : snaps())
+        viewed = viewed || (s.find("PgDn Scroll Down") != std::string::npos && s.find("Database report") != std::string::npos);
+    EXPECT_TRUE(viewed);
+}
+
 TEST_F(OutputFile, ANameThatCannotTakeTheReportIsRefusedAndThePromptComesBack) {
     fs::create_directory("adir");
     write_file("afile", "x");
