@@ -102,9 +102,7 @@ class FileSizeLimit(Dictionary):
             self.print_cut(s, "file too large")
             s.wait_for("KOR_LST - database structure")
             self.assertNotIn("View Report", s.text())
-            s.send("Escape")                     # kor_lst starts koral
-            s.wait_for("entries", timeout=30)
-            s.send("Escape")
+            s.send("Escape")                     # started from the shell, it ends there
             self.assert_ended_normally(s)
         self.assertEqual(os.path.getsize(os.path.join(self.dir, "File")), LIMIT * 1024)
 
