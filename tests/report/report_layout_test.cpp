@@ -198,10 +198,10 @@ TEST_F(Layout, AnOrderedDatabaseRangeReadsOnlyThatDatabase) {
     EXPECT_EQ(report_state().read, 18);
 }
 
-TEST_F(Layout, AKeyChangedAfterOrderingStartsByTheNewKeyAndStopsByTheRange) {
-    // Ordered by the database range, then the key switched to field names:
-    // the start comes from the field-name From value (empty: the first
-    // record), the stop test still uses the database To value.
+TEST_F(Layout, AnOrderedRangeOfAnotherKeyOnlyRestrictsTheReport) {
+    // Ordered by the database range while the report runs by field names:
+    // the range neither starts nor stops the read, so every entry of both
+    // databases is printed, in field-name order.
     const std::vector<Entry> all = entries(130);
     make_dict(all);
     ReportSettings& s = report_settings();
@@ -211,15 +211,10 @@ TEST_F(Layout, AKeyChangedAfterOrderingStartsByTheNewKeyAndStopsByTheRange) {
     s.ordered_range = RANGE_DBNAME;
     s.report_key = 3;
     print_report();
-    // In field-name order the first record whose database is above DB2
-    // ends the report.
-    std::vector<Entry> by_field = ordered(all, 3), want;
-    for (const Entry& e : by_field) {
-        if (e.db > "DB2") break;
-        if (range_pass(s, to_record(e))) want.push_back(e);
-    }
+    const std::vector<Entry> want = passing(ordered(all, 3), s);
+    ASSERT_GT(want.size(), 40u);
     EXPECT_TRUE(same_report(read_file("File"), expected(want, s)));
-    EXPECT_LT(report_state().read, 130);
+    EXPECT_EQ(report_state().read, 130);
 }
 
 TEST_F(Layout, NoRecordOrNoneInRangeSendsOnlyTheEmptyPage) {
