@@ -74,6 +74,7 @@ int tbl_page_at(TableCtx& t, RowNode** head, RowNode** cur, int row, int attr) {
     if (r != 0) return r;
     const Bytes target = buffer(t);
     t.messages = false;
+    quiet(t);
 
     // The records above it, nearest first, then the page from the top.
     std::vector<Bytes> above;
