@@ -53,21 +53,8 @@ TEST_F(EntryScreen, ANewRowOffersTheDatabaseOfTheRowAbove) {
     make_dict(five());
     start();
     key(F2);
-    for (const char* field : {"TOTAL", "PAID"}) {
-        key(Enter);
-        type(field);
-        key(Enter);
-        type("C");
-        key(F2);
-        type("y");
-    }
-    type("NEW");
-    key(Enter);
-    type("ID");
-    key(Enter);
-    type("C");
-    key(F2);
-    type("y");
+    for (const char* field : {"TOTAL", "PAID"}) add_row(nullptr, field);
+    add_row("NEW", "ID");
     keys({Esc, Esc});
     pass();
     close_dictionary();

@@ -121,13 +121,7 @@ TEST_F(EntryScreen, AnAddFromTheFirstPageShowsThePageInKeyOrder) {
     make_numbered(22);
     start();
     key(F2);
-    type("NEWTAB");
-    key(Enter);
-    type("AMOUNT");
-    key(Enter);
-    type("C");
-    key(F2);
-    type("y");
+    add_row("NEWTAB", "AMOUNT");
     keys({Esc, Up, Esc});
     pass();
     EXPECT_EQ(messages(), std::vector<std::string>{"Add : Confirm ?"});
@@ -142,15 +136,7 @@ TEST_F(EntryScreen, TheCountLineFollowsAddsAndDeletes) {
     start();
     // Two adds in a row: the line counts each one as it is saved.
     key(F2);
-    for (const char* field : {"ONE", "TWO"}) {
-        type("NEW");
-        key(Enter);
-        type(field);
-        key(Enter);
-        type("C");
-        key(F2);
-        type("y");
-    }
+    for (const char* field : {"ONE", "TWO"}) add_row("NEW", field);
     keys({Esc, Esc});
     pass();
     EXPECT_EQ(trimmed(23, 15, 12), "32 entries");

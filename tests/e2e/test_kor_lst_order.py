@@ -7,7 +7,6 @@ backspaces, with the struck characters in the bold colour."""
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -38,11 +37,7 @@ class ReportOrder(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="koral_order_")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        for name in os.listdir(os.path.join(SOURCE, "examples")):
-            shutil.copy(os.path.join(SOURCE, "examples", name), self.dir)
-        r = subprocess.run([KORAL, "*.DBF"], cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True,
-                           timeout=60, env=dict(os.environ, **ENV))
-        self.assertEqual(r.returncode, 0, r.stderr)
+        tmuxh.examples_dictionary(self.dir, ENV)
         self.s = tmuxh.Session([KOR_LST], cwd=self.dir, env=ENV)
         self.addCleanup(self.s.close)
         self.s.wait_for("Print the report", timeout=10)

@@ -146,7 +146,7 @@ class EmptyDictionary(EntryCase):
     def test_first_start_creates_the_files_and_shows_the_empty_screen(self):
         s = self.start()
         lines = s.screen()
-        self.assertEqual(lines[3], " " * 21 + "no  selection")
+        self.assertEqual(lines[3], " " * 21 + "no  selection" + " " * 13 + "by Entry #, partial")
         self.assertEqual(lines[22], " " * 14 + "No entries")
         self.assert_layout(s, empty=True)
         g = cells(s)

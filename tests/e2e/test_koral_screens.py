@@ -8,7 +8,6 @@ Display structure of a wide table, whose title stays in view."""
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import time
@@ -60,11 +59,7 @@ class ScreenCase(unittest.TestCase):
             s.close()
 
     def examples(self):
-        for name in os.listdir(os.path.join(SOURCE, "examples")):
-            shutil.copy(os.path.join(SOURCE, "examples", name), self.dir)
-        r = subprocess.run([KORAL, "*.DBF"], cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True,
-                           timeout=60, env=dict(os.environ, **ENV))
-        self.assertEqual(r.returncode, 0, r.stderr)
+        tmuxh.examples_dictionary(self.dir, ENV)
 
     def start(self, *args, width=80, height=25, wait="entries"):
         s = tmuxh.Session([KORAL, *args], cwd=self.dir, env=ENV, width=width, height=height)

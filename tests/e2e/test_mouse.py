@@ -5,7 +5,6 @@ and by a drag; on koral's entry screen a click on a row makes it current and
 the wheel pages."""
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -36,6 +35,14 @@ def release(s, col, row, button=0):
     s.send_bytes(b"\x1b[<%d;%d;%dm" % (button, col, row))
 
 
+def drag(s, *cells):
+    """Pressed on the first cell, moved over the others, let go on the last."""
+    press(s, *cells[0])
+    for c in cells[1:]:
+        motion(s, *c)
+    release(s, *cells[-1])
+
+
 def wheel(s, col, row, down):
     s.send_bytes(b"\x1b[<%d;%d;%dM" % (65 if down else 64, col, row))
 
@@ -58,11 +65,7 @@ class MouseCase(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="koral_mouse_")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        for name in os.listdir(os.path.join(SOURCE, "examples")):
-            shutil.copy(os.path.join(SOURCE, "examples", name), self.dir)
-        r = subprocess.run([KORAL, "*.DBF"], cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True,
-                           timeout=60, env=dict(os.environ, **ENV))
-        self.assertEqual(r.returncode, 0, r.stderr)
+        tmuxh.examples_dictionary(self.dir, ENV)
         self.sessions = []
 
     def tearDown(self):
@@ -132,17 +135,11 @@ class HelpMouse(MouseCase):
         s.wait_until(lambda l: frame(l) == (8, 20, 19, 59), what="moved by a click")
         # Move by a drag: pressed, moved, let go elsewhere.
         self.choose(s, "M", "Right Move")
-        press(s, 20, 8)
-        motion(s, 15, 6)
-        motion(s, 10, 4)
-        release(s, 10, 4)
+        drag(s, (20, 8), (15, 6), (10, 4))
         s.wait_until(lambda l: frame(l) == (4, 10, 15, 49), what="moved by a drag")
         # Resize by a drag.
         self.choose(s, "R", "Right Resize")
-        press(s, 49, 15)
-        motion(s, 55, 16)
-        motion(s, 60, 18)
-        release(s, 60, 18)
+        drag(s, (49, 15), (55, 16), (60, 18))
         s.wait_until(lambda l: frame(l) == (4, 10, 18, 60), what="resized by a drag")
         # The menu gone, the window shows its text at its new place.
         s.send("Escape")
