@@ -220,8 +220,11 @@ TEST_F(Layout, AnOrderedRangeOfAnotherKeyOnlyRestrictsTheReport) {
     s.ordered_range = RANGE_DBNAME;
     s.report_key = 3;
     print_report();
-    const std::vector<Entry> want = passing(ordered(all, 3), s);
-    ASSERT_GT(want.size(), 40u);
+    // DB0 to DB2 hold entries 1-59 but for the tens (LONGDATABASEn).
+    std::vector<Entry> want;
+    for (const Entry& e : ordered(all, 3))
+        if (e.entry < 60 && e.entry % 10 != 0) want.push_back(e);
+    ASSERT_EQ(want.size(), 54u);
     EXPECT_TRUE(same_report(read_file("File"), expected(want, s)));
     EXPECT_EQ(report_state().read, 130);
 }
