@@ -329,6 +329,7 @@ namespace {
 // fields of one table are added one after another.
 void database_from_row_above(RowNode* cur) {
     EntryState& e = entry_state();
+    e.db_offered = false;
     if (!cur || !cur->prev || !blank_text(e.rec.dbfname, sizeof e.rec.dbfname)) return;
     std::memcpy(e.rec.dbfname, cur->prev->rec() + offsetof(DictRecord, dbfname), sizeof e.rec.dbfname);
     e.db_offered = !blank_text(e.rec.dbfname, sizeof e.rec.dbfname);
