@@ -402,16 +402,10 @@ TEST_F(Edit, DeleteTakesTheNextRecordElseThePreviousOne) {
     ASSERT_EQ(next(), 0);
     ASSERT_EQ(next(), 0);
     ASSERT_EQ(del(), 0);   // entry 3
-    Page p = page();
-    EXPECT_EQ(p.entries, (std::vector<int>{1, 2, 4, 5}));
-    EXPECT_EQ(p.cur, 2);
-    EXPECT_EQ(row, 2);
-    EXPECT_EQ(buf.entrynum, 4);
-    EXPECT_EQ(screen_row(2), row_text(true, 4, "T00", "F4"));
-    EXPECT_EQ(screen_row(4), "");
+    expect_page_without_3();
     ASSERT_EQ(next(), 0);
     ASSERT_EQ(del(), 0);   // entry 5, the last
-    p = page();
+    Page p = page();
     EXPECT_EQ(p.entries, (std::vector<int>{1, 2, 4}));
     EXPECT_EQ(p.cur, 2);
     EXPECT_EQ(row, 2);

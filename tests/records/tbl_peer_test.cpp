@@ -127,14 +127,8 @@ TEST_F(Shared, AnEntryDeletedByAnotherUserIsSaidAndThePageReadAgain) {
     ok();   // "Record out of Sequence !"
     ASSERT_EQ(next(), 0);
     EXPECT_EQ(shown(), Strings{"Record out of Sequence !"});
-    Page p = page();
-    EXPECT_EQ(p.entries, (std::vector<int>{1, 2, 4, 5}));
-    EXPECT_EQ(p.cur, 2);
-    EXPECT_EQ(row, 2);
-    EXPECT_EQ(buf.entrynum, 4);
-    EXPECT_EQ(screen_row(2), row_text(true, 4, "T00", "F4"));
+    expect_page_without_3();
     EXPECT_EQ(screen_row(3), row_text(false, 5, "T00", "F5"));
-    EXPECT_EQ(screen_row(4), "");
     // On from there without another word, and back over the gap.
     ASSERT_EQ(next(), 0);
     EXPECT_EQ(buf.entrynum, 5);
