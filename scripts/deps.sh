@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 need=()
-for p in cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libsqlite3-dev tmux python3-dbf python3-dbfread libdbd-xbase-perl ghostscript poppler-utils dbview gdal-bin sqlite3 postgresql man-db groff dpkg-dev file; do
+for p in cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libsqlite3-dev tmux strace sshfs openssh-sftp-server bindfs python3-dbf python3-dbfread libdbd-xbase-perl ghostscript poppler-utils dbview gdal-bin sqlite3 postgresql man-db groff dpkg-dev file; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -2,6 +2,7 @@
 #include "dict/koral_run.h"
 
 #include "dict/cmdline.h"
+#include "dict/import.h"
 #include "dict/interactive.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"
@@ -9,6 +10,8 @@
 #include "screen/video.h"
 #include "screen/window.h"
 #include "util/progname.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -33,6 +36,14 @@ int koral_run(int argc, const char* const* argv) {
     st.program_name = init_prog_name();
 
     if (do_args(argc, argv) == ARGS_USAGE) return finish();
+    // An import that stopped on an error (a failed write, a lost lock)
+    // ends the program with exit code 1, so that a script can tell; what
+    // it left is checked at the next start.
+    if (import_state().stopped) {
+        kit_close_all();
+        std::fprintf(stderr, "\n\tThe import stopped before its end.\n");
+        return 1;
+    }
 
     // The full-screen phase needs a terminal; without one (output to a
     // file or a pipe) the program has done its command line and ends.

@@ -4,6 +4,7 @@
 #include "kit/kit_state.h"
 #include "kit/ndx/ndx.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/plainkey.h"
@@ -29,10 +30,11 @@ void default_handler(int number, const char* text) {
 }  // namespace
 
 int fail(int number, const std::string& text) {
+    const std::string lost = lost_lock_text(number, errno);
     State& s = state();
     s.last_error = number;
-    std::string line = text.empty() ? std::string(kit_error_text(number))
-                                    : text + ": " + kit_error_text(number);
+    const std::string why = lost.empty() ? std::string(kit_error_text(number)) : lost;
+    std::string line = text.empty() ? why : text + ": " + why;
     (s.handler ? s.handler : default_handler)(number, line.c_str());
     return -1;
 }

@@ -4,6 +4,7 @@
 #include "kit/kit_state.h"
 
 #include "platform/files.h"
+#include "platform/sync_release.h"
 
 #include <cctype>
 #include <cerrno>
@@ -233,8 +234,10 @@ int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
 
 void close_table_file(Table& t) {
     cache_drop(t);
-    if (t.memo_fd >= 0) ::close(t.memo_fd);
-    if (t.fd >= 0) ::close(t.fd);   // releases every lock of this handle
+    // Closing releases every lock of this handle: written files on a
+    // network mount are synced first.
+    plat::sync_close(t.memo_fd);
+    plat::sync_close(t.fd);
     t.memo_fd = -1;
     t.fd = -1;
 }

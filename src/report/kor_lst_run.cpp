@@ -13,6 +13,7 @@
 #include "report/report_print.h"
 #include "report/report_settings.h"
 #include "report/select_screen.h"
+#include "screen/mount_box.h"
 #include "screen/mouse.h"
 #include "screen/shell_editor.h"
 #include "screen/msgbox.h"
@@ -59,6 +60,10 @@ int kor_lst_run() {
     msg_install_hooks();
     creat_w(1, 1, screen_rows(), screen_cols());
     set_attr_tables(colour_table, mono_table);
+    // DBFDATA's directory on a share whose locks stay here: told before
+    // the selection screen.
+    mount_box(".");
+    mount_box_install(true);
 
     load_printer_list();
     s.device_name = "File";
