@@ -182,7 +182,8 @@ class EntryRows(MouseCase):
         # Up: the first page again, the first row current.
         wheel(s, 40, 12, down=False)
         s.wait_until(lambda l: l[5][12:18].strip() == "1" and current_row() == [6], what="the first page")
-        s.send("Escape")
+        # A right click on a row is Esc, as ever: koral ends.
+        s.click(40, 9, button=2)
         self.assertEqual(s.wait_exit(), 0)
 
 
