@@ -108,7 +108,8 @@ class HelpMouse(MouseCase):
 
     def open_help(self, s):
         s.send("F1")
-        return s.wait_for(self.help_title, timeout=10)
+        return s.wait_until(lambda l: self.help_title in "\n".join(l) and frame(l) is not None, 10,
+                            "the help window")
 
     def choose(self, s, letter, bar):
         """A choice of the help window's Choices menu (opened with F2 unless
