@@ -85,6 +85,10 @@ class EntryCase(unittest.TestCase):
         s = tmuxh.Session([KORAL, *args], cwd=self.dir, term=term, env=env, width=width, height=height)
         self.sessions.append(s)
         if wait:
+            # The import before the screen prints "22 entries." too: the
+            # screen is up once its band shows "Other".
+            if wait != "Other":
+                s.wait_for("Other")
             s.wait_for(wait)
         return s
 
