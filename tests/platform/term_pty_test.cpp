@@ -108,6 +108,35 @@ TEST_F(TermPty, ASizeChangeIsReportedAndTheNewSizeTaken) {
     EXPECT_EQ(term_screen_device().columns(), 100);
 }
 
+TEST_F(TermPty, ASmallTerminalSaysWhatItNeedsUntilItGrows) {
+    set_pty_size(master, 20, 60);
+    ScreenDevice& s = term_screen_device();
+    ASSERT_TRUE(s.open());
+    const PhysCell cell = {'Q', 0x1F};
+    s.put(19, 0, &cell, 1);   // the last line: the hint is drawn over it
+    s.flush();
+    const std::string hint = " Needs a terminal of 80x25 or more (this one is 60x20): make";
+    std::string out = drain(master);
+    EXPECT_TRUE(contains(out, hint)) << out;
+    EXPECT_FALSE(contains(out, "Q"));
+    // Grown: the hint goes and the line shows what was drawn there.
+    set_pty_size(master, 25, 80);
+    ::raise(SIGWINCH);
+    std::vector<InputEvent> got;
+    term_input_device().collect(got, 1000);
+    s.flush();
+    out = drain(master);
+    EXPECT_FALSE(contains(out, "Needs a terminal")) << out;
+    EXPECT_TRUE(contains(out, "Q"));
+    // One line short is still too small.
+    set_pty_size(master, 24, 80);
+    ::raise(SIGWINCH);
+    got.clear();
+    term_input_device().collect(got, 1000);
+    s.flush();
+    EXPECT_TRUE(contains(drain(master), "(this one is 80x24)"));
+}
+
 TEST_F(TermPty, MouseReportingIsSwitchedOnAndOffAndClicksArrive) {
     ASSERT_TRUE(term_screen_device().open());
     drain(master);
