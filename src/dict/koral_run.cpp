@@ -2,6 +2,7 @@
 #include "dict/koral_run.h"
 
 #include "dict/cmdline.h"
+#include "dict/dict_codepage.h"
 #include "dict/interactive.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"
@@ -31,6 +32,7 @@ int koral_run(int argc, const char* const* argv) {
     set_shadow_default(true);
 
     st.program_name = init_prog_name();
+    dict_codepage_setup();
 
     if (do_args(argc, argv) == ARGS_USAGE) return finish();
 

@@ -2,6 +2,7 @@
 // starts the dictionary program again.
 #include "report/kor_lst_run.h"
 
+#include "dict/dict_codepage.h"
 #include "help/help.h"
 #include "kit/kit.h"
 #include "print/crit.h"
@@ -68,6 +69,7 @@ int kor_lst_run() {
     if (db == 0) db = open_report_db();
     // The file set has shown why; back to the dictionary program.
     if (db < 0) file_error(-1, db, "OPEN", kDictProgram);
+    dict_codepage_to_screen();
 
     report_setup(db);
     select_screen();

@@ -204,7 +204,7 @@ class EveryTypeTest(ExportTestBase):
             self.assertIn(column, pg)
         pg = pg[:2000]
         self.assertIn("'Müller, \"Hans\"',12,19.99,123456789012345,0.1250,'1992-03-04',TRUE,", pg)
-        self.assertIn("'O''Brien',-7,-0.50,-1,-2.5000,NULL,FALSE,'');", pg)
+        self.assertIn("\n('O''Brien',-7,-0.50,-1,-2.5000,NULL,FALSE,''),\n", pg)
 
     def test_visual_foxpro_binary_fields(self):
         t = dbf.Table(os.path.join(self.dir, "fox.dbf"), "name C(10); n I; b B; d D; t T; y Y",
