@@ -73,7 +73,7 @@ void decoder_use(TextDecoder& d, const CodePage& page, bool controls_as_question
         if (controls_as_question && (b < 0x20 || b == 0x7F)) ch = '?';
         d.bad[b] = ch == 0 && b >= 0x80;
         if (d.bad[b]) ch = REPLACEMENT;
-        d.plain[b] = ch == char32_t(b);
+        d.plain[b] = b < 0x80 && ch == char32_t(b);
         d.len[b] = static_cast<uint8_t>(utf8_form(ch, d.seq[b]));
     }
 }
