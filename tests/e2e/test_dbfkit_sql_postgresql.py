@@ -92,9 +92,10 @@ class PostgresqlTest(unittest.TestCase):
                         'SELECT * FROM "%s"' % table.replace('"', '""'))
         return list(csv.reader(io.StringIO(out, newline="")))
 
-    def assert_same(self, file, table, encoding="cp437"):
+    def assert_same(self, file, table):
+        from test_dbfkit_export import table_encoding
         path = os.path.join(self.dir, file)
-        t = dbfread.DBF(path, encoding=encoding)
+        t = dbfread.DBF(path, encoding=table_encoding(path))
         want = [[pg_text(v) for v in r.values()] for r in t]
         got = self.rows(table)
         self.assertEqual(got[0], t.field_names)
@@ -144,7 +145,7 @@ class PostgresqlTest(unittest.TestCase):
         for codepage in SAMPLES:
             with self.subTest(codepage=codepage):
                 # dbfread takes the page from the table's byte.
-                self.assert_same(codepage + ".dbf", codepage, encoding=None)
+                self.assert_same(codepage + ".dbf", codepage)
                 self.assertIn(SAMPLES[codepage][1][0], [r[0] for r in self.rows(codepage)])
 
     def test_odd_names(self):
