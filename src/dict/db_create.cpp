@@ -179,8 +179,8 @@ int create_db(std::string& selected) {
     std::vector<KitFieldDef> fields;
     for (size_t i : first_run(entries, base)) {
         const DictEntry& e = entries[i];
-        fields.push_back(kit_field_def(e.fieldname.c_str(), e.fieldtype, std::clamp<long>(e.width, -32768, 32767),
-                                       std::clamp<long>(e.decimals, 0, 99)));
+        fields.push_back(kit_field_def(e.fieldname.c_str(), e.fieldtype, int(std::clamp<long>(e.width, -32768, 32767)),
+                                       int(std::clamp<long>(e.decimals, 0, 99))));
     }
     if (fields.empty()) {
         menu_say("Error creating database %s - No Fields!  Press Enter.", base.c_str());

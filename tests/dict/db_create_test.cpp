@@ -203,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadList{"decimals above the width", {{1, "T", "N", "N", 5, 9}}, nullptr, {{"N", 'N', 5, 3}}},
         BadList{"odd type becomes C", {{1, "T", "B", "B", 7, 0}}, nullptr, {{"B", 'C', 7, 0}}},
         BadList{"128 fields", many(128), nullptr, {}}),
-    [](const auto& info) {
-        std::string n = info.param.what;
+    [](const auto& p) {
+        std::string n = p.param.what;
         for (char& c : n) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return n;
     });

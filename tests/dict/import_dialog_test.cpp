@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadAnswer{"wildcard", "*.dbf", "*.DBF was not found.    Please Press Enter."},
         BadAnswer{"just_the_extension", ".DBF", nullptr},
         BadAnswer{"missing", "nothere", "NOTHERE was not found.    Please Press Enter."}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& p) { return std::string(p.param.what); });
 
 }  // namespace
 

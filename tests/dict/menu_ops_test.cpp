@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"display_no_selection", MENU_DISPLAY, true, "", "Please SELECT a database Exactly by KEY first. Please press Enter."},
         Refusal{"display_empty", MENU_DISPLAY, false, "ORDERS", "The system is empty.  Please tap Enter."},
         Refusal{"display_missing_file", MENU_DISPLAY, true, "ORDERS", "The .dbf file is not in this directory.  Please press Enter."}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(Ops, ExciseRemovesEveryEntryOfTheBaseNameAndPacks) {
     add_entries(SOME);

@@ -15,6 +15,8 @@ import unittest
 import dbf
 import dbfread
 
+from require import require_tool
+
 BUILD = os.environ.get("KORAL_BUILD", "")
 SOURCE = os.environ.get("KORAL_SOURCE", "")
 DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
@@ -43,10 +45,7 @@ def pg_text(v):
 class PostgresqlTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if not PG_BIN:
-            if os.environ.get("CI"):
-                raise AssertionError("PostgreSQL is not installed (scripts/deps.sh)")
-            raise unittest.SkipTest("no PostgreSQL")
+        require_tool(PG_BIN, "PostgreSQL (Debian's postgresql)")
         cls.bin = PG_BIN[-1]
         cls.top = tempfile.mkdtemp(prefix="dbfkit_pg_")
         os.chmod(cls.top, 0o777)

@@ -10,6 +10,7 @@ import tempfile
 import unittest
 
 import tmuxh
+from require import require_tool
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", "build-test"))
 KOR_LST = os.path.join(BUILD, "src", "report", "kor_lst")
@@ -266,10 +267,7 @@ class KorLst(unittest.TestCase):
                   "t.append(('someone', 42))\n"
                   "t.close()\n") % os.path.join(self.cwd, "DBFDATA.DBF")
         r = subprocess.run(["/usr/bin/python3", "-c", script], capture_output=True)
-        if r.returncode != 0:
-            if os.environ.get("CI"):
-                self.fail("python3-dbf is needed: %s" % r.stderr.decode())
-            self.skipTest("python3-dbf not installed")
+        require_tool(r.returncode == 0, "python3-dbf (%s)" % r.stderr.decode().strip())
         with open(os.path.join(self.cwd, "DBFDATA.DBF"), "rb") as f:
             before = f.read()
         env = dict(self.env)

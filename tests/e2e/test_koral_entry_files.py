@@ -10,12 +10,12 @@ import time
 import unittest
 
 import tmuxh
+from require import require_tool
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test")))
 SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")))
 KORAL = os.path.join(BUILD, "src", "dict", "koral")
 DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
-CI = bool(os.environ.get("CI"))
 
 try:
     import dbf
@@ -28,11 +28,7 @@ LAYOUT = "ENTRYNUM N(5,0); DBFNAME C(13); FIELDNAME C(10); FIELDTYPE C(1); WIDTH
 
 
 def need_dbf():
-    if dbf is not None:
-        return
-    if CI:
-        raise AssertionError("python3-dbf and python3-dbfread are needed")
-    raise unittest.SkipTest("python3-dbf is not installed")
+    require_tool(dbf is not None, "python3-dbf and python3-dbfread")
 
 
 class FilesCase(unittest.TestCase):

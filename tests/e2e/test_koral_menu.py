@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import tmuxh  # noqa: E402
+from require import in_ci  # noqa: E402
 
 import dbf  # noqa: E402
 import dbfread  # noqa: E402
@@ -28,7 +29,7 @@ ASAN = {"ASAN_OPTIONS": "detect_leaks=0"}
 
 def tool(name):
     found = shutil.which(name)
-    if not found and os.environ.get("CI"):
+    if not found and in_ci():
         raise AssertionError("%s is needed (scripts/deps.sh installs it)" % name)
     return found
 

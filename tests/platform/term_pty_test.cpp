@@ -97,9 +97,9 @@ TEST_F(TermPty, KeysTypedOnTheTerminalComeBackAsBiosPairs) {
     ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     std::vector<InputEvent> got;
     while (got.size() < 3) {
-        const size_t before = got.size();
+        const size_t arrived = got.size();
         term_input_device().collect(got, 1000);
-        ASSERT_NE(got.size(), before) << "no input arrived";
+        ASSERT_NE(got.size(), arrived) << "no input arrived";
     }
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].key.scan, 0x3B);
