@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     std::printf("dbfkit list:        %.2f s, peak %ld KB\n", ours.seconds, ours.peak_kb);
     std::printf("dbview:             %.2f s, peak %ld KB\n", theirs.seconds, theirs.peak_kb);
     std::printf("ours / theirs:      %.3f (target at most 0.800)\n", ratio);
-    std::printf("dbfkit peak:        %.1f MB (target at most 16 MB)\n", ours.peak_kb / 1024.0);
+    std::printf("dbfkit peak:        %.1f MB (target at most 16 MB)\n", static_cast<double>(ours.peak_kb) / 1024.0);
     std::printf("within targets:     %s\n", fits ? "yes" : "NO");
     leave_bench_dir(dir);
     return 0;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "dict/dict_codepage.h"
+#include "records/dict_codepage.h"
 #include "dict/dict_files.h"
 #include "dict/entry_layout.h"
 #include "dict/entry_pass.h"

@@ -2,7 +2,7 @@
 #include "dict/koral_run.h"
 
 #include "dict/cmdline.h"
-#include "dict/dict_codepage.h"
+#include "records/dict_codepage.h"
 #include "dict/interactive.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"

@@ -2,7 +2,7 @@
 // starts the dictionary program again.
 #include "report/kor_lst_run.h"
 
-#include "dict/dict_codepage.h"
+#include "records/dict_codepage.h"
 #include "help/help.h"
 #include "kit/kit.h"
 #include "print/crit.h"

@@ -1,6 +1,6 @@
 // The dictionary's code page: from DBFDATA's code-page byte or the
 // configured default, for new tables and for the screen.
-#include "dict/dict_codepage.h"
+#include "records/dict_codepage.h"
 
 #include <cstdio>
 #include <fstream>
