@@ -11,11 +11,7 @@
 
 int main(int argc, char** argv) {
     long records = argc > 1 ? std::atol(argv[1]) : 1000000;
-    std::string dir = enter_bench_dir("bench_export_csv");
-    if (!make_bench_table("BIG", records)) {
-        std::fprintf(stderr, "cannot make the table\n");
-        return 1;
-    }
+    std::string dir = start_bench("bench_export_csv", records);
     RunResult ours = run_command(bench_dbfkit(DBFKIT_PATH) + " csv BIG > ours.csv");
     RunResult theirs = run_command(std::string("/usr/bin/python3 ") + DBFREAD_SCRIPT + " BIG.DBF theirs.csv");
     bool same = slurp("ours.csv") == slurp("theirs.csv");

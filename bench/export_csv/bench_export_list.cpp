@@ -9,11 +9,7 @@
 
 int main(int argc, char** argv) {
     long records = argc > 1 ? std::atol(argv[1]) : 1000000;
-    std::string dir = enter_bench_dir("bench_export_list");
-    if (!make_bench_table("BIG", records)) {
-        std::fprintf(stderr, "cannot make the table\n");
-        return 1;
-    }
+    std::string dir = start_bench("bench_export_list", records);
     RunResult ours = run_command(bench_dbfkit(DBFKIT_PATH) + " list BIG > /dev/null");
     RunResult theirs = run_command("dbview BIG.DBF > /dev/null");
     double ratio = ours.seconds / theirs.seconds;

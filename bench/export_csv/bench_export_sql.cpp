@@ -20,11 +20,7 @@ long rows_in(const std::string& db, const std::string& table) {
 
 int main(int argc, char** argv) {
     long records = argc > 1 ? std::atol(argv[1]) : 1000000;
-    std::string dir = enter_bench_dir("bench_export_sql");
-    if (!make_bench_table("BIG", records)) {
-        std::fprintf(stderr, "cannot make the table\n");
-        return 1;
-    }
+    std::string dir = start_bench("bench_export_sql", records);
     RunResult ours = run_command(bench_dbfkit(DBFKIT_PATH) + " sql --dialect sqlite BIG | sqlite3 ours.db");
     RunResult theirs = run_command("ogr2ogr -f SQLite theirs.db BIG.DBF");
     long ours_rows = rows_in("ours.db", "\"BIG\""), their_rows = rows_in("theirs.db", "big");

@@ -67,13 +67,17 @@ RunResult run_command(const std::string& command) {
     return r;
 }
 
-std::string enter_bench_dir(const char* what) {
+std::string start_bench(const char* what, long records) {
     std::string tmpl = std::string("/tmp/") + what + "_XXXXXX";
     if (!mkdtemp(tmpl.data())) {
         std::perror("mkdtemp");
         std::exit(1);
     }
     std::filesystem::current_path(tmpl);
+    if (!make_bench_table("BIG", records)) {
+        std::fprintf(stderr, "cannot make the table\n");
+        std::exit(1);
+    }
     return tmpl;
 }
 

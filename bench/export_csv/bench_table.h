@@ -21,8 +21,10 @@ struct RunResult {
 // Runs command through /bin/sh; ends the bench when it fails.
 RunResult run_command(const std::string& command);
 
-// A fresh directory under /tmp, made current; removed by leave_bench_dir.
-std::string enter_bench_dir(const char* what);
+// A fresh directory under /tmp, made current, holding BIG.DBF of that many
+// records (the bench ends when it cannot be made); removed by
+// leave_bench_dir.
+std::string start_bench(const char* what, long records);
 void leave_bench_dir(const std::string& dir);
 
 std::string slurp(const std::string& path);
