@@ -128,9 +128,10 @@ class CodePages(unittest.TestCase):
         self.assertIn("Привет".encode("cp1251").decode("cp866"), out)
         # UTF-8 in a .cpg, as shapefile writers leave it.
         plain_table(self.path("U.DBF"), 0x00, ["Grüße ✓".encode("utf-8")])
-        with open(self.path("U.cpg"), "w") as f:
-            f.write("UTF-8")
-        self.assertEqual(self.kit("csv", "U")[1], "NAME\r\nGrüße ✓\r\n")
+        for cpg in (b"UTF-8", b"\xef\xbb\xbfUTF-8\r\n"):
+            with open(self.path("U.cpg"), "wb") as f:
+                f.write(cpg)
+            self.assertEqual(self.kit("csv", "U")[1], "NAME\r\nGrüße ✓\r\n")
 
     def test_encoding_overrides_and_koral_codepage_is_the_default(self):
         plain_table(self.path("T.DBF"), 0x00, ["Привет".encode("cp866")])

@@ -29,6 +29,7 @@ bool read_cpg(const std::string& table_name, std::string& path, std::string& lin
     in.read(text, sizeof text - 1);
     line.assign(text, static_cast<size_t>(in.gcount()));
     line = line.substr(0, line.find_first_of("\r\n"));
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);   // a byte-order mark
     return true;
 }
 
@@ -68,7 +69,7 @@ TablePage table_codepage(const std::string& table_name, const std::string& encod
     if (problem.empty() && env && *env)
         r.source = "KORAL_CODEPAGE";
     else if (number)
-        r.source = "the default";
+        r.source = "the default: code page " + std::to_string(number) + " is not read";
     else
         r.source = id > 0 ? "the default: the code-page byte " + hex_id(id) + " is not one known"
                           : "the default: the table does not state one";
