@@ -230,7 +230,7 @@ void write_script(const std::string& name, const std::string& body) {
 
 TEST_F(Ops, ReportsStartsTheReportProgramInPlaceOfThisOne) {
     add_entries(SOME);
-    write_script("kor_lst", "echo \"started $# $(pwd)\" > started.txt");
+    write_script("kor_lst", "echo \"started $# $1 $(pwd)\" > started.txt");
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -242,7 +242,7 @@ TEST_F(Ops, ReportsStartsTheReportProgramInPlaceOfThisOne) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(read_file("started.txt"), "started 0 " + std::filesystem::current_path().string() + "\n");
+    EXPECT_EQ(read_file("started.txt"), "started 1 --from-koral " + std::filesystem::current_path().string() + "\n");
     // The dictionary was flushed and is whole.
     kit_close_all();
     EXPECT_EQ(entries().size(), 4u);
