@@ -1,8 +1,8 @@
 """The screens in the dictionary's code page, end to end in tmux: under
 KORAL_CODEPAGE=866 koral imports a table of code page 866 and shows its
-Cyrillic field names on the entry screen; a typed character the field does
-not take is refused, never stored as something else (the name fields take
-the characters 32..126 of their picture); the new DBFDATA carries the id
+Cyrillic field names on the entry screen; typed Cyrillic goes back as the
+page's bytes, and a typed character the page cannot hold is refused, never
+stored as something else; the new DBFDATA carries the id
 byte of 866, so the next start needs no setting; kor_lst's report preview
 shows the names too while the report file keeps the bytes."""
 import os
@@ -53,8 +53,8 @@ class Cyrillic(unittest.TestCase):
         text = s.text()
         for name in ("ИМЯ", "ГОРОД", "ЦЕНА_1"):
             self.assertIn(name, text)
-        # Change the first entry's field name: the Cyrillic letter and the
-        # euro sign typed among the letters are refused.
+        # Change the first entry's field name: the Cyrillic letter is taken,
+        # the euro sign (not in code page 866) typed among them is refused.
         s.send("Home", "F3")
         time.sleep(0.2)
         s.send("Enter")
@@ -64,12 +64,12 @@ class Cyrillic(unittest.TestCase):
         s.send("F3")
         s.wait_for("Update : Save Changes ?")
         s.type("y")
-        s.wait_for("DOMA")
+        s.wait_for("DOЖMA")
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)
         data = self.dbfdata()
         self.assertEqual(data[29], 0x65)
-        self.assertIn(b"DOMA      ", data)
+        self.assertIn(b"DO" + "Ж".encode("cp866") + b"MA     ", data)
         self.assertIn("ГОРОД".encode("cp866"), data)
         self.assertNotIn(b"\xe2\x82\xac", data)
 
