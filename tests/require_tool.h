@@ -1,7 +1,7 @@
 // Tests that need an outside program or module (Ghostscript, Perl's
 // XBase::Index, python3-dbfread, ...): where it is missing the test is
 // skipped on a developer's machine, but fails where CI is set, since the
-// CI machine installs every such tool (scripts/deps.sh) and a missing one
+// CI machine installs every such tool (scripts/deps.sh --tests) and a missing one
 // there is a broken set-up, not a reason to pass.
 #pragma once
 
@@ -30,7 +30,7 @@ inline bool in_ci() {
 #define REQUIRE_TOOL(present, what)                                                   \
     do {                                                                              \
         if (!(present)) {                                                             \
-            if (::testtools::in_ci()) FAIL() << what << " is needed (scripts/deps.sh)"; \
+            if (::testtools::in_ci()) FAIL() << what << " is needed (scripts/deps.sh --tests)"; \
             GTEST_SKIP() << what << " is not installed";                              \
         }                                                                             \
     } while (0)

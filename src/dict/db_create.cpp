@@ -230,6 +230,7 @@ int create_db(std::string& selected) {
     if (file.empty() || !accept_changes(base, list, given)) return CREATE_REFUSED;
     const TableFiles names = files_of(file);
     const std::string existing = plat::resolve(file);
+    const bool had_table = plat::exists(existing);
     if (plat::is_regular(existing)) {
         const long records = header_count(existing);
         const std::string backup = plat::split_path(named(names, ".DBK")).base + plat::split_path(named(names, ".DBK")).ext;
@@ -245,7 +246,12 @@ int create_db(std::string& selected) {
     const int ref = kit_create(file.c_str(), static_cast<int>(given.size()), given.data(), 0);
     int result = CREATE_DONE;
     if (ref < 0) {
-        menu_say("Error creating database: %s", base.c_str());
+        // The old table has moved to its backup name: say where it is.
+        if (had_table)
+            menu_say("Error creating database: %s.  The old table is now %s.  %s", base.c_str(),
+                     named(names, ".DBK").c_str(), "Press Enter.");
+        else
+            menu_say("Error creating database: %s", base.c_str());
         result = CREATE_FAILED;
     } else {
         kit_close(ref);

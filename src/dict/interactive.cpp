@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "records/dict_codepage.h"
 #include "dict/dict_files.h"
 #include "dict/entry_layout.h"
 #include "dict/entry_pass.h"
@@ -16,6 +17,7 @@
 #include "platform/terminal.h"
 #include "records/fileset.h"
 #include "records/kitdb.h"
+#include "screen/mount_box.h"
 #include "screen/mouse.h"
 #include "screen/msgbox.h"
 #include "screen/video.h"
@@ -93,6 +95,7 @@ void open_dictionary(int pending) {
     }
     e.db = r;
     e.tc.db = r;
+    dict_codepage_to_screen();
     check_writable();
 }
 
@@ -113,6 +116,10 @@ void interactive_setup() {
     mouse_init();
     kit_set_error_handler(screen_kit_error);
     set_attr_tables(colour_table, mono_table);
+    // The dictionary's directory on a share whose locks stay here: told
+    // before the first screen.
+    mount_box(".");
+    mount_box_install(true);
     open_w(1, 1, screen_rows(), screen_cols(), &e.background);
     draw_entry_layout();
     draw_empty_page();
@@ -136,6 +143,7 @@ void interactive_passes() {
 
 void interactive_end() {
     kit_set_error_handler(nullptr);
+    mount_box_install(false);
     mouse_off();
     end_w(1);
 }

@@ -55,9 +55,12 @@ TEST_F(Dialog, ResponseFileNameIsKept) {
 }
 
 TEST_F(Dialog, PickListOffersTheTablesButNotTheDictionarysOwn) {
-    for (const char* n : {"B.DBF", "a.dbf", "DBFDATA.DBF", "DBFNAMES.DBF", "dbfname2.dbf", "C.TXT"})
+    for (const char* n : {"B.DBF", "a.dbf", "DBFDATA.DBF", "DBFNAMES.DBF", "dbfname2.dbf", "C.TXT",
+                          "customer_history.dbf", "Mixed.Dbf"})
         write_file(n, "x");
-    EXPECT_EQ(import_choices(), (std::vector<std::string>{"B.DBF", "a.dbf"}));
+    // Long and lower-case names too, as a typed name imports them.
+    EXPECT_EQ(import_choices(),
+              (std::vector<std::string>{"B.DBF", "Mixed.Dbf", "a.dbf", "customer_history.dbf"}));
 }
 
 TEST_F(Dialog, PickListChoiceFillsTheField) {

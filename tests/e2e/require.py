@@ -1,7 +1,7 @@
 """Tests that need an outside program or module (dbfread, XBase::Index, the
 sqlite3 shell, PostgreSQL, tmux, ...): where it is missing the test is
 skipped on a developer's machine but fails where CI is set, since the CI
-machine installs every such tool (scripts/deps.sh): a missing one there is
+machine installs every such tool (scripts/deps.sh --tests): a missing one there is
 a broken set-up, not a reason to pass."""
 import os
 import shutil
@@ -20,7 +20,7 @@ def require_tool(present, what):
     if present:
         return
     if in_ci():
-        raise AssertionError("%s is needed (scripts/deps.sh installs it)" % what)
+        raise AssertionError("%s is needed (scripts/deps.sh --tests installs it)" % what)
     raise unittest.SkipTest("%s is not installed" % what)
 
 

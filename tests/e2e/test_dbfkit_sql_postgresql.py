@@ -25,7 +25,9 @@ NULL = "<NULL>"
 
 
 def as_user():
-    """The server refuses to run as root: the children give it up."""
+    """The server refuses to run as root: the children give it up. They run
+    in the server's own directory (mode 0777), since the user they become
+    may not enter the test's current directory."""
     if os.geteuid() == 0:
         os.setgid(65534)
         os.setuid(65534)
@@ -52,15 +54,15 @@ class PostgresqlTest(unittest.TestCase):
         cls.data = os.path.join(cls.top, "data")
         subprocess.run([os.path.join(cls.bin, "initdb"), "-D", cls.data, "-A", "trust", "-U", "postgres",
                         "-E", "UTF8", "--locale=C", "--no-sync"], check=True, capture_output=True,
-                       preexec_fn=as_user, timeout=120)
+                       preexec_fn=as_user, cwd=cls.top, timeout=120)
         subprocess.run([os.path.join(cls.bin, "pg_ctl"), "-D", cls.data, "-w", "-l",
                         os.path.join(cls.top, "log"), "-o", "-k %s -c listen_addresses= -F" % cls.top, "start"],
-                       check=True, capture_output=True, preexec_fn=as_user, timeout=120)
+                       check=True, capture_output=True, preexec_fn=as_user, cwd=cls.top, timeout=120)
 
     @classmethod
     def tearDownClass(cls):
         subprocess.run([os.path.join(cls.bin, "pg_ctl"), "-D", cls.data, "-m", "immediate", "stop"],
-                       capture_output=True, preexec_fn=as_user, timeout=60)
+                       capture_output=True, preexec_fn=as_user, cwd=cls.top, timeout=60)
         shutil.rmtree(cls.top, ignore_errors=True)
 
     def setUp(self):
@@ -75,7 +77,7 @@ class PostgresqlTest(unittest.TestCase):
     def psql(self, db, *args, input=None):
         p = subprocess.run([os.path.join(self.bin, "psql"), "-h", self.top, "-U", "postgres", "-d", db,
                             "-X", "-q", "-v", "ON_ERROR_STOP=1", *args], input=input, capture_output=True,
-                           preexec_fn=as_user, timeout=120)
+                           preexec_fn=as_user, cwd=self.top, timeout=120)
         self.assertEqual(p.returncode, 0, p.stderr.decode("utf-8", "replace"))
         self.assertEqual(p.stderr, b"")
         return p.stdout.decode("utf-8")
@@ -92,8 +94,9 @@ class PostgresqlTest(unittest.TestCase):
         return list(csv.reader(io.StringIO(out, newline="")))
 
     def assert_same(self, file, table):
+        from test_dbfkit_export import table_encoding
         path = os.path.join(self.dir, file)
-        t = dbfread.DBF(path, encoding="cp437")
+        t = dbfread.DBF(path, encoding=table_encoding(path))
         want = [[pg_text(v) for v in r.values()] for r in t]
         got = self.rows(table)
         self.assertEqual(got[0], t.field_names)
@@ -129,6 +132,22 @@ class PostgresqlTest(unittest.TestCase):
         self.assertEqual(types.split("\n")[:8], ["NAME character varying", "QTY integer", "PRICE numeric",
                                                  "BIG bigint", "RATE double precision", "BORN date",
                                                  "OK boolean", "NOTE text"])
+
+    def test_tables_in_their_own_code_pages(self):
+        from test_dbfkit_codepages import SAMPLES
+        for codepage, (name, texts) in SAMPLES.items():
+            t = dbf.Table(os.path.join(self.dir, codepage), "%s C(40)" % name, codepage=codepage,
+                          dbf_type="db3")
+            t.open(mode=dbf.READ_WRITE)
+            for text in texts:
+                t.append((text,))
+            t.close()
+        self.load(*SAMPLES)
+        for codepage in SAMPLES:
+            with self.subTest(codepage=codepage):
+                # dbfread takes the page from the table's byte.
+                self.assert_same(codepage + ".dbf", codepage)
+                self.assertIn(SAMPLES[codepage][1][0], [r[0] for r in self.rows(codepage)])
 
     def test_odd_names(self):
         from test_dbfkit_export import table_bytes

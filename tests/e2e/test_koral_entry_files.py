@@ -78,18 +78,34 @@ class BadFiles(FilesCase):
         t.append((1, "CUSTOMER", "NAME", "C", 1000, 0))
         t.close()
         before = self.read("DBFDATA.DBF")
+        # Refused before the screen is taken: one message, status 1.
         s = self.session(["sh", "-c", "%s 2> err; echo $? > rc" % KORAL])
-        s.wait_for("Record length change in existing file DBFDATA")
-        s.send("Enter")
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + 10
         while not os.path.exists(self.path("rc")) and time.monotonic() < deadline:
             time.sleep(0.05)
         with open(self.path("rc")) as f:
-            self.assertEqual(f.read().strip(), "0")
+            self.assertEqual(f.read().strip(), "1")
         self.assert_restored(s)
         self.assertEqual(self.read("DBFDATA.DBF"), before)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["DBFDATA.DBF", "err", "rc"])
         with open(self.path("err")) as f:
-            self.assertIn("The dictionary DBFDATA.DBF could not be opened.", f.read())
+            self.assertIn("DBFDATA.DBF is not a koral dictionary: it holds ENTRYNUM N(5,0), DBFNAME C(13), "
+                          "FIELDNAME C(10), FIELDTYPE C(1), WIDTH N(4,0),", f.read())
+
+    def test_another_table_under_the_dictionarys_name(self):
+        # cp invoices.dbf DBFDATA.DBF; koral: no boxes, the terminal as it
+        # was, the message on the plain screen, status 1, nothing made.
+        shutil.copy(os.path.join(SOURCE, "examples", "CUSTOMER.DBF"), self.path("DBFDATA.DBF"))
+        before = self.read("DBFDATA.DBF")
+        s = self.session([KORAL])
+        self.assertEqual(s.wait_exit(timeout=10), 1)
+        self.assert_restored(s)
+        text = s.text()
+        self.assertIn("koral: DBFDATA.DBF is not a koral dictionary: it holds CUSTNO", text)
+        self.assertNotIn("Entry #", text)
+        self.assertNotIn("dBASE kit error", text)
+        self.assertEqual(self.read("DBFDATA.DBF"), before)
+        self.assertEqual(os.listdir(self.dir), ["DBFDATA.DBF"])
 
     def test_a_read_only_table_is_browsed_and_never_written(self):
         self.import_examples()

@@ -1,8 +1,11 @@
 // dbfkit: runs one command of the dBASE-file kit on a table from the command
 // line, with plain text output and an exit code (0 done, 1 failed, 2 usage).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/error_words.h"
+#include "platform/file_size_signal.h"
 #include "tool.h"
 
 namespace {
@@ -27,7 +30,7 @@ const Command commands[] = {
 };
 
 const char usage_text[] =
-    "usage: dbfkit info TABLE              header and field list\n"
+    "usage: dbfkit info TABLE              header, code page and field list\n"
     "       dbfkit list TABLE [INDEX]      records, in index order when an index is named\n"
     "       dbfkit index TABLE INDEX EXPR [--unique]\n"
     "                                      create an index on the key expression\n"
@@ -40,6 +43,9 @@ const char usage_text[] =
     "                                      CREATE TABLE from the dictionary entries\n"
     "       dbfkit compare [DIR]           the dictionary against the tables of DIR\n"
     "                                      (exit 0 agree, 1 differ, 2 error)\n"
+    "info, list, csv and sql read text in the table's code page (.cpg file, code-page\n"
+    "byte, KORAL_CODEPAGE, else 437); --encoding NAME sets it (866, 1251, utf-8, ...),\n"
+    "--strict fails on bytes the page has no character for.\n"
     "Default extensions: .DBF for tables, .NDX for indexes.\n"
     "Exit code: 0 done, 1 failed (or check found problems), 2 bad command line.\n"
     "dbfkit --help prints this text, dbfkit --version the version.\n";
@@ -47,8 +53,12 @@ const char usage_text[] =
 // rc, unless standard output could not be written (a full disk, a closed
 // pipe): that is a failure.
 int flushed(int rc) {
+    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "dbfkit: cannot write the output\n");
+        if (const char* cause = plat::space_error_words(errno))
+            std::fprintf(stderr, "dbfkit: cannot write the output (%s)\n", cause);
+        else
+            std::fprintf(stderr, "dbfkit: cannot write the output\n");
         return EXIT_FAIL;
     }
     return rc;
@@ -63,6 +73,9 @@ int usage(const char* problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A table, index or export written past the file size limit fails as
+    // a write error, never half-written by a killed process.
+    plat::catch_file_size_signal();
     if (argc < 2) return usage("no command given");
     std::string name = argv[1];
     if (name == "-h" || name == "--help" || name == "help") return usage(nullptr);
