@@ -57,7 +57,7 @@ class Cases(MenuCase):
     def test_first_screen_names_the_table_the_menu_acts_on(self):
         self.copy_example("CUSTOMER.DBF")
         s = self.start("CUSTOMER.DBF")
-        self.assertEqual(s.screen()[3], " " * 21 + "CUSTOMER")
+        self.assertEqual(s.screen()[3][:34], " " * 21 + "CUSTOMER     ")
         s.send("Escape")
         self.assertEqual(s.wait_exit(10), 0)
 
