@@ -93,6 +93,9 @@ void open_dictionary(int pending) {
     }
     e.db = r;
     e.tc.db = r;
+    // What the kit repaired on the way (an index left behind by a process
+    // killed in a change), before the first screen of entries.
+    for (const std::string& notice : kit_take_notices()) entry_message(notice.c_str());
     check_writable();
 }
 

@@ -68,6 +68,9 @@ int kor_lst_run() {
     if (db == 0) db = open_report_db();
     // The file set has shown why; back to the dictionary program.
     if (db < 0) file_error(-1, db, "OPEN", kDictProgram);
+    // An index the kit rebuilt on the way (left behind by a program killed
+    // in a change) is named before the first screen.
+    for (const std::string& notice : kit_take_notices()) msg_box("%s", notice.c_str());
 
     report_setup(db);
     select_screen();
