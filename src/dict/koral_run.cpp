@@ -6,6 +6,7 @@
 #include "kit/kit.h"
 #include "dict/koral_state.h"
 #include "dict/usage.h"
+#include "platform/newfile.h"
 #include "screen/video.h"
 #include "screen/window.h"
 #include "util/progname.h"
@@ -31,6 +32,8 @@ int koral_run(int argc, const char* const* argv) {
     set_shadow_default(true);
 
     st.program_name = init_prog_name();
+    // Copies of tables that a killed Pack or Create was writing.
+    plat::remove_stale_temps_in(".");
 
     if (do_args(argc, argv) == ARGS_USAGE) return finish();
 

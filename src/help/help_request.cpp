@@ -34,6 +34,7 @@ int help_init(const std::string& module) {
     set_help_hook(hook);
     std::string found = plat::find_support_file(module + ".hlp");
     help_view_state().base = found.empty() ? module : cut_ext(found);
+    help_sweep_work_files(help_view_state().base);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "kit/kit.h"
 #include "print/crit.h"
 #include "print/device.h"
+#include "platform/newfile.h"
 #include "records/fileset.h"
 #include "records/kitdb.h"
 #include "report/report_build.h"
@@ -38,6 +39,7 @@ void screen_kit_error(int number, const char* text) {
 int kor_lst_run() {
     alloc_init();
     init_prog_name();
+    plat::remove_stale_temps_in(".");   // copies a killed program was writing
     report_settings_reset();
     ReportSettings& s = report_settings();
 
