@@ -43,6 +43,7 @@ def make_table(path, fields):
 OPERATIONS = {
     "import": (lambda: [KORAL, "NEW*.DBF"], set()),
     "add": (lambda: [DICTADD, "."] + ["%d:ADDED:F%d:C:10:0" % (100 + i, i) for i in range(4)], set()),
+    "change": (lambda: [DICTADD, ".", "=1:CHANGED:X1", "=3:CHANGED:X3", "=6:CHANGED:X6"], {1, 3, 6}),
     "delete": (lambda: [DICTADD, ".", "-2", "-5", "-9"], {2, 5, 9}),
     "pack": (lambda: [DBFKIT, "pack", "DBFDATA"] + INDEXES, set()),
     "zap": (lambda: [KORAL, "-zap"], None),
