@@ -95,7 +95,9 @@ void open_dictionary(int pending) {
     e.tc.db = r;
     // What the kit repaired on the way (an index left behind by a process
     // killed in a change), before the first screen of entries.
-    for (const std::string& notice : kit_take_notices()) entry_message(notice.c_str());
+    std::string notices;
+    for (const std::string& notice : kit_take_notices()) notices += (notices.empty() ? "" : " ") + notice;
+    if (!notices.empty()) entry_message(notices.c_str());
     check_writable();
 }
 

@@ -72,7 +72,9 @@ int kor_lst_run() {
     if (db < 0) file_error(-1, db, "OPEN", kDictProgram);
     // An index the kit rebuilt on the way (left behind by a program killed
     // in a change) is named before the first screen.
-    for (const std::string& notice : kit_take_notices()) msg_box("%s", notice.c_str());
+    std::string notices;
+    for (const std::string& notice : kit_take_notices()) notices += (notices.empty() ? "" : " ") + notice;
+    if (!notices.empty()) msg_box("%s", notices.c_str());
 
     report_setup(db);
     select_screen();

@@ -134,6 +134,7 @@ class HelpCase(unittest.TestCase):
                 self.assertEqual(os.listdir(tmp), [])
                 self.s.close()
                 self.s = None
+                self.prepare = lambda: None   # the files are there from the first start
 
     def test_edit_text_runs_the_editor_and_shows_the_new_text(self):
         name = self.editor("addline", "printf 'ADDED BY THE EDITOR\\n' >> \"$1\"")
