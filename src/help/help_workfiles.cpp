@@ -5,7 +5,7 @@
 // directory) name their owner, since an editor may write them anew.
 #include "help/help_files.h"
 
-#include "platform/filelock.h"
+#include "platform/openfile.h"
 
 #include "platform/files.h"
 #include "platform/workfiles.h"
