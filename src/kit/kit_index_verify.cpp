@@ -60,7 +60,9 @@ std::string stamp_fault(const ndx::File& f, uint32_t count) {
 }  // namespace
 
 int verify_open_index(Table& t, ndx::File& f, const ndx::Expr& e, const std::string& path) {
-    if (!state().index_repair || t.read_only || f.read_only) return 0;
+    // Under our own table lock the rebuild's append lock would cut a hole
+    // in it: such an open is judged at the next one.
+    if (!state().index_repair || t.read_only || f.read_only || t.table_lock) return 0;
     // No append may run meanwhile: it would be a change under way that
     // looks like one cut short. An append or table lock elsewhere means a
     // live writer, whose changes are not ours to judge.
