@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "records/dict_codepage.h"
 #include "dict/dict_files.h"
 #include "dict/entry_layout.h"
 #include "dict/entry_pass.h"
@@ -99,6 +100,7 @@ void open_dictionary(int pending) {
     std::string notices;
     for (const std::string& notice : kit_take_notices()) notices += (notices.empty() ? "" : " ") + notice;
     if (!notices.empty()) entry_message(notices.c_str());
+    dict_codepage_to_screen();
     check_writable();
 }
 

@@ -6,6 +6,7 @@
 #include "dict/import.h"
 #include "dict/interactive.h"
 #include "kit/kit.h"
+#include "records/dict_codepage.h"
 #include "dict/koral_state.h"
 #include "dict/usage.h"
 #include "platform/newfile.h"
@@ -46,6 +47,7 @@ int koral_run(int argc, const char* const* argv) {
     st.program_name = init_prog_name();
     // Copies of tables that a killed Pack or Create was writing.
     plat::remove_stale_temps_in(".");
+    dict_codepage_setup();
 
     // A DBFDATA.DBF of other fields is not touched by any of the work.
     if (!asks_usage(argc, argv)) {
