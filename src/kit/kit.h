@@ -97,6 +97,17 @@ KitErrorHandler kit_error_handler();
 // behaviour, used while the setting is off).
 void kit_set_unique_errors(bool on);
 bool kit_unique_errors();
+// What the kit repaired by itself, as lines for the user, oldest first;
+// taking them empties the list. An index found behind its table when it
+// is opened (a process killed in a change: records missing from it, a key
+// change half done, the old index of a packed or emptied table) is rebuilt
+// then, when no other handle has the table open. The index header's stamp
+// tells this cheaply; an index without one is walked against the records
+// once and stamped when it holds them all.
+std::vector<std::string> kit_take_notices();
+// Whether indexes are checked (and repaired) as they are opened: on by
+// default; off, an index is used as it is found.
+void kit_set_index_repair(bool on);
 // Resets every table, index and setting (for tests and for a fresh start).
 void kit_reset();
 

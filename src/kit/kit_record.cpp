@@ -169,14 +169,26 @@ bool highest_value(Table& t, const Field& f, long& out) {
     if (rec > 0) {
         if (read_record(t, rec, r) != 0) return false;
         out = kit_atol(r.data() + f.offset, f.width);
+    }
+    // The index answers for the records it is known to hold; those past
+    // them (appended by a process killed before its index upkeep) and all
+    // of them when that cannot be told are read, so that no number a
+    // record holds is given again.
+    uint32_t from = 1;
+    if (index_on_field(t, f.name)) {
+        const long covered = index_covered(t, f.name);
+        if (covered >= long(t.count)) return true;
+        if (covered > 0) from = uint32_t(covered) + 1;
+    }
+    if (from > 1) {
+        for (uint32_t i = from; i <= t.count; ++i) {
+            if (read_record(t, long(i), r) != 0) return false;
+            out = std::max(out, kit_atol(r.data() + f.offset, f.width));
+        }
         return true;
     }
-    if (rec == 0 && index_on_field(t, f.name)) return true;   // an empty index: an empty table
     const bool read = each_run(t, [&](const char* in, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i) {
-            long v = kit_atol(in + size_t(i) * t.rl + size_t(f.offset), f.width);
-            if (v > out) out = v;
-        }
+        for (uint32_t i = 0; i < n; ++i) out = std::max(out, kit_atol(in + size_t(i) * t.rl + size_t(f.offset), f.width));
         return true;
     });
     if (!read) fail(KIT_E_READ, "read records of " + t.path);
@@ -321,6 +333,7 @@ int kit_write(long rec) {
         fail(KIT_E_UNIQUE, "write record " + std::to_string(rec) + " of " + t->path);
         return done(-3);
     }
+    if (index_before_write(*t, old.data(), t->buf.data()) != 0) return done(-1);
     if (write_record(*t, rec, t->buf.data()) != 0 || touch_date(*t) != 0) return done(-1);
     t->disk = t->buf;
     t->recno = rec;

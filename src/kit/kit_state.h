@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/kit.h"
+#include "kit/ndx/ndx.h"
 #include "platform/fileio.h"
 
 #include <cstdint>
@@ -111,6 +112,8 @@ struct State {
     std::vector<std::string> found;
     size_t found_next = 0;
     RecordCache records;
+    std::vector<std::string> notices;   // kit_take_notices
+    bool index_repair = true;           // kit_set_index_repair
 };
 
 State& state();
@@ -195,12 +198,27 @@ int index_all_writable(Table& t, const std::string& what);
 // Upkeep after an append or a write; -1 when an index could not be updated
 // (reported).
 int index_after_append(Table& t, const char* rec, long recno);
+// Before a write of rec: counts the change to come in the stamp of every
+// index whose key changes, so that a crash between the record and its
+// index shows. -1 reported.
+int index_before_write(Table& t, const char* old, const char* rec);
+// The records the index of index_last_of_field is known to hold (as of its
+// last use), -1 when that cannot be told (no such index, no stamp, another
+// change under way).
+long index_covered(Table& t, const std::string& field);
 int index_after_write(Table& t, const char* old, const char* rec, long recno);
 // The record of the last entry of an open index of t whose expression is
 // the field name alone (numeric): 0 when the index is empty or there is
 // none, -1 on a failure (reported). index_on_field tells whether there is one.
 long index_last_of_field(Table& t, const std::string& field);
 bool index_on_field(Table& t, const std::string& field);
+// Writes a fresh index of the table's records (appends wait meanwhile),
+// stamped as holding all of them; -1 reported.
+int build_index_file(Table& t, const std::string& path, const ndx::Expr& e, bool unique, bool replace);
+// The check of an index just opened against its table (kit_index_verify.cpp):
+// 0 current (or not to be judged now), 1 rebuilt (f opened again), -1
+// reported.
+int verify_open_index(Table& t, ndx::File& f, const ndx::Expr& e, const std::string& path);
 // Rebuilds every open index of the table from its records; -1 reported.
 int index_rebuild_all(Table& t);
 void index_close_table(Table& t);

@@ -371,13 +371,24 @@ class KillNine(MenuCase):
                 dbf.delete(r)
         t.close()
 
+    def dismiss_rebuild_notice(self):
+        """Waits for the first page of entries, or for the notice that the
+        indexes a kill left behind the packed table have been rebuilt,
+        which Enter takes away."""
+        lines = self.s.wait_until(lambda l: any("has been rebuilt" in x or "BIG" in x for x in l), 30,
+                                  "the entries or the rebuild notice")
+        if any("has been rebuilt" in x for x in lines):
+            self.s.send("Enter")
+            self.s.wait_gone("has been rebuilt", timeout=10)
+        self.s.wait_for("BIG", timeout=30)
+
     def test_kill_during_pack_loses_no_entry(self):
         n = 30000
         self.big_dictionary(n)
         kept = sorted(r["ENTRYNUM"] for r in dbfread.DBF(self.path("DBFDATA.DBF")))
         for delay in (0.0, 0.05, 0.15, 0.3):
             self.s = tmuxh.Session([KORAL], cwd=self.dir, env=ASAN)
-            self.s.wait_for("entries", timeout=30)
+            self.dismiss_rebuild_notice()
             pid = koral_pid(self.s)
             self.menu("p")
             time.sleep(delay + random.random() * 0.05)
@@ -389,8 +400,10 @@ class KillNine(MenuCase):
             leftovers = [f for f in os.listdir(self.dir) if f.endswith(".tmp")]
             for f in leftovers:
                 os.unlink(self.path(f))
-        # And the next koral opens it.
-        self.start()
+        # And the next koral opens it, rebuilding the indexes that a kill
+        # between the packed table and its indexes left behind, with a notice.
+        self.s = tmuxh.Session([KORAL], cwd=self.dir, env=ASAN)
+        self.dismiss_rebuild_notice()
         self.s.send("Escape")
         self.assertEqual(self.s.wait_exit(20), 0)
 

@@ -204,7 +204,8 @@ int hold(File& f) {
 
 int write_back(File& f) {
     File::Held& h = f.held;
-    if (!h.on || (h.dirty.empty() && !h.head_dirty)) return 0;
+    if (!h.on) return 0;
+    if (h.dirty.empty() && !h.head_dirty) return write_back_stamp(f);
     Lock lock;
     int r = take_lock(lock, f.fd, true);
     if (r != 0) return r;
@@ -237,7 +238,8 @@ int write_back(File& f) {
         if (Slot* s = slot_of(h, no)) s->dirty = false;
     h.dirty.clear();
     h.head_dirty = false;
-    return 0;
+    // The stamp last, once every block is on the file.
+    return write_back_stamp(f);
 }
 
 int let_go(File& f) {

@@ -75,6 +75,7 @@ int begin(Session& s, bool write) {
     if (h.key_len != f.key_len || h.key_type != f.key_type || h.group_len != f.group_len) return NDX_E_CORRUPT;
     f.max_keys = h.max_keys;
     f.unique = h.unique;
+    parse_stamp(reinterpret_cast<const unsigned char*>(s.scratch.data()), f.stamp);
     s.root = h.root;
     s.count = h.count;
     File::Interior& ic = f.interior;

@@ -112,6 +112,21 @@ struct File {
     int max_keys = 0;           // M: keys a node holds at most
     bool unique = false;
 
+    // The kit's stamp from the header (stamp.cpp): records 1 to `records`
+    // are in the index, `busy` changes were begun and not finished; as last
+    // read (shared mode) or kept (held mode). marked: in held mode this
+    // handle has counted one change in busy on the file, taken back when
+    // its changes are written back; stamp_dirty: records moved on in held
+    // mode, to be written then.
+    struct Stamp {
+        bool present = false;
+        uint32_t records = 0;
+        uint32_t busy = 0;
+    };
+    Stamp stamp;
+    bool marked = false;
+    bool stamp_dirty = false;
+
     // Walk position. where: 0 on the entry (cur_key, cur_rec), which another
     // process may have removed meanwhile; 1 before the first entry; 2 between
     // entries, just before the place of (cur_key, cur_rec); 3 past the last.
@@ -267,6 +282,22 @@ struct CacheUse {
     size_t peak = 0;
 };
 CacheUse& cache_use();
+
+// The stamp (see stamp.cpp). stamp_read reads it again from the file;
+// stamp_certify writes one that says records 1 to `records` are in the
+// index and no change is under way (after a build, or a walk that found
+// the index whole). change_begin counts a change to come in busy (before
+// the table's record changes, so that a crash in between shows); in held
+// mode once until the changes are written back, which takes it back;
+// change_end takes it back in shared mode. An insert of record
+// `records` + 1 moves records on by itself. covered: the records the index
+// is known to hold, -1 when there is no stamp or another's change is under
+// way.
+int stamp_read(File& f);
+int stamp_certify(File& f, uint32_t records);
+int change_begin(File& f);
+int change_end(File& f);
+long covered(const File& f);
 
 // The whole index in key order, for checks.
 int entries(File& f, std::vector<std::pair<std::string, uint32_t>>& out);

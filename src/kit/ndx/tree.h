@@ -171,6 +171,14 @@ unsigned char* writable(Session& s, Level& l);
 int commit(Session& s, const Level& l);
 // The header's root and count after a change (held mode: kept for write_back).
 int put_head(File& f, uint32_t root, uint32_t count);
+// The stamp of a header block into out (stamp.cpp). advance_stamp: after
+// the insert of record rec, records moves on when rec comes next (written
+// at once in shared mode, at write-back in held mode). write_back_stamp:
+// the end of a held write-back: records as kept, this handle's busy mark
+// taken back.
+void parse_stamp(const unsigned char* block, File::Stamp& out);
+int advance_stamp(Session& s, uint32_t rec);
+int write_back_stamp(File& f);
 // Held mode: a new session of the file, keeping the cache within its bound.
 int held_session(File& f);
 // Shared mode: keeps a copy of an interior block read in this session.

@@ -176,19 +176,30 @@ int insert(File& f, const std::string& key, uint32_t rec) {
     // One cursor for every insert, so that its buffers are reused.
     static Cursor c;
     if ((r = descend(s, c, probe)) != 0) return r;
+    // A pair that is there already, or a key a unique index leaves out,
+    // still counts as the record's upkeep done.
+    auto unchanged = [&](int result) {
+        int w = finish_change(s, advance_stamp(s, rec));
+        return w != 0 ? w : result;
+    };
     if (f.unique) {
         const Level& leaf = c.back();
         if (leaf.idx < leaf.n) {
-            if (probe.against(key_at(f, c)) == 0) return rec_at(f, c) == rec ? 0 : 1;
+            if (probe.against(key_at(f, c)) == 0) return unchanged(rec_at(f, c) == rec ? 0 : 1);
         } else {
             Cursor peek = c;
             if ((r = settle_forward(s, peek)) < 0) return r;
-            if (r == 1 && probe.against(key_at(f, peek)) == 0) return rec_at(f, peek) == rec ? 0 : 1;
+            if (r == 1 && probe.against(key_at(f, peek)) == 0) return unchanged(rec_at(f, peek) == rec ? 0 : 1);
         }
     } else {
-        if ((r = place_duplicate(s, c, probe, rec)) <= 0) return r;
+        if ((r = place_duplicate(s, c, probe, rec)) < 0) return r;
+        if (r == 0) return unchanged(0);
     }
-    return finish_change(s, add_at(s, c, k, rec));
+    r = add_at(s, c, k, rec);
+    // The stamp moves on only once the entry is in: a crash before leaves
+    // the index short of the table's count.
+    if (r == 0) r = advance_stamp(s, rec);
+    return finish_change(s, r);
 }
 
 int remove(File& f, const std::string& key, uint32_t rec) {
