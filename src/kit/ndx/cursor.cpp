@@ -173,8 +173,32 @@ static int lower_bound(const File& f, const Level& l, const Probe& key) {
     return lo;
 }
 
-int descend(Session& s, Cursor& c, const Probe& key) {
-    // The levels of the cursor are reused, with their buffers.
+// The first entry of the node whose key is above the probe (n when none).
+static int upper_bound(const File& f, const Level& l, const Probe& key) {
+    int lo = 0, hi = l.n;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (key.against(key_in(f, l, mid)) >= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// Entry i of a node against the pair (key, rec): <0, 0, >0.
+static int entry_vs(const File& f, const Level& l, int i, const Probe& key, uint32_t rec) {
+    int cmp = -key.against(key_in(f, l, i));
+    if (cmp != 0) return cmp;
+    uint32_t r = rec_in(f, l, i);
+    return r < rec ? -1 : (r > rec ? 1 : 0);
+}
+
+// Down from the root to a leaf; pick sets the entry (leaf) or child
+// (interior) of each level. The levels of the cursor are reused, with their
+// buffers.
+template <class Pick>
+static int descend_by(Session& s, Cursor& c, Pick pick) {
     uint32_t block = s.root;
     for (size_t depth = 0;; ++depth) {
         if (depth >= kMaxDepth) {
@@ -184,17 +208,85 @@ int descend(Session& s, Cursor& c, const Probe& key) {
         if (c.size() <= depth) c.emplace_back();
         Level& l = c[depth];
         int r = load(s, block, l);
+        if (r == 0) r = pick(l, depth);
         if (r != 0) {
             c.clear();
             return r;
         }
-        l.idx = lower_bound(s.f, l, key);
         if (l.leaf) {
             c.resize(depth + 1);
             return 0;
         }
         block = child_at(s.f, l, l.idx);
     }
+}
+
+int descend(Session& s, Cursor& c, const Probe& key) {
+    return descend_by(s, c, [&](Level& l, size_t) {
+        l.idx = lower_bound(s.f, l, key);
+        return 0;
+    });
+}
+
+int descend_after(Session& s, Cursor& c, const Probe& key) {
+    return descend_by(s, c, [&](Level& l, size_t) {
+        l.idx = upper_bound(s.f, l, key);
+        return 0;
+    });
+}
+
+// The first entry under a block (down its first children) against the
+// pair: 1 with cmp set, 0 when that leaf is empty. Uses a level of its own,
+// so the cursor's blocks stay as they are.
+static int first_under(Session& s, uint32_t block, size_t depth, const Probe& key, uint32_t rec, int& cmp) {
+    static Level l;   // its buffer is reused
+    for (;; ++depth) {
+        if (depth >= kMaxDepth) return NDX_E_CORRUPT;
+        int r = load(s, block, l);
+        if (r != 0) return r;
+        if (l.leaf) break;
+        block = child_at(s.f, l, 0);
+    }
+    if (l.n == 0) return 0;
+    cmp = entry_vs(s.f, l, 0, key, rec);
+    return 1;
+}
+
+int descend_pair(Session& s, Cursor& c, const Probe& key, uint32_t rec) {
+    return descend_by(s, c, [&](Level& l, size_t depth) {
+        const File& f = s.f;
+        if (l.leaf) {
+            int lo = 0, hi = l.n;
+            while (lo < hi) {
+                int mid = (lo + hi) / 2;
+                if (entry_vs(f, l, mid, key, rec) < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            l.idx = lo;
+            return 0;
+        }
+        // Children lo..hi may hold keys equal to the probe's, and each one
+        // after lo begins with such a key (or a larger one, or is empty):
+        // their first entries rise in record order. The pair lies in the
+        // last of them whose first entry is not above it, found by halving.
+        // An empty child counts as above: the place found may then be
+        // earlier than the pair's, never later.
+        int lo = lower_bound(f, l, key), hi = upper_bound(f, l, key);
+        while (lo < hi) {
+            int mid = (lo + hi + 1) / 2;
+            int cmp = 0;
+            int r = first_under(s, child_at(f, l, mid), depth + 1, key, rec, cmp);
+            if (r < 0) return r;
+            if (r == 1 && cmp <= 0)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        l.idx = lo;
+        return 0;
+    });
 }
 
 int start(Session& s, Cursor& c, bool leftmost) {
@@ -264,10 +356,11 @@ int pair_vs(const File& f, const Cursor& c, const Probe& key, uint32_t rec) {
 
 int find_pair(Session& s, Cursor& c, const Probe& key, uint32_t rec, bool& exact) {
     exact = false;
-    int r = descend(s, c, key);
+    int r = descend_pair(s, c, key, rec);
     if (r != 0) return r;
-    // A run of equal keys can span many leaves: look at each leaf's entries
-    // from the cursor on, and move a whole leaf at a time.
+    // The descent stops at the pair's place or, past an emptied leaf in a
+    // run of equal keys, before it: look at each leaf's entries from the
+    // cursor on, and move a whole leaf at a time.
     for (r = settle_forward(s, c); r == 1; r = settle_forward(s, c)) {
         Level& leaf = c.back();
         for (; leaf.idx < leaf.n; ++leaf.idx) {

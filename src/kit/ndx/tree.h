@@ -182,6 +182,11 @@ void forget_interior(File& f);
 // Cursor moves. Those returning int give 1 when the cursor stands on an
 // entry, 0 when it ran off the tree, negative on error.
 int descend(Session& s, Cursor& c, const Probe& key);   // to the first entry >= key (maybe past a leaf)
+int descend_after(Session& s, Cursor& c, const Probe& key);   // to the first entry > key (likewise)
+// To the first entry >= (key, rec) by a search through the run of equal
+// keys (or to a place before it when leaves of the run were emptied; every
+// entry before the place is below the pair).
+int descend_pair(Session& s, Cursor& c, const Probe& key, uint32_t rec);
 int start(Session& s, Cursor& c, bool leftmost);        // to the first / last leaf
 int settle_forward(Session& s, Cursor& c);
 int settle_back(Session& s, Cursor& c);

@@ -19,8 +19,8 @@ struct Write {
 };
 
 // Where (key, rec) goes in a non-unique index: after every equal key with a
-// lower record number. Starts from the cursor descend() left at the first
-// entry >= key; may move on through the leaves of a run of duplicates.
+// lower record number. Starts from the cursor descend_pair() left, at the
+// place or before it; may move on through the leaves of a run of equal keys.
 // Returns 1 with the cursor at the insertion place, 0 when the pair is
 // there already, negative on error.
 int place_duplicate(Session& s, Cursor& c, const Probe& key, uint32_t rec) {
@@ -43,6 +43,28 @@ int place_duplicate(Session& s, Cursor& c, const Probe& key, uint32_t rec) {
         if (cmp > 0) return 1;
         c = std::move(peek);
     }
+}
+
+// The usual case first: a record appended has the highest record number,
+// so its key goes after every equal one. The cursor goes past the run of
+// equal keys; that is the place when the entry before it is below the
+// pair. 1 with the cursor there, 0 when the pair is there already, 2 when
+// the pair belongs further back in the run.
+int place_after_run(Session& s, Cursor& c, const Probe& key, uint32_t rec) {
+    int r = descend_after(s, c, key);
+    if (r != 0) return r;
+    int cmp;
+    if (c.back().idx > 0) {
+        --c.back().idx;
+        cmp = pair_vs(s.f, c, key, rec);
+        ++c.back().idx;
+    } else {
+        Cursor peek = c;
+        --peek.back().idx;
+        if ((r = settle_back(s, peek)) <= 0) return r < 0 ? r : 1;
+        cmp = pair_vs(s.f, peek, key, rec);
+    }
+    return cmp < 0 ? 1 : (cmp == 0 ? 0 : 2);
 }
 
 // One level of the path of a split, decoded.
@@ -175,8 +197,8 @@ int insert(File& f, const std::string& key, uint32_t rec) {
     const Probe probe(f.key_type, k);
     // One cursor for every insert, so that its buffers are reused.
     static Cursor c;
-    if ((r = descend(s, c, probe)) != 0) return r;
     if (f.unique) {
+        if ((r = descend(s, c, probe)) != 0) return r;
         const Level& leaf = c.back();
         if (leaf.idx < leaf.n) {
             if (probe.against(key_at(f, c)) == 0) return rec_at(f, c) == rec ? 0 : 1;
@@ -186,7 +208,11 @@ int insert(File& f, const std::string& key, uint32_t rec) {
             if (r == 1 && probe.against(key_at(f, peek)) == 0) return rec_at(f, peek) == rec ? 0 : 1;
         }
     } else {
-        if ((r = place_duplicate(s, c, probe, rec)) <= 0) return r;
+        if ((r = place_after_run(s, c, probe, rec)) == 2) {
+            if ((r = descend_pair(s, c, probe, rec)) != 0) return r;
+            r = place_duplicate(s, c, probe, rec);
+        }
+        if (r <= 0) return r;
     }
     return finish_change(s, add_at(s, c, k, rec));
 }
