@@ -146,7 +146,8 @@ int write_changes(Session& s, uint32_t old_root, uint32_t old_count, const std::
     for (const Write& w : fresh)
         if ((r = put_block(f, w.block, bytes_of(w.bytes))) != 0) return r;
     if (s.root != old_root || s.count != old_count) {
-        if ((r = put_head(f, s.root, s.count)) != 0) return r;
+        if ((r = put_head(f, s.root, s.count, f.interior.change + 1)) != 0) return r;
+        s.head_written = true;
     }
     for (auto w = changed.rbegin(); w != changed.rend(); ++w)
         if ((r = put_block(f, w->block, bytes_of(w->bytes))) != 0) return r;
@@ -176,14 +177,14 @@ int add_at(Session& s, Cursor& c, const std::string& key, uint32_t rec) {
     return write_changes(s, old_root, old_count, fresh, changed);
 }
 
-// Ends a change: the kept interior blocks follow it, or are dropped when it
-// failed half way.
+// Ends a change: the change count goes up and the kept blocks follow it,
+// or they are dropped when it failed half way.
 int finish_change(Session& s, int r) {
     if (r != 0) {
         forget_interior(s.f);
         return r;
     }
-    return end_change(s);
+    return end_change(s, s.head_written);
 }
 
 }  // namespace

@@ -51,6 +51,14 @@ protected:
     std::string path(const std::string& name) const { return (dir / name).string(); }
 };
 
+// A clock of the test's own for the snapshot time of shared mode: it stands
+// still until the test moves it.
+inline int64_t test_clock_now = 1000000000;
+inline int64_t test_clock() { return test_clock_now; }
+inline void use_test_clock() { ndx::settings().clock_ns = &test_clock; }
+// Moves the test clock past the snapshot time.
+inline void pass_snapshot_time() { test_clock_now += ndx::settings().snapshot_ns; }
+
 // A compiled expression for a key of the given type and length, over one
 // field of that shape, without going through a record.
 inline ndx::Expr char_expr(int len, const std::string& text = "NAME") {
