@@ -462,6 +462,7 @@ int kit_lock(long rec, int wait) {
     if (r != 0) return fail(KIT_E_LOCKED, "lock record " + std::to_string(rec) + " of " + t->path);
     t->locks.insert(rec);
     refresh_count(*t);
+    index_refresh(*t);
     return 0;
 }
 

@@ -203,6 +203,9 @@ void index_close_table(Table& t);
 // leaves it (off); write_back only writes the changes. -1 reported.
 int index_hold(Table& t, bool on);
 int index_write_back(Table& t);
+// After a lock is taken: the next index read of the table sees every change
+// made before it.
+void index_refresh(Table& t);
 // Walks of the controlling index: the record number now current, 0 when the
 // walk left the index, -1 on a failure (reported).
 long index_first(Table& t);

@@ -262,6 +262,10 @@ long locate(File& f, const std::string& key, uint32_t rec);
 int insert(File& f, const std::string& key, uint32_t rec);
 int remove(File& f, const std::string& key, uint32_t rec);
 int has_key(File& f, const std::string& key);   // 1 held, 0 not, negative error
+// Shared mode: the next reading call validates under the lock (as last()
+// and has_key() always do), so that it sees every change made before now;
+// for a caller that has just taken a lock.
+void refresh(File& f);
 
 // Held mode, for a caller that holds a lock which keeps every other writer
 // of the index out (the exclusive open or the whole-table lock of its

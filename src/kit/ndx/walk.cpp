@@ -62,10 +62,10 @@ int step_in_leaf(Session& s, int dir, long& rec) {
 // in a locked session. op changes the file's walk state only after its
 // last block access.
 template <class Op>
-long reading(File& f, Op op) {
+long reading(File& f, Op op, bool fresh = false) {
     for (int attempt = 0;; ++attempt) {
         Session s(f);
-        int r = attempt == 0 ? begin_read(s) : begin(s, false);
+        int r = attempt == 0 && !fresh ? begin_read(s) : begin(s, false);
         if (r != 0) return r;
         long v = op(s);
         if (!s.stale) return v;
@@ -94,12 +94,16 @@ long seek(File& f, const std::string& key, bool& found) {
 
 namespace {
 
-// The first (front) or last entry of the index.
+// The first (front) or last entry of the index. The last one is always
+// looked up under the lock: the next key of an add is made from it.
 long end_entry(File& f, bool front) {
-    return reading(f, [&](Session& s) {
-        Cursor c;
-        return finish(s, c, start(s, c, front), kPastLast);
-    });
+    return reading(
+        f,
+        [&](Session& s) {
+            Cursor c;
+            return finish(s, c, start(s, c, front), kPastLast);
+        },
+        !front);
 }
 
 }  // namespace
@@ -173,15 +177,21 @@ long locate(File& f, const std::string& key, uint32_t rec) {
 int has_key(File& f, const std::string& key) {
     std::string k;
     if (!full_key(f, key, k)) return NDX_E_ARG;
-    return static_cast<int>(reading(f, [&](Session& s) {
-        static Cursor c;
-        const Probe probe(f.key_type, k);
-        int r = descend(s, c, probe);
-        if (r == 0) r = settle_forward(s, c);
-        if (r < 0) return static_cast<long>(r);
-        return r == 1 && probe.against(key_at(f, c)) == 0 ? 1L : 0L;
-    }));
+    // Under the lock always: a unique key is checked before a change.
+    return static_cast<int>(reading(
+        f,
+        [&](Session& s) {
+            static Cursor c;
+            const Probe probe(f.key_type, k);
+            int r = descend(s, c, probe);
+            if (r == 0) r = settle_forward(s, c);
+            if (r < 0) return static_cast<long>(r);
+            return r == 1 && probe.against(key_at(f, c)) == 0 ? 1L : 0L;
+        },
+        true));
 }
+
+void refresh(File& f) { f.interior.local = ~uint64_t{0}; }
 
 int entries(File& f, std::vector<std::pair<std::string, uint32_t>>& out) {
     out.clear();
