@@ -2,9 +2,20 @@
 # tree under /usr, the package's dependencies computed from the shared
 # libraries the programs link (dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_GENERATOR DEB)
+# What Debian asks of every package's documentation directory: the
+# copyright file and the changelog, compressed as dpkg keeps it (its one
+# entry's version follows the project's; the package test checks both).
+set(KORAL_DEBIAN ${CMAKE_CURRENT_LIST_DIR}/debian)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND gzip -9n -c ${KORAL_DEBIAN}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${KORAL_DEBIAN}/changelog
+  COMMENT "Compressing the Debian changelog")
+add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${KORAL_DEBIAN}/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION share/doc/koral)
 set(CPACK_PACKAGE_NAME koral)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "koral developers <koral@localhost>")
+set(CPACK_PACKAGE_CONTACT "koral developers <koral@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "data dictionary and structure report for dBASE tables")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 koral keeps a dictionary of the structure of dBASE III PLUS tables (one

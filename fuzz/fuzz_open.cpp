@@ -1,4 +1,4 @@
-// libFuzzer target: opening tables and indexes from arbitrary bytes. The
+// libFuzzer target: opening tables and indexes from arbitrary bytes, and index expressions. The
 // first input byte chooses what the rest is:
 //   0  a table (.DBF)
 //   1  a table and its memo file: two bytes of DBF length, the .DBF, the .DBT
@@ -7,6 +7,7 @@
 //   4  a printer capability file (fuzz_prtcap.cpp)
 //   5  help files (fuzz_help.cpp), shown as they are
 //   6  help files whose index is first rebuilt from the text
+//   7  an index expression built over the fixed table (fuzz_expr.cpp)
 // Each file is opened, walked a bounded number of steps and closed; the
 // files must then hold exactly the bytes written. Errors must come back as
 // error numbers: a crash, a sanitizer report, a hang (libFuzzer's -timeout)
@@ -22,6 +23,7 @@
 
 #include "kit/kit.h"
 #include "kit/ndx/ndx.h"
+#include "fuzz_expr.h"
 #include "fuzz_help.h"
 
 namespace {
@@ -236,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t* body = data + 1;
     size_t n = size - 1;
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0:
         fuzz_table(body, n, nullptr, 0, false);
         break;
@@ -258,7 +260,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 5:
     case 6:
-        fuzz_help(body, n, data[0] % 7 == 6, state.dir);
+        fuzz_help(body, n, data[0] % 8 == 6, state.dir);
+        break;
+    case 7:
+        fuzz_expr(body, n, state.dir, state.idx_fields);
+        kit_set_error_handler(quiet_handler);
+        expect_no_new_files(fs::exists(at("FZ.DBT")));
         break;
     }
     return 0;

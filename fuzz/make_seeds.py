@@ -91,10 +91,21 @@ def help_seeds():
         yield "help-rebuilt-%d" % sel, bytes([6, len(hlp) & 0xff, len(hlp) >> 8, sel]) + hlp + ndx
 
 
+def expression_seeds():
+    """Index expressions on the fixed table's fields (NAME C10, CITY C12,
+    AMOUNT N9.2, BORN D, OK L), sound and broken; the byte after the mode
+    asks for UNIQUE when odd."""
+    texts = ["NAME", "UPPER(NAME)+CITY", "STR(AMOUNT,9,2)", "DTOS(BORN)+NAME", "SUBSTR(CITY,2,3)",
+             "AMOUNT", "BORN", "CITY+STR(AMOUNT)", "UPPER(SUBSTR(NAME,1,4))", "NAME+", "STR(", "OK",
+             "\"x\"+NAME", "SUBSTR(NAME,0,200)", "(((NAME)))"]
+    for i, text in enumerate(texts):
+        yield "expr-%d" % i, bytes([7, i & 1]) + text.encode("latin-1")
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for name, data in list(seeds()) + list(help_seeds()):
+    for name, data in list(seeds()) + list(help_seeds()) + list(expression_seeds()):
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
 

@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages that are missing. Without arguments: what
+# building and running koral needs (compiler, CMake, ncursesw). With
+# --tests: also what the test suite and the benchmarks need (GoogleTest,
+# Google Benchmark, tmux, the independent dBASE readers, Ghostscript,
+# sqlite3, PostgreSQL, strace and the FUSE file systems, the manual-page and
+# packaging tools, lintian).
 set -euo pipefail
+build=(cmake g++ make pkg-config libncurses-dev)
+tests=(libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev tmux strace sshfs openssh-sftp-server bindfs
+       python3-dbf python3-dbfread
+       libdbd-xbase-perl ghostscript poppler-utils dbview gdal-bin sqlite3 postgresql man-db groff
+       dpkg-dev file lintian)
+wanted=("${build[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) wanted+=("${tests[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 need=()
-for p in cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libsqlite3-dev tmux python3-dbf python3-dbfread libdbd-xbase-perl ghostscript poppler-utils dbview gdal-bin sqlite3 postgresql man-db groff dpkg-dev file; do
+for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -4,7 +4,7 @@
 # installed, and runs the whole suite.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" --tests
 # The layers go one way: no include or link reaches a layer above its own.
 /usr/bin/python3 "$top/scripts/check_layers.py" "$top"
 build="$top/build-test"

@@ -37,7 +37,7 @@ struct Table {
         char name[11] = {}, amount[32], born[9], city[21];
         for (long i = 0; i < n; ++i) {
             for (int c = 0; c < 10; ++c) name[c] = static_cast<char>('A' + next_random() % 26);
-            std::snprintf(amount, sizeof amount, "%12.2f", (long(next_random() % 100000000) - 50000000) / 100.0);
+            std::snprintf(amount, sizeof amount, "%12.2f", double(long(next_random() % 100000000) - 50000000) / 100.0);
             std::snprintf(born, sizeof born, "%04d%02d%02d", int(1900 + next_random() % 120),
                           int(1 + next_random() % 12), int(1 + next_random() % 28));
             std::snprintf(city, sizeof city, "City %d", int(next_random() % 5000));

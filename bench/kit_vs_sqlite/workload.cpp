@@ -28,7 +28,7 @@ Row random_row() {
     r.name.resize(10);
     for (char& c : r.name) c = static_cast<char>('A' + next_random() % 26);
     long cents = static_cast<long>(next_random() % 100000000) - 50000000;
-    r.amount = cents / 100.0;
+    r.amount = double(cents) / 100.0;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%12.2f", r.amount);
     r.amount_text = buf;

@@ -48,7 +48,7 @@ std::vector<std::pair<std::string, uint32_t>> random_entries(uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<std::pair<std::string, uint32_t>> v;
     v.reserve(kEntries);
-    for (uint32_t r = 1; r <= kEntries; ++r) v.emplace_back(key(rng() % 1000000000u), r);
+    for (uint32_t r = 1; r <= kEntries; ++r) v.emplace_back(key(uint32_t(rng() % 1000000000u)), r);
     return v;
 }
 
@@ -100,7 +100,7 @@ void BM_InsertRemoveOn100k(benchmark::State& state) {
     Built b;
     std::mt19937 rng(4);
     for (auto _ : state) {
-        std::string k = key(rng() % 1000000000u);
+        std::string k = key(uint32_t(rng() % 1000000000u));
         if (ndx::insert(b.f, k, kEntries + 1) != 0 || ndx::remove(b.f, k, kEntries + 1) != 0) std::abort();
     }
     state.SetItemsProcessed(state.iterations() * 2);

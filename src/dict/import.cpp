@@ -177,7 +177,9 @@ void import_one(const std::string& path) {
         break;
     }
     kit_select(dict);
-    if (locked) kit_unlock_table();
+    // Index changes held under the lock go to disk (and, on a network
+    // mount, are synced) at its release: a failure there stops the import.
+    if (locked && kit_unlock_table() != 0) is.stopped = true;
 }
 
 void import_wild() {

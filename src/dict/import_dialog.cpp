@@ -6,6 +6,7 @@
 
 #include "dict/kitwin.h"
 #include "kit/kit.h"
+#include "platform/files.h"
 #include "screen/keys.h"
 #include "screen/video.h"
 #include "util/text.h"
@@ -72,12 +73,13 @@ void no_match_notice() {
 
 }  // namespace
 
+// Every table a typed name would import, of any length and case (the kit's
+// directory search keeps to names of 13 characters).
 std::vector<std::string> import_choices() {
     std::vector<std::string> out;
-    char name[14];
-    for (int r = kit_file_first(PATTERN, name); r == 0; r = kit_file_next(name)) {
-        if (strncasecmp(name, "DBFNAME", 7) == 0 || strncasecmp(name, "DBFDATA", 7) == 0) continue;
-        out.emplace_back(name);
+    for (const std::string& name : plat::find_files(PATTERN)) {
+        if (strncasecmp(name.c_str(), "DBFNAME", 7) == 0 || strncasecmp(name.c_str(), "DBFDATA", 7) == 0) continue;
+        out.push_back(name);
     }
     return out;
 }
@@ -90,8 +92,7 @@ std::string import_dialog() {
     kit_win_goto(0, 0);
     cursor_shape(CUR_INSERT);
 
-    char first[14];
-    const bool any = kit_file_first(PATTERN, first) == 0;
+    const bool any = !plat::find_files(PATTERN).empty();
     std::string value;
     int list = -1;
     if (!any) {

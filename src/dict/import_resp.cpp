@@ -27,8 +27,9 @@ std::string trimmed(const std::string& s) {
 }
 
 // One line of the file: import it as a path that may hold a wildcard, close
-// what it opened and make the dictionary current again.
-void run_line(const std::string& line) {
+// what it opened and make the dictionary current again. A path that leads
+// to no file is named as skipped, with its line number.
+void run_line(const std::string& line, long number) {
     KoralState& st = koral_state();
     ImportState& is = import_state();
     st.selected_path.clear();
@@ -37,6 +38,10 @@ void run_line(const std::string& line) {
     if (path.empty()) return;   // blank or voided line
     st.selected_path = path;
     str_upper(st.selected_path);
+    if (path.find('*') == std::string::npos && import_target(path).empty()) {
+        say_err("\n\tLine %ld skipped: %s was not found.\t\n", number, shown(path).c_str());
+        return;
+    }
     import_wild();
     if (is.imported_ref >= 0 && is.imported_ref != is.dict_ref) kit_close(is.imported_ref);
     is.imported_ref = -1;
@@ -84,25 +89,32 @@ int import_resp(const char* arg) {
     plat::ListingScope listings;
 
     std::string line;
-    bool voided = false;   // an "&" voids the whole line
+    long number = 1;
+    // An "&" in the leftmost column voids the whole line. Elsewhere it ends
+    // what is read of the line, which is then named as skipped: no table
+    // name holds an "&".
+    enum { TAKE, VOID, AMPERSAND } state = TAKE;
     for (;;) {
         const int c = file.getc();
         const bool end = c == EOF || c == 0xFF;
         if (end || c == '\n') {
             // A last line without its line end is imported like the others.
-            if (!voided && !(end && line.empty())) run_line(line);
+            if (state == AMPERSAND)
+                say_err("\n\tLine %ld skipped: no table name holds \"&\" (one in the first column voids a line)."
+                        "\t\n", number);
+            else if (state == TAKE && !(end && line.empty())) run_line(line, number);
             // After a failed write the rest is not imported, and the file
             // keeps its name for another run.
             if (is.stopped) return 0;
             if (end) break;
             line.clear();
-            voided = false;
+            state = TAKE;
+            ++number;
             continue;
         }
-        if (voided) continue;
+        if (state != TAKE) continue;
         if (c == '&') {
-            voided = true;
-            line.clear();
+            state = line.empty() ? VOID : AMPERSAND;
             continue;
         }
         if (line.size() == RESP_LINE_MAX) {

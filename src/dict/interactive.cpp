@@ -16,6 +16,7 @@
 #include "platform/terminal.h"
 #include "records/fileset.h"
 #include "records/kitdb.h"
+#include "screen/mount_box.h"
 #include "screen/mouse.h"
 #include "screen/msgbox.h"
 #include "screen/video.h"
@@ -113,6 +114,10 @@ void interactive_setup() {
     mouse_init();
     kit_set_error_handler(screen_kit_error);
     set_attr_tables(colour_table, mono_table);
+    // The dictionary's directory on a share whose locks stay here: told
+    // before the first screen.
+    mount_box(".");
+    mount_box_install(true);
     open_w(1, 1, screen_rows(), screen_cols(), &e.background);
     draw_entry_layout();
     draw_empty_page();
@@ -136,6 +141,7 @@ void interactive_passes() {
 
 void interactive_end() {
     kit_set_error_handler(nullptr);
+    mount_box_install(false);
     mouse_off();
     end_w(1);
 }

@@ -2,6 +2,8 @@
 #include "dict/koral_run.h"
 
 #include "dict/cmdline.h"
+#include "dict/dict_layout.h"
+#include "dict/import.h"
 #include "dict/interactive.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"
@@ -9,6 +11,9 @@
 #include "screen/video.h"
 #include "screen/window.h"
 #include "util/progname.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +27,13 @@ int finish() {
     return 0;
 }
 
+// Only "-h", "/h" or "-?" first: the usage alone, whatever the directory holds.
+bool asks_usage(int argc, const char* const* argv) {
+    if (argc < 2) return false;
+    const char* a = argv[1];
+    return std::strcmp(a, "-h") == 0 || std::strcmp(a, "/h") == 0 || std::strcmp(a, "-?") == 0;
+}
+
 }  // namespace
 
 int koral_run(int argc, const char* const* argv) {
@@ -32,13 +44,40 @@ int koral_run(int argc, const char* const* argv) {
 
     st.program_name = init_prog_name();
 
+    // A DBFDATA.DBF of other fields is not touched by any of the work.
+    if (!asks_usage(argc, argv)) {
+        const std::string problem = dict_layout_problem();
+        kit_close_all();
+        if (!problem.empty()) {
+            std::fprintf(stderr, "koral: %s\n", problem.c_str());
+            return 1;
+        }
+    }
+    const bool terminal = interactive_terminal();
+    if (!terminal && argc < 2) {
+        std::fputs("koral: the dictionary screen needs a terminal (standard input and output);"
+                   " give tables or @response files to import without one\n", stderr);
+        return 1;
+    }
+
     if (do_args(argc, argv) == ARGS_USAGE) return finish();
+    // An import that stopped on an error (a failed write, a lost lock)
+    // ends the program with exit code 1, so that a script can tell; what
+    // it left is checked at the next start.
+    if (import_state().stopped) {
+        kit_close_all();
+        std::fprintf(stderr, "\n\tThe import stopped before its end.\n");
+        return 1;
+    }
 
     // The full-screen phase needs a terminal; without one (output to a
-    // file or a pipe) the program has done its command line and ends.
-    // The mouse is looked for once the screen is up (run_interactive).
+    // file or a pipe, as scripts import) the program has done its command
+    // line and ends, saying so. The mouse is looked for once the screen is
+    // up (run_interactive).
     kit_close_all();
-    if (interactive_terminal()) run_interactive();
+    if (terminal) run_interactive();
+    else std::fputs("koral: no terminal: the command line's work is done, the full-screen phase was skipped\n", stderr);
 
-    return finish();
+    finish();
+    return import_state().stopped ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "screen/window.h"
 #include "records/chain.h"
+#include "records/chain_marker.h"
 #include "screen/shell.h"
 
 namespace {
@@ -94,7 +95,7 @@ int op_reports() {
         return 0;
     }
     kit_flush(-1);
-    chain(menu_env_state().report_program.c_str(), static_cast<const char*>(nullptr));
+    chain(menu_env_state().report_program.c_str(), FROM_KORAL_ARG, static_cast<const char*>(nullptr));
 }
 
 int op_shell() {

@@ -22,7 +22,8 @@ HelpView& help_view_state();
 void help_reset();
 
 // Takes the editor command from the environment, installs the help hook and
-// finds the module's help files (along PATH, beside the program, in
+// finds the module's help files (the user's own copy under
+// $XDG_DATA_HOME/koral first, then along PATH, beside the program, in
 // ../share/koral beside it, else the current directory). Returns 1.
 int help_init(const std::string& module);
 // 0 for a negative number or without a hook; else what the hook does.

@@ -5,7 +5,7 @@
 #include "help/help_edit.h"
 
 #include "help/help_files.h"
-#include "platform/filelock.h"
+#include "platform/openfile.h"
 #include "platform/files.h"
 #include "screen/draw.h"
 #include "screen/field.h"

@@ -2,8 +2,9 @@
 // other programs (per-message record locks and the update lock).
 #include "help/help_files.h"
 
-#include "platform/filelock.h"
 #include "platform/files.h"
+#include "platform/locks.h"
+#include "platform/openfile.h"
 #include "records/recfile.h"
 
 #include <chrono>
@@ -105,7 +106,7 @@ int help_update_begin() {
         return 1;
     }
     for (int i = 0; i < 4 * LOCK_TRIES; ++i) {
-        if (plat::lock_range(s.index, UPDATE_BYTE, 1, plat::FILE_LOCK_WRITE) == 0) {
+        if (plat::range_lock(s.index, plat::RANGE_WRITE, UPDATE_BYTE, 1) == 0) {
             const std::string idx = help_name(s.base, ".ndx"), txt = help_name(s.base, ".hlp");
             if (plat::same_file(s.index, idx) && plat::same_file(plat::stream_fd(s.text), txt)) {
                 s.update_depth = 1;
@@ -114,7 +115,7 @@ int help_update_begin() {
             // Replaced by another program's compaction: work on the new
             // files, keeping the message's write lock.
             const bool had_msg = s.msg > 0 && help_exists(s.msg);
-            plat::lock_range(s.index, UPDATE_BYTE, 1, plat::FILE_LOCK_FREE);
+            plat::range_lock(s.index, plat::RANGE_UNLOCK, UPDATE_BYTE, 1);
             closef(s.index);
             std::fclose(s.text);
             s.text = htext_open(txt, "r+b");
@@ -131,7 +132,7 @@ int help_update_begin() {
 void help_update_end() {
     HelpState& s = help_files_state();
     if (s.update_depth == 0) return;
-    if (--s.update_depth == 0 && s.index >= 0) plat::lock_range(s.index, UPDATE_BYTE, 1, plat::FILE_LOCK_FREE);
+    if (--s.update_depth == 0 && s.index >= 0) plat::range_lock(s.index, plat::RANGE_UNLOCK, UPDATE_BYTE, 1);
 }
 
 void help_touch_index() {

@@ -3,7 +3,7 @@
 // directly while the message scrolls.
 #include "help/help_files.h"
 
-#include "platform/filelock.h"
+#include "platform/openfile.h"
 #include "platform/files.h"
 #include "records/recfile.h"
 #include "screen/msgbox.h"

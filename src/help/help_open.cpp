@@ -8,6 +8,7 @@
 #include "screen/video.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -52,15 +53,16 @@ int create_set(const std::string& b, int n) {
     s.text = htext_open(txt, "w+xb");
     if (!s.text) {
         if (errno == EEXIST) return open_help(b, n);   // another program was quicker
-        msg_box("%s", "Unable to create help file");
+        msg_box("Unable to create help file %s: %s", txt.c_str(), std::strerror(errno));
         return 0;
     }
     plat::remove_file(idx);
     s.index = openf(idx.c_str(), 5, REC, nullptr);
     if (s.index < 0) {
+        const int why = errno;
         std::fclose(s.text);
         s.text = nullptr;
-        msg_box("%s", "Unable to create help index file");
+        msg_box("Unable to create help index file %s: %s", idx.c_str(), std::strerror(why));
         return 0;
     }
     s.rec = IndexRec{};

@@ -1,5 +1,6 @@
 // The help window's "Choices" menu, and moving and resizing the window.
 #include "help/help.h"
+#include "help/help_user.h"
 
 #include "help/help_edit.h"
 #include "screen/choice.h"
@@ -52,13 +53,12 @@ int save_setup() {
 
 void popup(HelpWindow& w) {
     const int n = help_files_state().msg;
-    // A set that can only be read is busy for good; a message locked by
-    // another program is in use until that program lets it go.
+    // A set that cannot be written (an installed copy) is changed in a
+    // copy of the user's own; a message locked by another program is in use
+    // until that program lets it go.
+    if (help_files_state().read_only && !help_use_user_copy()) return;
     while (!lock_index_file(n, 2))
-        if (!ask_yes_no(0, "%s",
-                        help_files_state().read_only ? "Help file is busy...\n      Retry?"
-                                               : "Help message in use...\n       Retry?"))
-            return;
+        if (!ask_yes_no(0, "%s", "Help message in use...\n       Retry?")) return;
     open_menu(w);
     int selected = EDIT;
     for (bool more = true; more;) {

@@ -2,6 +2,7 @@
 // opened, the message is locked for reading and shown, and everything is
 // closed again; nothing stays open between two requests.
 #include "help/help.h"
+#include "help/help_user.h"
 
 #include "platform/files.h"
 #include "screen/helphook.h"
@@ -32,7 +33,9 @@ void help_reset() {
 int help_init(const std::string& module) {
     editor_from_env();
     set_help_hook(hook);
-    std::string found = plat::find_support_file(module + ".hlp");
+    // The user's own copy, made by an earlier edit, before the shipped files.
+    const std::string mine = help_user_base(module);
+    std::string found = mine.empty() ? plat::find_support_file(module + ".hlp") : mine + ".hlp";
     help_view_state().base = found.empty() ? module : cut_ext(found);
     return 1;
 }
@@ -64,6 +67,11 @@ int callhelp(const std::string& b, int n) {
     s.msg = n;
     if (!help_exists(n)) {
         if (!ask_yes_no(0, "%s", "Help message not found, Create it ?")) {
+            close_help();
+            return 0;
+        }
+        // Files that cannot be written take the message in the user's copy.
+        if (s.read_only && !help_use_user_copy()) {
             close_help();
             return 0;
         }

@@ -6,9 +6,12 @@
 #include "help/help_edit.h"
 
 #include "help/help_files.h"
-#include "platform/filelock.h"
+#include "platform/openfile.h"
 #include "platform/files.h"
 #include "screen/msgbox.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -70,10 +73,11 @@ int filetohelp(const std::string& file) {
         ok = write_index(s.msg);
     }
     if (!ok) {
+        const int why = errno;
         plat::truncate_fd(plat::stream_fd(s.text), end);
         help_touch_index();
         help_update_end();
-        msg_box("%s", "filetohelp(): can't write to index file");
+        msg_box("filetohelp(): can't write to the help files: %s", std::strerror(why));
         return 0;
     }
     // 3. The old version superseded and counted as garbage; the index is

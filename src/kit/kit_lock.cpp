@@ -5,6 +5,7 @@
 #include "kit/kit_state.h"
 
 #include "platform/locks.h"
+#include "platform/sync_release.h"
 
 #include <cerrno>
 #include <time.h>
@@ -43,8 +44,15 @@ int lock_wait(int fd, LockKind kind, int64_t start, int64_t length, long ms) {
     }
 }
 
-void lock_release(int fd, int64_t start, int64_t length) {
+int lock_release(int fd, int64_t start, int64_t length) {
     plat::range_lock(fd, plat::RANGE_UNLOCK, start, length);
+    // The sync before a release on a network mount (this one's, or an
+    // index lock's before it) failed: what was written may be lost.
+    if (const int e = plat::sync_take_failure()) {
+        errno = e;
+        return fail(KIT_E_WRITE, "sync before a lock's release");
+    }
+    return 0;
 }
 
 int lock_held_elsewhere(int fd, LockKind kind, int64_t start, int64_t length) {

@@ -185,10 +185,13 @@ bool highest_value(Table& t, const Field& f, long& out) {
 }
 
 // Puts the bytes of a failed append back: the file's old length and the
-// bytes the record was written over (the end marker).
+// bytes the record was written over (the end marker). errno stays the
+// failure's, for its report.
 void undo_append(Table& t, uint64_t end, uint64_t old_size, const std::vector<char>& old_tail) {
-    if (ftruncate(t.fd, static_cast<off_t>(old_size)) != 0) return;
-    if (!old_tail.empty()) write_full(t.fd, old_tail.data(), old_tail.size(), static_cast<off_t>(end));
+    const int failure = errno;
+    if (ftruncate(t.fd, static_cast<off_t>(old_size)) == 0 && !old_tail.empty())
+        write_full(t.fd, old_tail.data(), old_tail.size(), static_cast<off_t>(end));
+    errno = failure;
 }
 
 // kit_append and kit_append_serial: serial is the field numbered under the

@@ -131,6 +131,10 @@ State& state();
 
 // Records the error number and shows it through the handler; returns -1.
 int fail(int number, const std::string& text);
+// The text for an I/O or lock failure whose errno err means that the lock
+// it ran under is lost (EIO on a network mount) or that the file system
+// takes no locks (ENOLCK); "" otherwise.
+std::string lost_lock_text(int number, int err);
 // Records the error number without showing anything (results that are not
 // failures of the operation, such as "no such record").
 void note(int number);
@@ -244,7 +248,8 @@ enum LockKind { LK_READ, LK_WRITE, LK_NONE };
 int lock_try(int fd, LockKind kind, int64_t start, int64_t length);
 // Retries with a back-off for about ms milliseconds (0 = one attempt, <0 = until free).
 int lock_wait(int fd, LockKind kind, int64_t start, int64_t length, long ms);
-void lock_release(int fd, int64_t start, int64_t length);
+// -1 (reported) when the sync of written files before the release failed.
+int lock_release(int fd, int64_t start, int64_t length);
 // The whole-table lock's range: the header byte and every record byte.
 constexpr int64_t kTableLockLength = kLockBase;
 // Tells whether another open file description holds a lock on the range

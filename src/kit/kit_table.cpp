@@ -4,6 +4,7 @@
 #include "kit/kit_state.h"
 
 #include "platform/files.h"
+#include "platform/mounts.h"
 
 #include <cctype>
 #include <cerrno>
@@ -55,6 +56,8 @@ int kit::use_table(const char* name, bool quiet_missing) {
         return -1;
     }
     open_memo_file(t);
+    // The mount the table is on: told once when its locks stay here.
+    plat::mount_note_table(path);
     t.real = canonical(path);
     t.open = true;
     s.current = ref;

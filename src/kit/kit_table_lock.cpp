@@ -13,16 +13,19 @@ namespace {
 
 // Releases the table lock except for the record bytes this handle locked
 // while it was held, which stay locked (as a record lock taken alone would).
-void release_table_lock(Table& t) {
+// -1 when a sync before the release failed (reported).
+int release_table_lock(Table& t) {
     int64_t from = kLockBase;
     const int64_t end = kLockBase + kTableLockLength;
+    int result = 0;
     for (long rec : t.locks) {
         int64_t at = kLockBase + rec;
         if (at < from || at >= end) continue;
-        if (at > from) lock_release(t.fd, from, at - from);
+        if (at > from && lock_release(t.fd, from, at - from) != 0) result = -1;
         from = at + 1;
     }
-    if (end > from) lock_release(t.fd, from, end - from);
+    if (end > from && lock_release(t.fd, from, end - from) != 0) result = -1;
+    return result;
 }
 
 }  // namespace
@@ -79,7 +82,7 @@ int kit_unlock_table() {
     // exclusive open nobody can, and held mode goes on.
     int result = t->exclusive ? 0 : leave_held(*t);
     t->table_lock = false;
-    release_table_lock(*t);
+    if (release_table_lock(*t) != 0) result = -1;
     return result;
 }
 

@@ -2,6 +2,9 @@
 // kernel has refused them once.
 #include "platform/locks.h"
 
+#include "platform/fileio.h"
+#include "platform/sync_release.h"
+
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -58,8 +61,13 @@ void lock_pause_us(long us) {
 }
 
 int range_lock(int fd, RangeLock type, int64_t start, int64_t length) {
+    // What was written under the lock reaches the server before others may
+    // take it (only on network mounts; see sync_release.h).
+    if (type != RANGE_WRITE) sync_before_release();
     struct flock fl = range(type, start, length);
-    return lock_call(fd, F_OFD_SETLK, F_SETLK, fl);
+    const int r = lock_call(fd, F_OFD_SETLK, F_SETLK, fl);
+    if (r != 0 && errno != EAGAIN && errno != EACCES) note_io_failure(fd);   // not merely busy
+    return r;
 }
 
 int range_lock_held(int fd, RangeLock type, int64_t start, int64_t length) {

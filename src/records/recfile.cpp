@@ -1,8 +1,8 @@
 // Fixed-record binary files: the open-file table and the record transfers.
 #include "records/recfile.h"
 
-#include "platform/filelock.h"
 #include "platform/files.h"
+#include "platform/locks.h"
 #include "screen/msgbox.h"
 #include "util/fatal.h"
 
@@ -170,6 +170,7 @@ int openf_ro(const char* name, int rec_size) {
 
 int lockr(int handle, long recno, int type) {
     const RecFileEntry& e = lookup("lockr", handle);
-    if (recno < 0) return -1;
-    return plat::lock_range(e.handle, int64_t(recno) * e.rec_size, e.rec_size, type);
+    if (recno < 0 || e.rec_size <= 0) return -1;
+    const plat::RangeLock lock = type == 2 ? plat::RANGE_WRITE : type == 1 ? plat::RANGE_READ : plat::RANGE_UNLOCK;
+    return plat::range_lock(e.handle, lock, int64_t(recno) * e.rec_size, e.rec_size) == 0 ? 0 : -1;
 }

@@ -50,8 +50,11 @@ void closeall_f();
 // disk); negative, without a message, when it cannot be opened.
 int openf_ro(const char* name, int rec_size);
 // Record locks shared with other programs: type 1 takes a read lock and 2 a
-// write lock on record recno (a read lock held by this program is turned
-// into a write lock), 0 releases it. Never waits: 0 when granted, -1 when
-// another program holds a conflicting lock (or the file is open for
-// reading only and a write lock is asked for).
+// write lock on record recno (a read lock held through this handle is turned
+// into a write lock), 0 releases it. The locks belong to the open file
+// (platform/locks.h): closing another descriptor of the same file keeps
+// them, and another handle of the same file conflicts like another program.
+// Never waits: 0 when granted, -1 when another program or handle holds a
+// conflicting lock (or the file is open for reading only and a write lock is
+// asked for).
 int lockr(int handle, long recno, int type);

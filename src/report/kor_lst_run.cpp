@@ -1,5 +1,5 @@
-// The start-up sequence of the report program and its end, which always
-// starts the dictionary program again.
+// The start-up sequence of the report program and its end: back to the
+// dictionary program when that started it, else back to the shell.
 #include "report/kor_lst_run.h"
 
 #include "help/help.h"
@@ -13,6 +13,7 @@
 #include "report/report_print.h"
 #include "report/report_settings.h"
 #include "report/select_screen.h"
+#include "screen/mount_box.h"
 #include "screen/mouse.h"
 #include "screen/shell_editor.h"
 #include "screen/msgbox.h"
@@ -20,7 +21,11 @@
 #include "screen/window.h"
 #include "util/alloc.h"
 #include "records/chain.h"
+#include "records/chain_screen.h"
 #include "util/progname.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -33,9 +38,19 @@ void screen_kit_error(int number, const char* text) {
     msg_box("dBASE kit error %d: %s", number, text ? text : "");
 }
 
+// Started from a shell, without a dictionary to report on: the file set has
+// said why in a box; the screen is given back, the reason is repeated on
+// standard error and nothing is created.
+[[noreturn]] void end_without_dictionary() {
+    chain_release();
+    chain_end_screen(true);
+    std::fputs("kor_lst: no dictionary (DBFDATA.DBF) could be opened in this directory\n", stderr);
+    std::exit(1);
+}
+
 }  // namespace
 
-int kor_lst_run() {
+int kor_lst_run(bool from_koral) {
     alloc_init();
     init_prog_name();
     report_settings_reset();
@@ -45,7 +60,10 @@ int kor_lst_run() {
     prt::crit_install();
     mouse_init();
     kitdb_install(kKitType);
-    fileset_state().fatal_program = kDictProgram;
+    // The way out of a fatal file-set failure, as of the end: koral only
+    // when koral started this run.
+    const char* back = from_koral ? kDictProgram : "";
+    fileset_state().fatal_program = back;
 
     init_w(24, 80);
     // Help for kor_lst; the editor of help editing is the user's (ED, else
@@ -57,6 +75,10 @@ int kor_lst_run() {
     msg_install_hooks();
     creat_w(1, 1, screen_rows(), screen_cols());
     set_attr_tables(colour_table, mono_table);
+    // DBFDATA's directory on a share whose locks stay here: told before
+    // the selection screen.
+    mount_box(".");
+    mount_box_install(true);
 
     load_printer_list();
     s.device_name = "File";
@@ -66,7 +88,9 @@ int kor_lst_run() {
 
     int db = init_file("dbfdef", "", "", kKitType);
     if (db == 0) db = open_report_db();
-    // The file set has shown why; back to the dictionary program.
+    // The file set has shown why; back to the dictionary program, or to
+    // the shell with the reason.
+    if (db < 0 && !from_koral) end_without_dictionary();
     if (db < 0) file_error(-1, db, "OPEN", kDictProgram);
 
     report_setup(db);
@@ -78,5 +102,5 @@ int kor_lst_run() {
     close_file(db);
     prt::free_dev_list();
     s.devices.clear();
-    chain(kDictProgram, static_cast<const char*>(nullptr));
+    chain(back, static_cast<const char*>(nullptr));
 }

@@ -2,5 +2,7 @@
 #pragma once
 
 // Sets up screen, printer, device and dictionary, runs the selection screen
-// and starts koral when it is left; returns only through the fatal paths.
-int kor_lst_run();
+// and, when it is left, starts koral again (from_koral: koral started this
+// run) or ends with exit code 0. Without a dictionary, started from a
+// shell, it ends with exit code 1 and creates nothing.
+int kor_lst_run(bool from_koral);

@@ -1,6 +1,7 @@
 // The report viewer's screen: the window and key bar, the scan of the file,
 // and the key loop that scrolls it.
 #include "report/viewer.h"
+#include "report/viewer_search.h"
 
 #include "platform/files.h"
 #include "screen/helphook.h"
@@ -74,6 +75,7 @@ void view(const char* file, int text_width) {
 
     const long rows = v.text_rows;
     const long page = std::max(1L, rows - 3);
+    std::string search;
     for (;;) {
         limit(v, cols);
         draw(v, f.get());
@@ -122,6 +124,7 @@ void view(const char* file, int text_width) {
             delete_w();
             return;
         default:
+            view_search_key(k, v, f.get(), search);
             break;
         }
     }

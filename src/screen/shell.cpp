@@ -3,6 +3,7 @@
 #include "screen/shell.h"
 
 #include "screen/msgbox.h"
+#include "screen/shell_prompt.h"
 #include "screen/shell_screen.h"
 #include "util/state.h"
 #include "platform/files.h"
@@ -16,7 +17,7 @@
 namespace {
 
 // The interactive shell: the prompt shows the directory and the program
-// name in square brackets.
+// name in square brackets, also after the shell's own start-up files.
 int interactive_shell() {
     shell_mouse_off();
     std::string shell = plat::env("SHELL");
@@ -29,7 +30,9 @@ int interactive_shell() {
     std::fprintf(stderr, "\n\t   Type EXIT to return to %s ...\t\t\n", name);
     std::fflush(stderr);
 
-    const int r = plat::spawn_wait({shell}, plat::environment_with("PS1", "$PWD>" + tag + " "));
+    ShellStart start;
+    shell_start(start, shell, tag);
+    const int r = plat::spawn_wait(start.argv, start.envv);
     shell_mouse_on();
     return r;
 }

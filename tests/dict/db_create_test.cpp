@@ -7,6 +7,7 @@
 
 #include <deque>
 
+#include "../file_limit.h"
 #include "../unprivileged.h"
 #include "dict/db_create.h"
 
@@ -203,8 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadList{"decimals above the width", {{1, "T", "N", "N", 5, 9}}, nullptr, {{"N", 'N', 5, 3}}},
         BadList{"odd type becomes C", {{1, "T", "B", "B", 7, 0}}, nullptr, {{"B", 'C', 7, 0}}},
         BadList{"128 fields", many(128), nullptr, {}}),
-    [](const auto& info) {
-        std::string n = info.param.what;
+    [](const auto& p) {
+        std::string n = p.param.what;
         for (char& c : n) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return n;
     });
@@ -259,6 +260,23 @@ TEST_F(DbCreate, ReadOnlyTableGetsTheAccessMessageAndNothingChanges) {
         EXPECT_EQ(names(), before);
         kit_close_all();
     });
+}
+
+TEST_F(DbCreate, AFailedCreateSaysWhereTheOldTableIs) {
+    add_entries({{1, "ORDERS", "A", "C", 3, 0}});
+    make_table("ORDERS.DBF", {{"OLD", 'C', 4, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    // The new table's header does not fit under the file size limit; the
+    // old table is already under its backup name.
+    const int rc = with_file_limit(16, [] {
+        std::string sel = "ORDERS";
+        if (create_db(sel) != CREATE_FAILED) return 4;
+        const bool told = !said().empty() &&
+                          said().back() == "Error creating database: ORDERS.  The old table is now ORDERS.DBK.  Press Enter.";
+        return told ? 0 : 5;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(fields_of("ORDERS.DBK"), (std::vector<F>{{"OLD", 'C', 4, 0}}));
 }
 
 TEST_F(DbCreate, TableOpenElsewhereIsNotMovedAway) {

@@ -55,9 +55,12 @@ TEST_F(Dialog, ResponseFileNameIsKept) {
 }
 
 TEST_F(Dialog, PickListOffersTheTablesButNotTheDictionarysOwn) {
-    for (const char* n : {"B.DBF", "a.dbf", "DBFDATA.DBF", "DBFNAMES.DBF", "dbfname2.dbf", "C.TXT"})
+    for (const char* n : {"B.DBF", "a.dbf", "DBFDATA.DBF", "DBFNAMES.DBF", "dbfname2.dbf", "C.TXT",
+                          "customer_history.dbf", "Mixed.Dbf"})
         write_file(n, "x");
-    EXPECT_EQ(import_choices(), (std::vector<std::string>{"B.DBF", "a.dbf"}));
+    // Long and lower-case names too, as a typed name imports them.
+    EXPECT_EQ(import_choices(),
+              (std::vector<std::string>{"B.DBF", "Mixed.Dbf", "a.dbf", "customer_history.dbf"}));
 }
 
 TEST_F(Dialog, PickListChoiceFillsTheField) {
@@ -216,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadAnswer{"wildcard", "*.dbf", "*.DBF was not found.    Please Press Enter."},
         BadAnswer{"just_the_extension", ".DBF", nullptr},
         BadAnswer{"missing", "nothere", "NOTHERE was not found.    Please Press Enter."}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& p) { return std::string(p.param.what); });
 
 }  // namespace
 

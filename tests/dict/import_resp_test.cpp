@@ -61,7 +61,12 @@ TEST_F(Resp, LinesAreImportedVoidedLinesSkippedAndTheFileRenamed) {
                "*.dbf&\r\n"
                "gamma");   // a last line without its line end
     EXPECT_EQ(run("@list.txt"), 1);
-    EXPECT_EQ(err_, "\n\tUsing the response file: list.txt\t\n");
+    // An "&" in the first column voids its line without a word; elsewhere
+    // the line is named as skipped.
+    const std::string amp = "(one in the first column voids a line).\t\n";
+    EXPECT_EQ(err_, "\n\tUsing the response file: list.txt\t\n"
+                    "\n\tLine 3 skipped: no table name holds \"&\" " + amp +
+                    "\n\tLine 6 skipped: no table name holds \"&\" " + amp);
     EXPECT_EQ(out_, "\n\tEntry # 1\tALPHA\n\tEntry # 2\tBETA.DBF\n\tEntry # 3\tGAMMA");
     const std::vector<std::string> want = {"ALPHA.A1", "ALPHA.A2", "BETA.B1", "GAMMA.G1"};
     const auto e = entries();
@@ -143,6 +148,18 @@ TEST_F(Resp, VoidedPartOfALineDoesNotCountTowardsTheLimit) {
     EXPECT_EQ(run("@R"), 1);
     const std::vector<std::string> want = {"BETA.B1"};
     EXPECT_EQ(names(entries()), want);
+}
+
+TEST_F(Resp, ALineNamingAMissingFileIsNamedAsSkipped) {
+    write_file("R", "alpha\nnosuch.dbf\n  missing  \nbeta\n");
+    EXPECT_EQ(run("@R"), 1);
+    EXPECT_EQ(err_, "\n\tUsing the response file: R\t\n"
+                    "\n\tLine 2 skipped: nosuch.dbf was not found.\t\n"
+                    "\n\tLine 3 skipped: missing was not found.\t\n");
+    const std::vector<std::string> want = {"ALPHA.A1", "ALPHA.A2", "BETA.B1"};
+    EXPECT_EQ(names(entries()), want);
+    EXPECT_EQ(key_waits(), 0) << "a script's import is not held up";
+    EXPECT_TRUE(file_exists("R.BAK"));
 }
 
 TEST_F(Resp, ByteFFEndsTheFile) {

@@ -5,6 +5,7 @@
 // has every record once, and another process opens the dictionary at once.
 // Create goes on step by step while another process holds the table lock.
 #include "menu_fixture.h"
+#include "../require_tool.h"
 
 #include <cstdlib>
 #include <sys/wait.h>
@@ -76,10 +77,7 @@ void PrintTo(const Operation& o, std::ostream* os) { *os << o.what; }
 class Ops : public LockedOps, public ::testing::WithParamInterface<Operation> {};
 
 TEST_P(Ops, IndexesAgreeWithAnIndependentReaderAfterwards) {
-    if (!kittest::xbase_present()) {
-        if (std::getenv("CI")) FAIL() << "Debian's libdbd-xbase-perl (XBase::Index) is needed";
-        GTEST_SKIP() << "no XBase::Index here";
-    }
+    REQUIRE_TOOL(kittest::xbase_present(), "XBase::Index (Debian's libdbd-xbase-perl)");
     add_many();
     GetParam().run(selected_);
     EXPECT_EQ(dict_records(), GetParam().records_after);
@@ -132,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(fields_of_created("B4"), 70);
                   },
                   700}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& p) { return std::string(p.param.what); });
 
 }  // namespace
 

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"right_goes_on", {K_RIGHT, K_RIGHT, K_ENTER}, MENU_REPORTS},
         KeyCase{"nine_downs_wrap", {K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN,
                                     K_DOWN, K_ENTER}, MENU_CREATE}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(MainMenu, BarColourFollowsTheArrows) {
     // Down, then Esc: when Esc is read the bar stands on Import.

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"display_no_selection", MENU_DISPLAY, true, "", "Please SELECT a database Exactly by KEY first. Please press Enter."},
         Refusal{"display_empty", MENU_DISPLAY, false, "ORDERS", "The system is empty.  Please tap Enter."},
         Refusal{"display_missing_file", MENU_DISPLAY, true, "ORDERS", "The .dbf file is not in this directory.  Please press Enter."}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(Ops, ExciseRemovesEveryEntryOfTheBaseNameAndPacks) {
     add_entries(SOME);
@@ -230,7 +230,7 @@ void write_script(const std::string& name, const std::string& body) {
 
 TEST_F(Ops, ReportsStartsTheReportProgramInPlaceOfThisOne) {
     add_entries(SOME);
-    write_script("kor_lst", "echo \"started $# $(pwd)\" > started.txt");
+    write_script("kor_lst", "echo \"started $# $1 $(pwd)\" > started.txt");
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -242,7 +242,7 @@ TEST_F(Ops, ReportsStartsTheReportProgramInPlaceOfThisOne) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(read_file("started.txt"), "started 0 " + std::filesystem::current_path().string() + "\n");
+    EXPECT_EQ(read_file("started.txt"), "started 1 --from-koral " + std::filesystem::current_path().string() + "\n");
     // The dictionary was flushed and is whole.
     kit_close_all();
     EXPECT_EQ(entries().size(), 4u);

@@ -7,9 +7,10 @@ import subprocess
 import tempfile
 import unittest
 
+from require import PERL, have_xbase, require_tool
+
 BUILD = os.environ.get("KORAL_BUILD", "build-test")
 DICTADD = os.path.join(os.path.abspath(BUILD), "tests", "records", "dictadd")
-PERL = "/usr/bin/perl"
 
 try:
     import dbfread
@@ -18,13 +19,6 @@ except ImportError:   # only Debian's python3 sees it
 
 LIST_INDEX = ("my $i = XBase::Index->new($ARGV[0]) or die XBase::Index->errstr; $i->prepare_select;"
               "while (my @d = $i->fetch) { print \"$d[0]\\t$d[1]\\n\" }")
-
-
-def have_xbase():
-    if not os.access(PERL, os.X_OK):
-        return False
-    r = subprocess.run([PERL, "-MXBase::Index", "-e", "print 1"], capture_output=True)
-    return r.returncode == 0 and r.stdout == b"1"
 
 
 class DbfdataFiles(unittest.TestCase):
@@ -41,8 +35,8 @@ class DbfdataFiles(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    @unittest.skipIf(dbfread is None, "dbfread is not installed")
     def test_table_opens_in_dbfread(self):
+        require_tool(dbfread is not None, "python3-dbfread")
         t = dbfread.DBF(self.path("DBFDATA.DBF"), load=True)
         self.assertEqual([(f.name, f.type, f.length, f.decimal_count) for f in t.fields],
                          [("ENTRYNUM", "N", 5, 0), ("DBFNAME", "C", 13, 0), ("FIELDNAME", "C", 10, 0),
@@ -57,8 +51,8 @@ class DbfdataFiles(unittest.TestCase):
         self.assertEqual(len(t.deleted), 1)
         self.assertEqual(dict(t.deleted[0])["FIELDNAME"], "GONE")
 
-    @unittest.skipUnless(have_xbase(), "XBase::Index is not installed")
     def test_indexes_open_in_an_independent_reader(self):
+        require_tool(have_xbase(), "XBase::Index (libdbd-xbase-perl)")
         def listing(name):
             r = subprocess.run([PERL, "-MXBase::Index", "-e", LIST_INDEX, self.path(name)], capture_output=True)
             self.assertEqual(r.returncode, 0, r.stderr)

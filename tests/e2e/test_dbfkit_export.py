@@ -19,6 +19,8 @@ import unittest
 import dbf
 import dbfread
 
+from require import require_tool
+
 BUILD = os.environ.get("KORAL_BUILD", "")
 SOURCE = os.environ.get("KORAL_SOURCE", "")
 DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
@@ -98,10 +100,7 @@ def as_csv_text(v, raw_number=None):
 
 class ExportTestBase(unittest.TestCase):
     def setUp(self):
-        if not SQLITE3:
-            if os.environ.get("CI"):
-                self.fail("the sqlite3 shell is not installed (scripts/deps.sh)")
-            self.skipTest("no sqlite3 shell")
+        require_tool(SQLITE3, "the sqlite3 shell")
         self.dir = tempfile.mkdtemp(prefix="dbfkit_export_")
 
     def tearDown(self):

@@ -10,6 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmuxh  # noqa: E402
+from require import require_tool  # noqa: E402
 
 DEMO = tmuxh.build_path("tools", "formdemo", "formdemo")
 
@@ -22,10 +23,8 @@ DATE = (20, 9)
 
 class FormDemo(unittest.TestCase):
     def setUp(self):
-        if not os.path.exists(DEMO):
-            self.skipTest("formdemo is not built")
-        if shutil.which(tmuxh.TMUX) is None:
-            self.skipTest("tmux is not installed")
+        require_tool(os.path.exists(DEMO), "formdemo (built with the tests)")
+        require_tool(shutil.which(tmuxh.TMUX), "tmux")
         self.dir = tempfile.mkdtemp(prefix="formdemo-")
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.result = os.path.join(self.dir, "result")

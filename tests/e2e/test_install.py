@@ -116,7 +116,9 @@ class InstalledTree(unittest.TestCase):
         printers = re.findall(r"^BEGIN\((.+)\)", open(self.at("share", "koral", "prtcap")).read(),
                               re.M)
         self.assertGreaterEqual(len(printers), 2)
-        with tmuxh.Session([self.at("bin", "kor_lst")], cwd=work, env=env) as s:
+        # Started as koral's Reports choice starts it, so that it goes back
+        # to koral when it ends.
+        with tmuxh.Session([self.at("bin", "kor_lst"), "--from-koral"], cwd=work, env=env) as s:
             s.wait_for("Print the report", timeout=15)
             s.send("F7")
             screen = s.wait_for(printers[-1], timeout=10)

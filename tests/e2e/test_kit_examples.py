@@ -8,6 +8,8 @@ import unittest
 
 import dbfread
 
+from require import require_tool
+
 BUILD = os.environ.get("KORAL_BUILD", "build")
 SOURCE = os.environ.get("KORAL_SOURCE", ".")
 TOOL = os.path.join(BUILD, "tools", "make_examples", "make_examples")
@@ -17,9 +19,9 @@ def without_date(data):
     return data[:1] + b"\0\0\0" + data[4:]
 
 
-@unittest.skipUnless(os.path.exists(TOOL), "make_examples is not built")
 class ExampleTables(unittest.TestCase):
     def setUp(self):
+        require_tool(os.path.exists(TOOL), "make_examples (built with the tests)")
         self.dir = tempfile.mkdtemp()
         subprocess.run([TOOL, self.dir], check=True)
 

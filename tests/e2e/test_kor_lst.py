@@ -1,7 +1,8 @@
 """kor_lst run for real in tmux: the selection screen, a report printed to
-the file "File" and compared with its layout, the viewer, and the way back
-to koral; and a dictionary that is missing or of another layout, which
-ends in koral with the dictionary untouched."""
+the file "File" and compared with its layout, the viewer and its search,
+and the way out: back to the shell when started from one, back to koral
+when koral started it; and a dictionary that is missing or of another
+layout, which is left untouched."""
 import os
 import re
 import shutil
@@ -10,6 +11,7 @@ import tempfile
 import unittest
 
 import tmuxh
+from require import require_tool
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", "build-test"))
 KOR_LST = os.path.join(BUILD, "src", "report", "kor_lst")
@@ -117,7 +119,7 @@ class KorLst(unittest.TestCase):
             shutil.copy2(os.path.join(KORAL_DIR, "koral"), os.path.join(bindir, "koral"))
         return tmuxh.Session([os.path.join(bindir, program)], cwd=self.cwd, env=self.env)
 
-    def test_print_view_and_back_to_koral(self):
+    def test_print_view_search_and_back_to_the_shell(self):
         rows = entries(130)
         self.make_dict(rows)
         before = dict_files(self.cwd)
@@ -138,11 +140,34 @@ class KorLst(unittest.TestCase):
             s.wait_for("   21")            # the 21st entry is now near the top
             s.send("End")
             s.wait_until(lambda l: l[0].strip() == "" or True)
+            # A search from the end finds nothing; from the top, the line of
+            # entry 77 comes to the top, and n finds the next field of DB5.
+            s.type("/")
+            s.type("f77 ")
+            s.send("Enter")
+            s.wait_for("Pattern not found")
+            s.send("Enter")
+            s.wait_gone("Pattern not found")
+            s.send("Home")
+            s.type("/")
+            s.type("f77 ")
+            s.send("Enter")
+            s.wait_until(lambda l: "F77 " in l[0], what="F77 on the top row")
+            s.type("/")
+            s.type("db5")
+            s.send("Enter")
+            s.wait_until(lambda l: "DB5" in l[0] and "F101 " in l[0], what="the first field of DB5")
+            s.type("n")
+            s.wait_until(lambda l: "F102 " in l[0], what="the next field of DB5")
+            s.type("N")
+            s.wait_until(lambda l: "F101 " in l[0], what="back to the first")
             s.send("Escape")
             s.wait_for("Check paper alignment")
             s.send("Escape")
-            s.wait_for("entries", timeout=10)   # koral's entry screen
-            self.assertIn("130 entries", s.text())
+            # Started from the shell: back to the shell, status 0, the
+            # terminal given back; koral, though beside it, is not started.
+            self.assertEqual(s.wait_exit(timeout=10), 0)
+            self.assertNotIn("entries", s.text())
         with open(os.path.join(self.cwd, "File"), "rb") as f:
             got = mask(f.read())
         self.assertEqual(got.decode("latin-1"), expected(rows))
@@ -197,7 +222,7 @@ class KorLst(unittest.TestCase):
             s.wait_for("Check paper alignment", timeout=20)
             self.assertNotIn("View Report", s.text())
             s.send("Escape")
-            s.wait_for("130 entries", timeout=10)
+            self.assertEqual(s.wait_exit(timeout=10), 0)
         self.assertEqual(dict_files(self.cwd), before)
 
     def test_a_record_locked_by_another_process_is_still_reported(self):
@@ -214,7 +239,7 @@ class KorLst(unittest.TestCase):
                 s.type("n")
                 s.wait_gone("View Report")
                 s.send("Escape")
-                s.wait_for("130 entries", timeout=10)
+                self.assertEqual(s.wait_exit(timeout=10), 0)
         finally:
             holder.communicate(b"\n", timeout=10)
         with open(os.path.join(self.cwd, "File"), "rb") as f:
@@ -222,7 +247,7 @@ class KorLst(unittest.TestCase):
 
     def test_an_empty_dictionary_file_is_reported_and_left_alone(self):
         # DBFDATA.DBF of 0 bytes: the kit's message in a box (not over the
-        # screen), then the way back to koral, which is missing here.
+        # screen), then back to the shell with the reason and status 1.
         open(os.path.join(self.cwd, "DBFDATA.DBF"), "wb").close()
         env = dict(self.env)
         env["PATH"] = "/nonexistent"
@@ -230,16 +255,15 @@ class KorLst(unittest.TestCase):
             screen = s.wait_for("dBASE kit error 520", timeout=10)
             self.assertFalse(any(l.startswith("dBASE kit error") for l in screen), "\n".join(screen))
             for _ in range(4):
-                if "Error EXECing" in s.text():
+                if s.ended():
                     break
                 s.send("Enter")
                 try:
-                    s.wait_until(lambda l: "Error EXECing" in "\n".join(l), timeout=2)
+                    s.wait_until(lambda l: s.ended(), timeout=2)
                 except tmuxh.TmuxError:
                     pass
-            s.wait_for("Error EXECing KORAL")
-            s.send("Enter")
             self.assertEqual(s.wait_exit(timeout=10), 1)
+            self.assertIn("kor_lst: no dictionary (DBFDATA.DBF)", s.text())
         self.assertEqual(os.path.getsize(os.path.join(self.cwd, "DBFDATA.DBF")), 0)
 
     def test_tab_leaves_as_esc_does(self):
@@ -247,15 +271,50 @@ class KorLst(unittest.TestCase):
         with self.session() as s:
             s.wait_for("KOR_LST - database structure")
             s.send("Tab")
-            s.wait_for("entries", timeout=10)
+            self.assertEqual(s.wait_exit(timeout=10), 0)
 
-    def test_missing_dictionary_goes_back_to_koral(self):
-        with self.session() as s:
+    def test_help_tells_the_comparison_and_the_way_out(self):
+        # The staged copy in build/bin, which has its help files beside it.
+        self.make_dict(entries(3))
+        with tmuxh.Session([os.path.join(BUILD, "bin", "kor_lst")], cwd=self.cwd, env=self.env) as s:
+            s.wait_for("KOR_LST - database structure")
+            s.send("F1")
+            s.wait_for("KOR_LST - structure report")
+            s.send("PgDn")
+            screen = s.wait_for("F8  cOmpare with the tables")
+            text = "\n".join(screen)
+            self.assertIn("dictionary does not know", text)
+            self.assertIn("else back to the shell", text)
+            s.send("Escape")
+            s.wait_gone("KOR_LST - structure report")
+
+    def test_started_by_koral_it_goes_back_to_koral(self):
+        # The marker koral passes: Esc and a missing dictionary both end in
+        # koral, as a return from the Reports choice does.
+        self.make_dict(entries(3))
+        with self.session() as s0:
+            s0.wait_for("KOR_LST")
+        bindir = os.path.join(self.top, "bin")
+        argv = [os.path.join(bindir, "kor_lst"), "--from-koral"]
+        with tmuxh.Session(argv, cwd=self.cwd, env=self.env) as s:
+            s.wait_for("KOR_LST - database structure")
+            s.send("Escape")
+            s.wait_for("3 entries", timeout=10)
+        empty = os.path.join(self.top, "empty")
+        os.makedirs(empty)
+        with tmuxh.Session(argv, cwd=empty, env=self.env) as s:
             s.wait_for("File DBFDATA does not exist")
-            self.assertFalse(os.path.exists(os.path.join(self.cwd, "DBFDATA.DBF")),
-                             "kor_lst never creates the dictionary")
             s.send("Enter")
             s.wait_for("entries", timeout=10)
+
+    def test_missing_dictionary_from_the_shell_says_so_and_creates_nothing(self):
+        with self.session() as s:
+            s.wait_for("File DBFDATA does not exist")
+            s.send("Enter")
+            self.assertEqual(s.wait_exit(timeout=10), 1)
+            self.assertIn("kor_lst: no dictionary (DBFDATA.DBF)", s.text())
+        made = [n for n in os.listdir(self.cwd) if n.upper().startswith("DBFDAT")]
+        self.assertEqual(made, [], "neither kor_lst nor koral made a dictionary")
 
     def test_a_table_of_another_layout_is_left_as_it_was(self):
         # DBFDATA.DBF with a record length of its own, made by an
@@ -266,10 +325,7 @@ class KorLst(unittest.TestCase):
                   "t.append(('someone', 42))\n"
                   "t.close()\n") % os.path.join(self.cwd, "DBFDATA.DBF")
         r = subprocess.run(["/usr/bin/python3", "-c", script], capture_output=True)
-        if r.returncode != 0:
-            if os.environ.get("CI"):
-                self.fail("python3-dbf is needed: %s" % r.stderr.decode())
-            self.skipTest("python3-dbf not installed")
+        require_tool(r.returncode == 0, "python3-dbf (%s)" % r.stderr.decode().strip())
         with open(os.path.join(self.cwd, "DBFDATA.DBF"), "rb") as f:
             before = f.read()
         env = dict(self.env)

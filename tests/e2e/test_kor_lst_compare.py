@@ -59,7 +59,7 @@ class KorLstCompare(unittest.TestCase):
             s.send("Escape")
             s.wait_for("Check paper alignment")
             s.send("Escape")
-            s.wait_for("entries", timeout=10)   # koral's entry screen
+            self.assertEqual(s.wait_exit(timeout=10), 0)   # back to the shell
         with open(os.path.join(self.cwd, "File"), "rb") as f:
             report = f.read().decode("latin-1").split("\r\n")
         body = [line.rstrip() for line in report[6:14]]

@@ -12,6 +12,7 @@ import time
 import unittest
 
 import tmuxh
+from require import have_xbase, require_tool
 from screencells import at, cells
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test")))
@@ -19,7 +20,6 @@ SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", os.path.join(os.path.dir
 KORAL = os.path.join(BUILD, "src", "dict", "koral")
 DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
 PERL = "/usr/bin/perl"
-CI = bool(os.environ.get("CI"))
 
 try:
     import dbfread
@@ -39,22 +39,6 @@ def colours(index):
     a = COLOUR[index]
     fg, bg = a & 0x0F, (a >> 4) & 7
     return ANSI[fg & 7] + (8 if fg & 8 else 0), ANSI[bg]
-
-
-def need(tool_ok, what):
-    """Skips without the tool, except under CI, where a missing tool fails."""
-    if tool_ok:
-        return
-    if CI:
-        raise AssertionError("%s is needed" % what)
-    raise unittest.SkipTest("%s is not installed" % what)
-
-
-def have_xbase():
-    if not os.access(PERL, os.X_OK):
-        return False
-    r = subprocess.run([PERL, "-MXBase::Index", "-e", "print 1"], capture_output=True)
-    return r.returncode == 0 and r.stdout == b"1"
 
 
 # The layout of the page: field columns (first column, cells) and the
@@ -106,7 +90,7 @@ class EntryCase(unittest.TestCase):
 
     def records(self):
         """DBFDATA.DBF through python3-dbfread: live records and deleted ones."""
-        need(dbfread is not None, "python3-dbfread")
+        require_tool(dbfread is not None, "python3-dbfread")
         t = dbfread.DBF(self.path("DBFDATA.DBF"), load=True)
         live = [(r["ENTRYNUM"], r["DBFNAME"], r["FIELDNAME"], r["FIELDTYPE"], r["WIDTH"], r["DECIMALS"])
                 for r in t.records]
@@ -361,7 +345,7 @@ class Examples(EntryCase):
         self.assertEqual([d["ENTRYNUM"] for d in deleted], [3])
 
         # dbview reads the table.
-        need(shutil.which("dbview"), "dbview")
+        require_tool(shutil.which("dbview"), "dbview")
         r = subprocess.run(["dbview", "-b", "-t", self.path("DBFDATA.DBF")], capture_output=True, timeout=30)
         self.assertEqual(r.returncode, 0, r.stderr)
         out = r.stdout.decode("latin-1")
@@ -369,7 +353,7 @@ class Examples(EntryCase):
         self.assertIn("FULLNAME", out)
 
         # Perl's XBase index reader agrees with each index.
-        need(have_xbase(), "XBase::Index (libdbd-xbase-perl)")
+        require_tool(have_xbase(), "XBase::Index (libdbd-xbase-perl)")
         # Every record keeps its key in each index, deleted ones too.
         rows = self.all_records()
         for name, field, conv in (("DBFDAT1.NDX", "ENTRYNUM", lambda k: int(float(k))),

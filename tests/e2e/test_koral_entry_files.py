@@ -10,12 +10,12 @@ import time
 import unittest
 
 import tmuxh
+from require import require_tool
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test")))
 SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")))
 KORAL = os.path.join(BUILD, "src", "dict", "koral")
 DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
-CI = bool(os.environ.get("CI"))
 
 try:
     import dbf
@@ -28,11 +28,7 @@ LAYOUT = "ENTRYNUM N(5,0); DBFNAME C(13); FIELDNAME C(10); FIELDTYPE C(1); WIDTH
 
 
 def need_dbf():
-    if dbf is not None:
-        return
-    if CI:
-        raise AssertionError("python3-dbf and python3-dbfread are needed")
-    raise unittest.SkipTest("python3-dbf is not installed")
+    require_tool(dbf is not None, "python3-dbf and python3-dbfread")
 
 
 class FilesCase(unittest.TestCase):
@@ -82,18 +78,34 @@ class BadFiles(FilesCase):
         t.append((1, "CUSTOMER", "NAME", "C", 1000, 0))
         t.close()
         before = self.read("DBFDATA.DBF")
+        # Refused before the screen is taken: one message, status 1.
         s = self.session(["sh", "-c", "%s 2> err; echo $? > rc" % KORAL])
-        s.wait_for("Record length change in existing file DBFDATA")
-        s.send("Enter")
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + 10
         while not os.path.exists(self.path("rc")) and time.monotonic() < deadline:
             time.sleep(0.05)
         with open(self.path("rc")) as f:
-            self.assertEqual(f.read().strip(), "0")
+            self.assertEqual(f.read().strip(), "1")
         self.assert_restored(s)
         self.assertEqual(self.read("DBFDATA.DBF"), before)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["DBFDATA.DBF", "err", "rc"])
         with open(self.path("err")) as f:
-            self.assertIn("The dictionary DBFDATA.DBF could not be opened.", f.read())
+            self.assertIn("DBFDATA.DBF is not a koral dictionary: it holds ENTRYNUM N(5,0), DBFNAME C(13), "
+                          "FIELDNAME C(10), FIELDTYPE C(1), WIDTH N(4,0),", f.read())
+
+    def test_another_table_under_the_dictionarys_name(self):
+        # cp invoices.dbf DBFDATA.DBF; koral: no boxes, the terminal as it
+        # was, the message on the plain screen, status 1, nothing made.
+        shutil.copy(os.path.join(SOURCE, "examples", "CUSTOMER.DBF"), self.path("DBFDATA.DBF"))
+        before = self.read("DBFDATA.DBF")
+        s = self.session([KORAL])
+        self.assertEqual(s.wait_exit(timeout=10), 1)
+        self.assert_restored(s)
+        text = s.text()
+        self.assertIn("koral: DBFDATA.DBF is not a koral dictionary: it holds CUSTNO", text)
+        self.assertNotIn("Entry #", text)
+        self.assertNotIn("dBASE kit error", text)
+        self.assertEqual(self.read("DBFDATA.DBF"), before)
+        self.assertEqual(os.listdir(self.dir), ["DBFDATA.DBF"])
 
     def test_a_read_only_table_is_browsed_and_never_written(self):
         self.import_examples()

@@ -25,6 +25,9 @@ USAGE = ("\n\tUsage:\tKORAL  [-i -zap *.dbf @respfile -h /h -?]"
          "\n\t\t-h /h -?  for this help.  See the manual for more help.\t"
          "\n\tVersion 1.00    Compiled Jun 04 1992.\t\t\t\n")
 
+# Said on standard error when arguments were worked off without a terminal.
+SKIPPED = "koral: no terminal: the command line's work is done, the full-screen phase was skipped\n"
+
 UNABLE = "\nUnable to open the specified file.  Press a key to continue."
 
 
@@ -63,10 +66,15 @@ class KoralCase(unittest.TestCase):
 
     def koral(self, *args, stdin=subprocess.DEVNULL):
         """Runs koral in the scratch directory; standard input is not a
-        terminal, so key waits must not hang."""
+        terminal, so key waits must not hang. The closing note that the
+        full-screen phase was skipped (checked by the Terminal tests) is
+        taken off standard error."""
         p = subprocess.run([KORAL, *args], cwd=self.dir, stdin=stdin,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+        err = p.stderr.decode("latin-1")
+        if err.endswith(SKIPPED):
+            err = err[:-len(SKIPPED)]
+        return p.returncode, p.stdout.decode("latin-1"), err
 
     def entries(self):
         """The dictionary as (entrynum, dbfname, fieldname, type, width,
@@ -161,7 +169,7 @@ class WildcardImport(KoralCase):
         self.assertEqual(self.entries(), self.expected([("ITEMS", self.items)]))
 
     def test_help_spellings_and_ignored_arguments(self):
-        for args in (["-h"], ["/h"], ["-?"], [], ["-I", "-ZAP", "-H", "nothing"]):
+        for args in (["-h"], ["/h"], ["-?"], ["-I", "-ZAP", "-H", "nothing"]):
             rc, out, err = self.koral(*args)
             self.assertEqual((rc, out, err), (0, USAGE, ""), args)
         self.assertFalse(os.path.exists(self.path("DBFDATA.DBF")))
@@ -256,7 +264,9 @@ class ResponseFiles(KoralCase):
         self.write("list.rsp", text)
         rc, out, err = self.koral("@list.rsp")
         self.assertEqual(rc, 0)
-        self.assertEqual(err, "\n\tUsing the response file: list.rsp\t\n")
+        amp = "no table name holds \"&\" (one in the first column voids a line).\t\n"
+        self.assertEqual(err, "\n\tUsing the response file: list.rsp\t\n"
+                              "\n\tLine 3 skipped: " + amp + "\n\tLine 5 skipped: " + amp)
         self.assertEqual(self.entries(), self.expected(
             [("ALPHA", self.alpha), ("BETA", self.beta), ("GAMMA", self.gamma)]))
         self.assertFalse(os.path.exists(self.path("list.rsp")))
@@ -302,6 +312,36 @@ class ResponseFiles(KoralCase):
 
 
 class Terminal(KoralCase):
+    def test_without_a_terminal(self):
+        # No arguments: nothing to do without a screen; status 1, no usage.
+        p = subprocess.run([KORAL], cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=60)
+        self.assertEqual(p.returncode, 1)
+        self.assertEqual(p.stdout, b"")
+        self.assertIn(b"koral: the dictionary screen needs a terminal", p.stderr)
+        self.assertFalse(os.path.exists(self.path("DBFDATA.DBF")))
+        # Arguments: their work, the note on standard error, status 0.
+        fields = self.make_table("PARTS.DBF", "partno C(8); price N(8,2)")
+        p = subprocess.run([KORAL, "*.dbf"], cwd=self.dir, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=60)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertTrue(p.stderr.decode().endswith(SKIPPED), p.stderr)
+        self.assertEqual(self.entries(), self.expected([("PARTS", fields)]))
+
+    def test_a_dbfdata_of_other_fields_is_refused_and_left_alone(self):
+        self.make_table("DBFDATA.DBF", "invno N(6,0); amount N(9,2)", [(1, 9.5)])
+        self.make_table("PARTS.DBF", "partno C(8)")
+        before = self.read("DBFDATA.DBF")
+        for args in (["PARTS.DBF"], ["-zap"], ["-i"], ["@list"]):
+            p = subprocess.run([KORAL, *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60)
+            self.assertEqual(p.returncode, 1, args)
+            self.assertEqual(p.stdout, b"", args)
+            self.assertIn(b"DBFDATA.DBF is not a koral dictionary: it holds INVNO N(6,0), AMOUNT N(9,2) where",
+                          p.stderr, args)
+            self.assertEqual(self.read("DBFDATA.DBF"), before, args)
+            self.assertEqual(sorted(os.listdir(self.dir)), ["DBFDATA.DBF", "PARTS.DBF"], args)
+
     def test_usage_clears_the_screen_only_on_a_terminal(self):
         master, slave = pty.openpty()
         p = subprocess.Popen([KORAL, "-h"], cwd=self.dir, stdin=subprocess.DEVNULL,
@@ -343,7 +383,7 @@ class SeveralAtOnce(KoralCase):
                      for name in tables for _ in range(2)]
             errs = [p.communicate(timeout=60)[1] for p in procs]
             self.assertEqual([p.returncode for p in procs], [0] * len(procs))
-            self.assertEqual(errs, [b""] * len(procs))
+            self.assertEqual(errs, [SKIPPED.encode()] * len(procs))
             got = self.entries()
             numbers = [e[0] for e in got]
             self.assertEqual(sorted(numbers), list(range(1, len(got) + 1)), "round %d" % rnd)

@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import tmuxh  # noqa: E402
+from require import in_ci, require_tool  # noqa: E402
 
 import dbf  # noqa: E402
 import dbfread  # noqa: E402
@@ -28,8 +29,8 @@ ASAN = {"ASAN_OPTIONS": "detect_leaks=0"}
 
 def tool(name):
     found = shutil.which(name)
-    if not found and os.environ.get("CI"):
-        raise AssertionError("%s is needed (scripts/deps.sh installs it)" % name)
+    if not found and in_ci():
+        raise AssertionError("%s is needed (scripts/deps.sh --tests installs it)" % name)
     return found
 
 
@@ -165,6 +166,19 @@ class ImportAndCreate(MenuCase):
         self.assertEqual(self.dict_fields("PARTS"), self.fields_of("PARTS.DBF"))
         self.assertEqual(self.dict_fields("ORDERS"), [])
 
+    def test_the_pick_list_offers_long_and_lower_case_names(self):
+        self.copy_example("PARTS.DBF")
+        shutil.copy(self.path("PARTS.DBF"), self.path("part_history_2026.dbf"))
+        shutil.copy(self.path("PARTS.DBF"), self.path("stock.dbf"))
+        self.start()
+        self.menu("i")
+        self.s.wait_for("Database Name, Press <F1> for a list of choices")
+        self.s.send("F1")
+        screen = self.s.wait_for("part_history_2026.dbf")
+        self.assertTrue(any("stock.dbf" in l for l in screen), "\n".join(screen))
+        self.assertTrue(any("PARTS.DBF" in l for l in screen), "\n".join(screen))
+        self.s.send("Escape")
+
     def test_import_of_a_missing_name_says_so(self):
         self.copy_example("PARTS.DBF")
         self.start()
@@ -277,6 +291,42 @@ class Housekeeping(MenuCase):
         self.s.wait_for("entries")
         with open(self.path("FROM_SHELL.TXT")) as f:
             self.assertEqual(f.read(), "made\n")
+
+    def shell_prompt(self, shell, env, mine):
+        """Shell to dos under the given shell with the user's own start-up
+        files setting a prompt of their own: the prompt still shows the
+        directory and "[KORAL]", what the user's file defines is there, and
+        koral's start-up file is gone afterwards."""
+        require_tool(os.path.exists(shell), shell)
+        self.copy_example("PARTS.DBF")
+        tmp = self.path("tmp")
+        os.mkdir(tmp)
+        self.s = tmuxh.Session([KORAL, "PARTS.DBF"], cwd=self.dir,
+                               env=dict(ASAN, SHELL=shell, HOME=self.dir, TMPDIR=tmp, **env))
+        self.s.wait_for("entries", timeout=10)
+        self.menu("s")
+        self.s.wait_for("Type EXIT to return to", timeout=10)
+        prompt = os.path.realpath(self.dir) + ">[KORAL]"
+        self.s.wait_until(lambda l: any(x.startswith(prompt) for x in l), timeout=10,
+                          what="the prompt %r" % prompt)
+        self.assertNotIn("user>", self.s.text())
+        self.s.type("echo \"from $MINE\"")
+        self.s.send("Enter")
+        self.s.wait_for("from " + mine)
+        self.s.type("exit")
+        self.s.send("Enter")
+        self.back_on_entry_screen()
+        self.assertEqual(os.listdir(tmp), [])
+
+    def test_shell_prompt_under_bash_survives_bashrc(self):
+        with open(self.path(".bashrc"), "w") as f:
+            f.write("PS1='user> '\nMINE=bashrc\n")
+        self.shell_prompt("/bin/bash", {}, "bashrc")
+
+    def test_shell_prompt_under_sh_survives_env_file(self):
+        with open(self.path("shrc"), "w") as f:
+            f.write("PS1='user> '\nMINE=envfile\n")
+        self.shell_prompt("/bin/sh", {"ENV": self.path("shrc")}, "envfile")
 
     def read_bytes(self):
         with open(self.path("DBFDATA.DBF"), "rb") as f:

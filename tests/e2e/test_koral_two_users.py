@@ -9,12 +9,12 @@ import time
 import unittest
 
 import tmuxh
+from require import require_tool
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test")))
 SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")))
 KORAL = os.path.join(BUILD, "src", "dict", "koral")
 DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
-CI = bool(os.environ.get("CI"))
 
 try:
     import dbfread
@@ -24,10 +24,7 @@ except ImportError:
 
 class TwoUsers(unittest.TestCase):
     def setUp(self):
-        if dbfread is None:
-            if CI:
-                raise AssertionError("python3-dbfread is needed")
-            raise unittest.SkipTest("python3-dbfread is not installed")
+        require_tool(dbfread is not None, "python3-dbfread")
         self.dir = tempfile.mkdtemp(prefix="koral_two_")
         self.addCleanup(shutil.rmtree, self.dir, True)
         for name in os.listdir(os.path.join(SOURCE, "examples")):

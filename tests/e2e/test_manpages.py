@@ -41,7 +41,7 @@ class ManPages(unittest.TestCase):
 
     def test_sections(self):
         wanted = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT",
-                  "EXIT STATUS", "SEVERAL USERS", "EXAMPLES", "SEE ALSO"]
+                  "EXIT STATUS", "SEVERAL USERS", "SEVERAL MACHINES", "EXAMPLES", "SEE ALSO"]
         for name in PAGES:
             with self.subTest(page=name):
                 self.assertEqual(sections(page_text(name)), wanted)

@@ -2,7 +2,8 @@
 has the version of the project and dependencies computed from the shared
 libraries, its files lie under /usr as a packaged program's do, and
 unpacked into a scratch root (dpkg -x) its dbfkit reads an example table
-from another directory."""
+from another directory; lintian finds no error in it."""
+import gzip
 import glob
 import os
 import re
@@ -10,6 +11,8 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+
+from require import have_command, require_tool
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", "build-test"))
 SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", "."))
@@ -97,6 +100,23 @@ class DebianPackage(unittest.TestCase):
                                                 MANWIDTH="80"))
         self.assertEqual((p.returncode, p.stderr), (0, ""))
         self.assertIn("KOR_LPT1", p.stdout)
+
+    def test_lintian_finds_no_error(self):
+        require_tool(have_command("lintian"), "lintian")
+        p = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True,
+                           text=True, timeout=240)
+        errors = [l for l in p.stdout.splitlines() if l.startswith("E:")]
+        self.assertEqual(errors, [], p.stdout)
+
+    def test_copyright_and_changelog_of_this_version(self):
+        doc = os.path.join(self.root, "usr", "share", "doc", "koral")
+        with open(os.path.join(doc, "copyright")) as f:
+            self.assertTrue(f.read().startswith("Format: https://www.debian.org/doc/packaging-manuals/"
+                                                "copyright-format/1.0/"))
+        with gzip.open(os.path.join(doc, "changelog.gz"), "rt") as f:
+            first = f.readline()
+        self.assertTrue(first.startswith("koral (%s) " % project_version()), first)
+        self.assertNotRegex(self.field("Maintainer"), r"@localhost\b")
 
 
 if __name__ == "__main__":

@@ -6,14 +6,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmuxh  # noqa: E402
+from require import require_tool  # noqa: E402
 
 DEMO = tmuxh.build_path("tools", "screendemo", "screendemo")
 
 
 class ScreenDemo(unittest.TestCase):
     def setUp(self):
-        if not os.path.exists(DEMO):
-            self.skipTest("screendemo is not built")
+        require_tool(os.path.exists(DEMO), "screendemo (built with the tests)")
         self.t = tmuxh.Session([DEMO])
         self.addCleanup(self.t.close)
         self.t.wait_for("Screen layer demonstration")

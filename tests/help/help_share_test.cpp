@@ -4,7 +4,6 @@
 #include "help_fixture.h"
 
 #include "help/help_edit.h"
-#include "platform/filelock.h"
 
 #include <sys/wait.h>
 

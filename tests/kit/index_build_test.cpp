@@ -6,6 +6,7 @@
 // Perl's XBase::Index lists what our reader lists; the one-field key
 // shortcuts give eval's bytes; ndx::create of pairs in any order agrees.
 #include "kit_fixture.h"
+#include "../require_tool.h"
 #include "xbase_listing.h"
 
 #include "kit/ndx/build.h"
@@ -193,10 +194,7 @@ TEST_F(IndexBuildTest, FilesAreThoseOfTheReferenceWriter) {
 }
 
 TEST_F(IndexBuildTest, IndependentReaderAgrees) {
-    if (!xbase_present()) {
-        if (std::getenv("CI")) FAIL() << "Debian's libdbd-xbase-perl (XBase::Index) is needed";
-        GTEST_SKIP() << "no XBase::Index here";
-    }
+    REQUIRE_TOOL(xbase_present(), "XBase::Index (Debian's libdbd-xbase-perl)");
     ASSERT_NO_FATAL_FAILURE(make_table());
     ASSERT_GE(kit_use("T"), 0);
     // The planted NULs in NAME would not survive Perl's printing; its keys

@@ -5,6 +5,7 @@
 // record and index entry, and a process killed while appending under it
 // loses no record whose append returned.
 #include "kit_fixture.h"
+#include "../require_tool.h"
 #include "xbase_listing.h"
 
 #include "kit/ndx/ndx.h"
@@ -132,10 +133,7 @@ TEST_F(TableLockTest, LockedWorkLeavesTheFilesAsStepByStep) {
 }
 
 TEST_F(TableLockTest, IndependentReaderAgreesAfterLockedWork) {
-    if (!xbase_present()) {
-        if (std::getenv("CI")) FAIL() << "Debian's libdbd-xbase-perl (XBase::Index) is needed";
-        GTEST_SKIP() << "no XBase::Index here";
-    }
+    REQUIRE_TOOL(xbase_present(), "XBase::Index (Debian's libdbd-xbase-perl)");
     ASSERT_NO_FATAL_FAILURE(mixed_work("L", TABLE_LOCK));
     ASSERT_NO_FATAL_FAILURE(mixed_work("X", EXCLUSIVE));
     for (std::string path : {"L1.NDX", "L2.NDX", "L3.NDX", "X1.NDX", "X2.NDX", "X3.NDX"}) {
@@ -264,7 +262,7 @@ TEST_F(TableLockTest, KilledWhileAppendingLockedLosesNoReturnedAppend) {
             }
         }
         close(fds[1]);
-        usleep(2000 + rng() % 60000);
+        usleep(useconds_t(2000 + rng() % 60000));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -317,10 +315,7 @@ for line in open("expected.txt"):
     ok = ok and [int(r["N"]) for r in rows] == list(range(1, len(rows) + 1))
     print(name, "ok" if ok else "WRONG: %d rows, %s returned, count %s" % (len(rows), last, count))
 )", status);
-    if (out.find("NO DBFREAD") != std::string::npos) {
-        if (std::getenv("CI")) FAIL() << "python3-dbfread is needed";
-        GTEST_SKIP() << "python3-dbfread is not installed";
-    }
+    REQUIRE_TOOL(out.find("NO DBFREAD") == std::string::npos, "python3-dbfread");
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, seen);
 }

@@ -3,6 +3,7 @@
 // texts come back out of the PDF, and a box drawn with the line-drawing
 // characters joins from row to row.
 #include "print_fixture.h"
+#include "../require_tool.h"
 
 #include <cstdio>
 #include <fstream>
@@ -11,20 +12,12 @@ using namespace prt;
 
 namespace {
 
-bool have(const char* tool) {
-    const std::string cmd = std::string("command -v ") + tool + " > /dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
 // Fails under CI, skips elsewhere, when a tool is missing.
 #define NEED_TOOLS()                                                                       \
     do {                                                                                   \
         ::setenv("PATH", (dir.string() + ":" + old_path).c_str(), 1);                      \
-        for (const char* t : {"gs", "ps2pdf", "pdftotext"}) {                              \
-            if (have(t)) continue;                                                         \
-            if (std::getenv("CI")) FAIL() << t << " is missing (scripts/deps.sh installs it)"; \
-            GTEST_SKIP() << t << " is missing";                                             \
-        }                                                                                  \
+        for (const char* t : {"gs", "ps2pdf", "pdftotext"})                                \
+            REQUIRE_TOOL(testtools::on_path(t), t);                                        \
     } while (0)
 
 // Runs a command in the test directory; its exit status and what it wrote

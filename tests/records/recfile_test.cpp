@@ -5,10 +5,14 @@
 #include "records/recfile.h"
 #include "tempdir.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -143,9 +147,73 @@ TEST_F(RecFile, CloseAllFreesEveryEntryAndNeedsNoTable) {
     }
 }
 
-TEST_F(RecFile, LockrIsAlwaysZero) {
-    const int h = openf("a.dat", 2, 1, nullptr);
-    EXPECT_EQ(lockr(h, 1, 2), 0);
+// What another program gets when it asks lockr for each of the given
+// (record, type) locks on a.dat through its own open, in turn: "0" or "-1"
+// for each, blank-separated. Its locks go with it when it ends.
+std::string other_program_locks(const std::vector<std::pair<long, int>>& asks) {
+    const test::ChildResult r = test::run_child([&asks] {
+        const int h = openf("a.dat", 1, 4, nullptr);
+        std::string got;
+        for (const auto& [recno, type] : asks) got += (got.empty() ? "" : " ") + std::to_string(lockr(h, recno, type));
+        std::fputs(got.c_str(), stdout);
+        std::fflush(stdout);
+        ::_exit(h >= 0 ? 0 : 1);
+    });
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r.out;
+}
+
+TEST_F(RecFile, LockrKeepsOtherProgramsOffTheRecordsItLocks) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<long, int>> mine;     // (record, type) taken here first, each must be granted
+        std::vector<std::pair<long, int>> theirs;   // asked by another program afterwards
+        const char* want;
+    } cases[] = {
+        {"a write lock keeps readers and writers off that record only",
+         {{1, 2}}, {{1, 1}, {1, 2}, {0, 2}, {2, 2}}, "-1 -1 0 0"},
+        {"a read lock is shared with readers but keeps writers off",
+         {{1, 1}}, {{1, 1}, {1, 2}}, "0 -1"},
+        {"a read lock turned into a write lock keeps readers off",
+         {{1, 1}, {1, 2}}, {{1, 1}}, "-1"},
+        {"a released lock is free for the other program",
+         {{1, 2}, {1, 0}}, {{1, 2}}, "0"},
+        {"a write lock turned back into a read lock lets readers in",
+         {{3, 2}, {3, 1}}, {{3, 1}, {3, 2}}, "0 -1"},
+    };
+    for (const Case& c : cases) {
+        recfile_reset();
+        write_file("a.dat", std::string(16, 'x'));
+        const int h = openf("a.dat", 1, 4, nullptr);
+        ASSERT_GE(h, 0);
+        for (const auto& [recno, type] : c.mine) ASSERT_EQ(lockr(h, recno, type), 0) << c.what;
+        EXPECT_EQ(other_program_locks(c.theirs), c.want) << c.what;
+    }
+}
+
+TEST_F(RecFile, LockrLocksBelongToTheOpenFile) {
+    write_file("a.dat", std::string(16, 'x'));
+    const int h = openf("a.dat", 1, 4, nullptr);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(lockr(h, 2, 2), 0);
+    // A second handle of the same file in this program is kept off as
+    // another program is, and closing it leaves the first handle's lock.
+    const int second = openf("a.dat", 1, 4, nullptr);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(lockr(second, 2, 1), -1);
+    EXPECT_EQ(lockr(second, 1, 2), 0);
+    closef(second);
+    EXPECT_EQ(other_program_locks({{2, 1}, {1, 2}}), "-1 0");
+}
+
+TEST_F(RecFile, LockrRefusesAWriteLockOnAFileOpenForReadingAndABadRecord) {
+    write_file("a.dat", std::string(16, 'x'));
+    const int ro = openf_ro("a.dat", 4);
+    ASSERT_GE(ro, 0);
+    EXPECT_EQ(lockr(ro, 1, 2), -1);
+    EXPECT_EQ(lockr(ro, 1, 1), 0);
+    EXPECT_EQ(lockr(ro, -1, 1), -1);
+    EXPECT_EQ(other_program_locks({{1, 1}, {1, 2}}), "0 -1");
 }
 
 // The fatal failures end the program with exit code 1 and the message.

@@ -75,8 +75,8 @@ protected:
         t.add_save = tbl_save_new;
         t.change_save = tbl_save_change;
         t.show = show_row;
-        t.key_entry = [](int index) {
-            if (hooks().key_entry) hooks().key_entry(index);
+        t.key_entry = [](int i) {
+            if (hooks().key_entry) hooks().key_entry(i);
         };
         t.key_choice = [] {
             if (hooks().key_choice) hooks().key_choice();

@@ -5,6 +5,7 @@
 // eighth item and F8 of the selection screen; and the report through a
 // PostScript printer rendered by Ghostscript.
 #include "report_fixture.h"
+#include "../require_tool.h"
 
 #include "report/report_compare.h"
 #include "report/select_screen.h"
@@ -163,10 +164,7 @@ TEST_F(CompareReport, EscStopsTheReportWithAMessage) {
 }
 
 TEST_F(CompareReport, ThroughPostScriptRenderedByGhostscript) {
-    if (!plat::exists("/usr/bin/gs")) {
-        if (std::getenv("CI")) FAIL() << "Ghostscript is not installed (scripts/deps.sh)";
-        GTEST_SKIP() << "no Ghostscript";
-    }
+    REQUIRE_TOOL(plat::exists("/usr/bin/gs"), "Ghostscript");
     std::ofstream("prtcap") << "BEGIN(PostScript)\n\tNUM_LINES\t60\n\tNUM_COLS\t80\n\tPOSTSCRIPT\nEND\n";
     prepare();
     report_settings().printer_name = "PostScript";

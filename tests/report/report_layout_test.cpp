@@ -7,6 +7,7 @@
 #include "report/report_range.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdlib>
 
 using namespace test;
@@ -92,10 +93,11 @@ std::vector<Entry> ordered(std::vector<Entry> v, int key) {
     return v;
 }
 
-std::vector<Entry> passing(const std::vector<Entry>& v, const ReportSettings& s) {
+// The entries of the given numbers, in the order given: what a test expects
+// a report to hold, written out rather than worked out by the code under test.
+std::vector<Entry> numbered(const std::vector<Entry>& all, std::initializer_list<int> numbers) {
     std::vector<Entry> out;
-    for (const Entry& e : v)
-        if (range_pass(s, to_record(e))) out.push_back(e);
+    for (int n : numbers) out.push_back(all.at(size_t(n - 1)));
     return out;
 }
 
@@ -164,8 +166,11 @@ TEST_F(Layout, RangesRestrictWithoutShorteningTheRead) {
     s.field_from = "F2";
     s.field_to = "F6";
     print_report();
-    const std::vector<Entry> want = passing(all, s);
-    ASSERT_FALSE(want.empty());
+    // Entries 15-115 whose field name is from "F2" to "F6": F21-F29 up to
+    // F51-F59 (F60-F69 sort above "F6"; every tenth entry is FIELDNAMEn).
+    const std::vector<Entry> want =
+        numbered(all, {21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+                       41, 42, 43, 44, 45, 46, 47, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59});
     EXPECT_TRUE(same_report(read_file("File"), expected(want, s)));
     EXPECT_EQ(report_state().read, 130) << "every record is read";
 }
@@ -179,7 +184,10 @@ TEST_F(Layout, AnOrderedRangeStartsAtFromAndStopsAboveTo) {
     s.entry_to = 100;
     s.ordered_range = RANGE_ENTRY;
     print_report();
-    EXPECT_TRUE(same_report(read_file("File"), expected(passing(all, s), s)));
+    std::vector<Entry> want(all.begin() + 29, all.begin() + 100);
+    ASSERT_EQ(want.front().entry, 30);
+    ASSERT_EQ(want.back().entry, 100);
+    EXPECT_TRUE(same_report(read_file("File"), expected(want, s)));
     EXPECT_EQ(report_state().read, 71) << "from entry 30 to entry 100";
 }
 
@@ -192,8 +200,9 @@ TEST_F(Layout, AnOrderedDatabaseRangeReadsOnlyThatDatabase) {
     s.ordered_range = RANGE_DBNAME;
     s.report_key = 2;
     print_report();
-    const std::vector<Entry> want = passing(ordered(all, 2), s);
-    ASSERT_EQ(want.size(), 18u);
+    // DB3 holds entries 60-79 but for 60 and 70, which are LONGDATABASEn.
+    const std::vector<Entry> want =
+        numbered(all, {61, 62, 63, 64, 65, 66, 67, 68, 69, 71, 72, 73, 74, 75, 76, 77, 78, 79});
     EXPECT_TRUE(same_report(read_file("File"), expected(want, s)));
     EXPECT_EQ(report_state().read, 18);
 }

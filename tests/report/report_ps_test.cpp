@@ -2,17 +2,13 @@
 // capability file: Ghostscript renders it without an error, and the text
 // Ghostscript finds on the pages holds the header and every entry.
 #include "report_fixture.h"
+#include "../require_tool.h"
 
 #include <cstdlib>
 
 using namespace test;
 
 namespace {
-
-bool have(const char* tool) {
-    const std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
 
 class PostScript : public ReportFixture {
 protected:
@@ -30,10 +26,7 @@ protected:
 };
 
 TEST_F(PostScript, GhostscriptRendersTheReportAndFindsEveryEntry) {
-    if (!have("gs") || !have("ps2ascii")) {
-        if (std::getenv("CI")) FAIL() << "Ghostscript (gs, ps2ascii) is needed";
-        GTEST_SKIP() << "Ghostscript not installed";
-    }
+    REQUIRE_TOOL(testtools::on_path("gs") && testtools::on_path("ps2ascii"), "Ghostscript (gs, ps2ascii)");
     const std::vector<Entry> all = entries(130);
     make_dict(all);
     report_settings().printer_name = "PostScript";

@@ -11,17 +11,8 @@ using namespace test;
 
 namespace {
 
-class Select : public ReportFixture {
+class Select : public SelectFixture {
 protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        creat_w(1, 1, screen_rows(), screen_cols());
-        report_settings().devices = {"File"};
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script_done()) << "scripted keys left over";
-        ReportFixture::TearDown();
-    }
     static bool shows(size_t i, const char* text) {
         return i < snaps().size() && snaps()[i].find(text) != std::string::npos;
     }

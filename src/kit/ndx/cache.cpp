@@ -6,6 +6,7 @@
 // blocks are kept between sessions while the file is unchanged.
 #include "kit/ndx/tree.h"
 #include "platform/bigmem.h"
+#include "platform/sync_release.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -160,6 +161,7 @@ int write_run(int fd, uint32_t first, std::vector<iovec>& run) {
     do {
         w = ::pwritev(fd, run.data(), static_cast<int>(run.size()), at);
     } while (w < 0 && errno == EINTR);
+    plat::sync_note_write(fd);
     if (w == static_cast<ssize_t>(run.size()) * kBlock) return 0;
     for (size_t i = 0; i < run.size(); ++i) {
         int r = write_all(fd, at + static_cast<off_t>(i) * kBlock, static_cast<const char*>(run[i].iov_base), kBlock);

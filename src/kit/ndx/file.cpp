@@ -4,6 +4,8 @@
 #include "kit/ndx/build.h"
 #include "kit/ndx/tree.h"
 
+#include "platform/sync_release.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,7 +43,7 @@ File& File::operator=(File&& o) noexcept {
 
 void close(File& f) {
     if (f.fd >= 0) let_go(f);
-    if (f.fd >= 0) ::close(f.fd);
+    plat::sync_close(f.fd);   // synced first when written on a network mount
     f.fd = -1;
     f.path_stack.clear();
     f.where = 1;

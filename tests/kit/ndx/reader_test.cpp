@@ -2,6 +2,7 @@
 // module (package libdbd-xbase-perl), used as a black box through its
 // documented interface. Skipped with a message when it is not installed.
 #include "ndx_fixture.h"
+#include "../../require_tool.h"
 
 #include <cstdio>
 #include <random>
@@ -81,9 +82,7 @@ class Reader : public IndexTest {
 protected:
     void SetUp() override {
         IndexTest::SetUp();
-        if (!reader_present())
-            GTEST_SKIP() << "no independent .NDX reader here: install Debian's libdbd-xbase-perl "
-                            "(XBase::Index) to check that other tools read our index files";
+        REQUIRE_TOOL(reader_present(), "XBase::Index (Debian's libdbd-xbase-perl), the independent .NDX reader");
     }
     void expect_same_listing(const std::string& file, ndx::File& f) {
         std::string theirs;

@@ -242,7 +242,7 @@ TEST_P(ShareAcrossProcesses, BackwardWalkWhileAChildRemovesAndInserts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, ShareAcrossProcesses, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "Classic" : "OpenFileDescription"); });
+                         [](const auto& p) { return std::string(p.param ? "Classic" : "OpenFileDescription"); });
 
 TEST_F(Share, BusyLockTimesOutAndNothingChanges) {
     ndx::settings().lock_attempts = 3;

@@ -231,7 +231,7 @@ TEST_P(RandomOps, MatchesModel) {
             bool add = model.empty() || rng() % 100 < (batch < 8 ? 70u : 25u);
             if (add) {
                 std::string k = make_key(static_cast<int>(rng() % 150));
-                uint32_t rec = 1 + rng() % 5000;
+                uint32_t rec = uint32_t(1 + rng() % 5000);
                 bool held = false;
                 for (const Pair& p : model)
                     if (ndx::compare(sh.type, p.first, k) == 0 && p.second != rec) held = true;
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RandomOps,
                          ::testing::Values(Shape{"Char100", 0, 100, false}, Shape{"Char10", 0, 10, false},
                                            Shape{"Numeric", 1, 8, false}, Shape{"UniqueChar100", 0, 100, true},
                                            Shape{"UniqueNumeric", 1, 8, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Tree, DuplicatesStayInRecordOrderAcrossLeafSplits) {
     // K = 100 gives four keys a node: a run of 60 equal keys spans many

@@ -1,27 +1,12 @@
-// Advisory byte-range locks and same-file checks on open files.
-#include "platform/filelock.h"
+// Same-file checks and small operations on open files.
+#include "platform/openfile.h"
 
 #include "platform/files.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
-
-int lock_range(int fd, int64_t offset, int64_t length, int type) {
-    if (fd < 0 || offset < 0 || length <= 0) return -1;
-    struct flock fl {};
-    fl.l_type = type == FILE_LOCK_WRITE ? F_WRLCK : type == FILE_LOCK_READ ? F_RDLCK : F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = off_t(offset);
-    fl.l_len = off_t(length);
-    int r;
-    while ((r = ::fcntl(fd, F_SETLK, &fl)) != 0 && errno == EINTR) {
-    }
-    return r == 0 ? 0 : -1;
-}
 
 bool same_file(int fd, const std::string& name) {
     struct stat a, b;
