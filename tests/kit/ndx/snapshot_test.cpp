@@ -99,15 +99,15 @@ TEST_F(Snapshot, ReadersNeverCombineTwoVersions) {
             }
         }
         // A walk forward and one back: every even number, in order.
-        for (int dir = 0; dir < 2 && !bad; ++dir, ++walks) {
-            std::vector<Pair> got = dir == 0 ? walk_forward(f) : walk_backward(f);
-            if (dir == 1) std::reverse(got.begin(), got.end());
+        for (int way = 0; way < 2 && !bad; ++way, ++walks) {
+            std::vector<Pair> got = way == 0 ? walk_forward(f) : walk_backward(f);
+            if (way == 1) std::reverse(got.begin(), got.end());
             int want = 0;
             int last = -1;
             for (const Pair& e : got) {
                 const int v = std::atoi(e.first.c_str());
                 if (v <= last) {
-                    ADD_FAILURE() << "walk " << dir << ": " << v << " after " << last;
+                    ADD_FAILURE() << "walk " << way << ": " << v << " after " << last;
                     bad = true;
                     break;
                 }
@@ -115,7 +115,7 @@ TEST_F(Snapshot, ReadersNeverCombineTwoVersions) {
                 if (v == want) want += 2;
             }
             if (!bad && want != 2 * N) {
-                ADD_FAILURE() << "walk " << dir << " missed " << want;
+                ADD_FAILURE() << "walk " << way << " missed " << want;
                 bad = true;
             }
         }
