@@ -121,12 +121,6 @@ pid_t spawn(Fn fn) {
     return pid;
 }
 
-int wait_child(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 class ShareAcrossProcesses : public IndexTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ShareAcrossProcesses, WalkContinuesWhileAChildInserts) {

@@ -19,17 +19,6 @@ namespace {
 
 using namespace ndxtest;
 
-uint32_t u32(const std::string& b, size_t at) {
-    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
-           static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
-
-int wait_child(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 class Snapshot : public IndexTest {};
 
 TEST_F(Snapshot, ReadersNeverCombineTwoVersions) {

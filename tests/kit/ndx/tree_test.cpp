@@ -19,10 +19,6 @@ void write_bytes(const std::string& p, off_t at, const std::string& bytes) {
     ::close(fd);
 }
 
-uint32_t u32(const std::string& b, size_t at) {
-    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
-           static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
 int u16(const std::string& b, size_t at) { return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8; }
 
 class Tree : public IndexTest {};
