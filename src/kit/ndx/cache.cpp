@@ -148,8 +148,10 @@ int make_room(File& f, size_t extra, bool may_write) {
 
 // The kept copy of an interior block, or null.
 unsigned char* interior_of(File::Interior& ic, uint32_t no) {
-    if (no >= ic.where.size() || ic.where[no].generation != ic.generation) return nullptr;
-    return ic.slots[ic.where[no].slot].data();
+    if (no >= ic.where.size()) return nullptr;
+    const File::Interior::Mark& m = ic.where[no];
+    if (m.generation != (m.leaf ? ic.leaf_generation : ic.generation)) return nullptr;
+    return (m.leaf ? ic.leaf_slots : ic.slots)[m.slot].data();
 }
 
 // Blocks first, first + 1, ... in one transfer; when that falls short they
@@ -301,12 +303,16 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
 
 void keep_interior(Session& s, const Level& l) {
     File::Interior& ic = s.f.interior;
-    if (!s.keep_interior || l.ext || ic.used >= settings().interior_blocks) return;
+    if (!s.keep_interior || l.ext) return;
+    size_t& used = l.leaf ? ic.leaf_used : ic.used;
+    auto& slots = l.leaf ? ic.leaf_slots : ic.slots;
+    if (used >= settings().interior_blocks) return;
     if (l.block >= ic.where.size()) ic.where.resize(size_t(l.block) + 1 + ic.where.size() / 4);
-    if (ic.used == ic.slots.size()) ic.slots.emplace_back();
-    std::memcpy(ic.slots[ic.used].data(), l.data(), kBlock);
-    ic.where[l.block] = File::Interior::Mark{ic.generation, static_cast<uint32_t>(ic.used)};
-    ++ic.used;
+    if (used == slots.size()) slots.emplace_back();
+    std::memcpy(slots[used].data(), l.data(), kBlock);
+    ic.where[l.block] =
+        File::Interior::Mark{l.leaf ? ic.leaf_generation : ic.generation, static_cast<uint32_t>(used), l.leaf};
+    ++used;
 }
 
 void unpin(Session& s, const Level& l) {
@@ -323,9 +329,21 @@ void forget_interior(File& f) {
 void drop_kept(File& f) {
     File::Interior& ic = f.interior;
     ic.used = 0;
+    drop_leaves(f);
     if (++ic.generation == 0) {
         ic.where.assign(ic.where.size(), File::Interior::Mark{});
         ic.generation = 1;
+        ic.leaf_generation = 1;
+    }
+}
+
+void drop_leaves(File& f) {
+    File::Interior& ic = f.interior;
+    ic.leaf_used = 0;
+    if (++ic.leaf_generation == 0) {
+        ic.where.assign(ic.where.size(), File::Interior::Mark{});
+        ic.generation = 1;
+        ic.leaf_generation = 1;
     }
 }
 
@@ -351,7 +369,7 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes) {
         if (r == 0)
             std::memcpy(kept, bytes, kBlock);
         else
-            f.interior.where[no].generation = 0;
+            f.interior.where[no] = File::Interior::Mark{};
     }
     return r;
 }

@@ -89,8 +89,9 @@ struct Settings {
     // Blocks that the files in held mode (see hold) keep in memory, all of
     // them together: 131072 blocks of 512 bytes are 64 MB.
     size_t cache_blocks = 131072;
-    // Blocks each file keeps between sessions in shared mode (4096 blocks
-    // are 2 MB); past that, a session starts a fresh set.
+    // Interior blocks, and leaves, each file keeps between sessions in
+    // shared mode (4096 blocks are 2 MB); past that, a session starts a
+    // fresh set.
     size_t interior_blocks = 4096;
     // Shared mode: for this long after validating its kept blocks under
     // the read lock, a reader uses them without locking again (nanoseconds
@@ -187,16 +188,22 @@ struct File {
         uint32_t root = 0, count = 0, change = 0;
         int64_t checked_ns = 0;    // when last validated (monotonic)
         uint64_t local = 0;        // this process's change tally then
-        // Forgetting them all is one step: a new generation. The slots are
-        // reused, not freed.
+        // Forgetting them all is one step: a new generation (the leaves,
+        // which fill their slots first in a long walk, have a generation
+        // of their own and may be forgotten alone). The slots are reused,
+        // not freed; interior blocks and leaves have a bound each.
         uint32_t generation = 1;
+        uint32_t leaf_generation = 1;
         struct Mark {
             uint32_t generation = 0;
             uint32_t slot = 0;
+            bool leaf = false;
         };
         std::vector<Mark> where;                            // by block number
-        std::deque<std::array<unsigned char, 512>> slots;   // never move while kept
-        size_t used = 0;                                    // slots holding a block now
+        std::deque<std::array<unsigned char, 512>> slots;   // interior blocks; never move while kept
+        std::deque<std::array<unsigned char, 512>> leaf_slots;
+        size_t used = 0;                                    // slots holding an interior block now
+        size_t leaf_used = 0;
     };
     Interior interior;
     std::string io;       // the block buffer of every call, kept to spare an allocation per step

@@ -153,6 +153,7 @@ int begin_read(Session& s) {
     // A full set of kept blocks makes room between sessions, when no
     // cursor points into them.
     if (ic.used >= settings().interior_blocks) drop_kept(f);
+    if (ic.leaf_used >= settings().interior_blocks) drop_leaves(f);
     s.root = ic.root;
     s.count = ic.count;
     s.keep_interior = true;

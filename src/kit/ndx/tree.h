@@ -203,6 +203,7 @@ void unpin(Session& s, const Level& l);
 void forget_interior(File& f);
 // Shared mode: the kept blocks forgotten, the version still known.
 void drop_kept(File& f);
+void drop_leaves(File& f);   // the kept leaves only
 // An unlocked session's first block that is not kept: takes the read lock
 // and validates; NDX_E_STALE when the file is no longer the kept version.
 int relock(Session& s);
