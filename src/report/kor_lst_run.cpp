@@ -2,6 +2,7 @@
 // dictionary program when that started it, else back to the shell.
 #include "report/kor_lst_run.h"
 
+#include "records/dict_codepage.h"
 #include "help/help.h"
 #include "kit/kit.h"
 #include "print/crit.h"
@@ -58,7 +59,6 @@ int kor_lst_run(bool from_koral) {
 
     set_shadow_default(true);
     prt::crit_install();
-    mouse_init();
     kitdb_install(kKitType);
     // The way out of a fatal file-set failure, as of the end: koral only
     // when koral started this run.
@@ -66,6 +66,9 @@ int kor_lst_run(bool from_koral) {
     fileset_state().fatal_program = back;
 
     init_w(24, 80);
+    // The mouse is looked for once the terminal is open: its reports are
+    // switched on with the screen.
+    mouse_init();
     // Help for kor_lst; the editor of help editing is the user's (ED, else
     // EDITOR) or, without one, the program's own name "q", which help
     // editing asks to replace when no such program is found.
@@ -92,6 +95,7 @@ int kor_lst_run(bool from_koral) {
     // the shell with the reason.
     if (db < 0 && !from_koral) end_without_dictionary();
     if (db < 0) file_error(-1, db, "OPEN", kDictProgram);
+    dict_codepage_to_screen();
 
     report_setup(db);
     select_screen();

@@ -40,6 +40,14 @@ void act_key() {
     ReportSettings& s = report_settings();
     no_match = -1;
     s.report_key = pick_list(range_names, 3, " Report Key Selection ", s.report_key - 1, &no_match);
+    // An ordered range starts and stops the read in its own key's order: in
+    // another order it would end the report early. The range itself still
+    // restricts the report.
+    if (s.ordered_range != RANGE_NONE && s.ordered_range != s.report_key) {
+        msg_box("New key: the %s range no longer orders the report;\nit still limits it.",
+                range_names[s.ordered_range - 1]);
+        s.ordered_range = RANGE_NONE;
+    }
 }
 
 namespace {

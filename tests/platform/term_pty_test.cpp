@@ -2,6 +2,7 @@
 // comes back as keys, size changes, leaving full-screen mode, and restoring
 // the terminal when a signal ends the program.
 #include "platform/screen_device.h"
+#include "platform/screen_codepage.h"
 #include "platform/terminal.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,24 @@ TEST_F(TermPty, CellsArriveAsUnicodeAndOnlyChangesAreSentAgain) {
     EXPECT_FALSE(contains(drain(master), "\xe2\x95\x94"));
 }
 
+TEST_F(TermPty, TextCellsShowInTheScreensCodePageAndGlyphCellsIn437) {
+    ScreenDevice& s = term_screen_device();
+    ASSERT_TRUE(s.open());
+    drain(master);
+    set_screen_codepage(*codepage(866));
+    // 0x80 0xAB as text: "Ал" in 866; 0xC4 as a frame glyph stays a line.
+    const PhysCell cells[3] = {{0x80, 0x1F, true}, {0xAB, 0x1F, true}, {0xC4, 0x1F, false}};
+    s.put(2, 0, cells, 3);
+    s.flush();
+    const std::string shown = drain(master);
+    EXPECT_TRUE(contains(shown, "Ал─")) << shown;
+    // Back in 437 the same text cells are drawn again with their 437 glyphs.
+    set_screen_codepage(codepage_437());
+    s.flush();
+    EXPECT_TRUE(contains(drain(master), "Ç½─"));
+    screen_codepage_reset();
+}
+
 TEST_F(TermPty, KeysTypedOnTheTerminalComeBackAsBiosPairs) {
     ASSERT_TRUE(term_screen_device().open());
     drain(master);
@@ -106,6 +125,35 @@ TEST_F(TermPty, ASizeChangeIsReportedAndTheNewSizeTaken) {
     EXPECT_EQ(got[0].kind, InputKind::Resize);
     EXPECT_EQ(term_screen_device().lines(), 30);
     EXPECT_EQ(term_screen_device().columns(), 100);
+}
+
+TEST_F(TermPty, ASmallTerminalSaysWhatItNeedsUntilItGrows) {
+    set_pty_size(master, 20, 60);
+    ScreenDevice& s = term_screen_device();
+    ASSERT_TRUE(s.open());
+    const PhysCell cell = {'Q', 0x1F};
+    s.put(19, 0, &cell, 1);   // the last line: the hint is drawn over it
+    s.flush();
+    const std::string hint = " Needs a terminal of 80x25 or more (this one is 60x20): make";
+    std::string out = drain(master);
+    EXPECT_TRUE(contains(out, hint)) << out;
+    EXPECT_FALSE(contains(out, "Q"));
+    // Grown: the hint goes and the line shows what was drawn there.
+    set_pty_size(master, 25, 80);
+    ::raise(SIGWINCH);
+    std::vector<InputEvent> got;
+    term_input_device().collect(got, 1000);
+    s.flush();
+    out = drain(master);
+    EXPECT_FALSE(contains(out, "Needs a terminal")) << out;
+    EXPECT_TRUE(contains(out, "Q"));
+    // One line short is still too small.
+    set_pty_size(master, 24, 80);
+    ::raise(SIGWINCH);
+    got.clear();
+    term_input_device().collect(got, 1000);
+    s.flush();
+    EXPECT_TRUE(contains(drain(master), "(this one is 80x24)"));
 }
 
 TEST_F(TermPty, MouseReportingIsSwitchedOnAndOffAndClicksArrive) {
