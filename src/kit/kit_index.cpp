@@ -348,6 +348,11 @@ int index_hold(Table& t, bool on) {
     return result;
 }
 
+void index_refresh(Table& t) {
+    for (int ref : t.indexes)
+        if (IndexSlot* s = slot(ref)) ndx::refresh(s->file);
+}
+
 int index_write_back(Table& t) {
     int result = 0;
     for (int ref : t.indexes) {

@@ -68,6 +68,7 @@ int mark(long rec, char flag, const char* op) {
     }
     off_t off = static_cast<off_t>(t->hl) + static_cast<off_t>(rec - 1) * t->rl;
     int result = 0;
+    snap_note_write();
     if (!write_full(t->fd, &flag, 1, off))
         result = fail(KIT_E_WRITE, std::string(op) + " record " + std::to_string(rec));
     else
@@ -272,6 +273,7 @@ int append(const Field* serial) {
         !read_full(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(end)))
         return done(fail(KIT_E_READ, "append to " + t->path));
     t->exact_n = -1;   // known again only once this append is through
+    snap_note_write();
     if (!write_full(fd, data.data(), data.size(), static_cast<off_t>(end))) {
         undo_append(*t, end, old_size, old_tail);
         return done(fail(KIT_E_WRITE, "append to " + t->path));
@@ -378,6 +380,7 @@ int kit_pack() {
     int fd = out.fd;
     out.fd = -1;   // the table's descriptor from now on
     cache_drop(*t);
+    snap_note_write();
     ::close(t->fd);   // the old file and every lock on it go
     t->fd = fd;
     t->locks.clear();
@@ -409,6 +412,7 @@ int kit_zap() {
     if (!write_full(t->fd, &end, 1, static_cast<off_t>(t->hl)) || ftruncate(t->fd, static_cast<off_t>(t->hl) + 1) != 0)
         return done(fail(KIT_E_WRITE, "zap " + t->path));
     cache_drop(*t);
+    snap_note_write();
     t->count = 0;
     t->exact_n = 0;
     t->locks.clear();
@@ -478,6 +482,7 @@ int kit_lock(long rec, int wait) {
     if (r != 0) return fail(KIT_E_LOCKED, "lock record " + std::to_string(rec) + " of " + t->path);
     t->locks.insert(rec);
     refresh_count(*t);
+    index_refresh(*t);
     return 0;
 }
 

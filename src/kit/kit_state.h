@@ -31,6 +31,20 @@ struct Field {
 // nowhere yet (a fresh handle).
 enum Where : int { ON_RECORD = 0, BEFORE_FIRST = 1, PAST_LAST = 3 };
 
+// Shared mode: record pages of one version of a table (kit_record_snap.cpp).
+constexpr size_t kSnapPage = 4096;
+constexpr size_t kSnapBytes = size_t(16) << 20;   // record areas larger are not kept
+struct RecordSnap {
+    bool valid = false;
+    uint32_t count = 0;
+    int64_t size = 0, mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+    int64_t checked_ns = 0;
+    uint64_t local = 0;
+    std::vector<uint32_t> where;   // by page: its slot + 1, 0 = not kept
+    std::vector<char> bytes;       // the slots
+    size_t used = 0;
+};
+
 struct Table {
     bool open = false;
     std::string path;        // the .DBF as opened (resolved spelling)
@@ -77,6 +91,7 @@ struct Table {
     // records (as this handle's last append left it); -1 = not known.
     long exact_n = -1;
     std::vector<char> scratch;   // the record and its end mark, for appends
+    RecordSnap snap;
     std::vector<char> old_tail;  // the bytes an append writes over
 };
 
@@ -170,6 +185,12 @@ bool cache_read(Table& t, uint64_t rel, char* out, size_t n);
 void cache_patch(Table& t, uint64_t rel, const char* data, size_t n);
 // Forgets every cached page of t.
 void cache_drop(Table& t);
+// Shared mode: n bytes of the record area at rel from the kept pages (read
+// into them as needed); false when the caller must read the file itself.
+bool snap_read(Table& t, uint64_t rel, char* out, size_t n);
+void snap_drop(Table& t);
+// Any write of this process to a table: every handle's pages go.
+void snap_note_write();
 
 // --- held mode (kit_table_lock.cpp) ---
 // Enters held mode (the count read once, the indexes held) or leaves it
@@ -226,6 +247,9 @@ void index_close_table(Table& t);
 // leaves it (off); write_back only writes the changes. -1 reported.
 int index_hold(Table& t, bool on);
 int index_write_back(Table& t);
+// After a lock is taken: the next index read of the table sees every change
+// made before it.
+void index_refresh(Table& t);
 // Walks of the controlling index: the record number now current, 0 when the
 // walk left the index, -1 on a failure (reported).
 long index_first(Table& t);

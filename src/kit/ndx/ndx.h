@@ -89,9 +89,17 @@ struct Settings {
     // Blocks that the files in held mode (see hold) keep in memory, all of
     // them together: 131072 blocks of 512 bytes are 64 MB.
     size_t cache_blocks = 131072;
-    // Interior blocks each file keeps between sessions in shared mode
-    // (4096 blocks are 2 MB, the interior of several million keys).
+    // Interior blocks, and leaves, each file keeps between sessions in
+    // shared mode (4096 blocks are 2 MB); past that, a session starts a
+    // fresh set.
     size_t interior_blocks = 4096;
+    // Shared mode: for this long after validating its kept blocks under
+    // the read lock, a reader uses them without locking again (nanoseconds
+    // of the monotonic clock; 0 validates at every call).
+    int64_t snapshot_ns = 5000000;
+    // The monotonic clock, in nanoseconds; null is CLOCK_MONOTONIC (tests
+    // put a clock of their own here).
+    int64_t (*clock_ns)() = nullptr;
 };
 Settings& settings();
 void settings_reset();
@@ -162,6 +170,7 @@ struct File {
         };
         bool on = false;
         bool head_dirty = false;
+        uint32_t changes = 0;              // changes made since the last write back
         uint32_t root = 0;
         uint32_t count = 0;
         uint32_t stamp = 0;                // the current session
@@ -174,28 +183,42 @@ struct File {
         size_t hand = 0;                   // the clock hand
     };
     Held held;
-    // Shared mode: interior blocks read in earlier sessions. The kit changes
-    // an interior block only when a split adds blocks, so they are trusted
-    // while the header's root and block count and the file as fstat shows it
-    // (device, inode, size, modification and change times) are what they
-    // were at the end of the last session; any other writer's change moves
-    // the times. Leaves are always read afresh.
+    // Shared mode: blocks of one version of the file, read under its lock
+    // in earlier sessions. The version is the header's root, block count
+    // and change count (bytes 8-11, which every change of the kit adds 1
+    // to) and the file as fstat shows it (device, inode, size, modification
+    // and change times, which also move for writers that keep no count).
+    // Validated under the read lock, the blocks serve reads without a lock
+    // for settings().snapshot_ns; a change made in this process (through
+    // any handle) makes every handle validate again.
     struct Interior {
         bool valid = false;
+        // After one's own change the file times are not known (no fstat
+        // then): the next validation takes them when the header is the
+        // one the change left.
+        bool times_known = false;
         uint64_t dev = 0, ino = 0;
         int64_t size = 0;
         int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
-        uint32_t root = 0, count = 0;
-        // Forgetting them all is one step: a new generation. The slots are
-        // reused, not freed.
+        uint32_t root = 0, count = 0, change = 0;
+        int64_t checked_ns = 0;    // when last validated (monotonic)
+        uint64_t local = 0;        // this process's change tally then
+        // Forgetting them all is one step: a new generation (the leaves,
+        // which fill their slots first in a long walk, have a generation
+        // of their own and may be forgotten alone). The slots are reused,
+        // not freed; interior blocks and leaves have a bound each.
         uint32_t generation = 1;
+        uint32_t leaf_generation = 1;
         struct Mark {
             uint32_t generation = 0;
             uint32_t slot = 0;
+            bool leaf = false;
         };
         std::vector<Mark> where;                            // by block number
-        std::deque<std::array<unsigned char, 512>> slots;   // never move while kept
-        size_t used = 0;                                    // slots holding a block now
+        std::deque<std::array<unsigned char, 512>> slots;   // interior blocks; never move while kept
+        std::deque<std::array<unsigned char, 512>> leaf_slots;
+        size_t used = 0;                                    // slots holding an interior block now
+        size_t leaf_used = 0;
     };
     Interior interior;
     std::string io;       // the block buffer of every call, kept to spare an allocation per step
@@ -261,6 +284,10 @@ long locate(File& f, const std::string& key, uint32_t rec);
 int insert(File& f, const std::string& key, uint32_t rec);
 int remove(File& f, const std::string& key, uint32_t rec);
 int has_key(File& f, const std::string& key);   // 1 held, 0 not, negative error
+// Shared mode: the next reading call validates under the lock (as last()
+// and has_key() always do), so that it sees every change made before now;
+// for a caller that has just taken a lock.
+void refresh(File& f);
 
 // Held mode, for a caller that holds a lock which keeps every other writer
 // of the index out (the exclusive open or the whole-table lock of its
