@@ -26,10 +26,6 @@ constexpr size_t kChunkBytes = kChunkSlots * kBlock;
 
 void File::Held::ChunkFree::operator()(unsigned char* p) const { plat::big_free(p, kChunkBytes); }
 
-CacheUse& cache_use() {
-    static CacheUse u;
-    return u;
-}
 
 namespace {
 
