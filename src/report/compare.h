@@ -50,8 +50,20 @@ struct CompareItem {
     std::string error;      // Unreadable: the kit's message
 };
 
+// The table of a database as the comparison found it.
+struct CompareTable {
+    std::string file;                  // its file name, "" when missing
+    bool read = false;                 // the kit could read it
+    std::vector<CompareField> fields;  // its header's fields
+    long records = 0;
+};
+
 struct Comparison {
     std::vector<CompareItem> items;
+    // The databases compared, in database order, and each one's table
+    // (dictionary[i] goes with tables[i]), for those who show both sides.
+    std::vector<DictDatabase> dictionary;
+    std::vector<CompareTable> tables;
     int databases = 0;     // databases compared
     int differing = 0;     // databases with at least one difference
     int unknown = 0;       // tables not in the dictionary

@@ -27,24 +27,6 @@ std::string find_table(const std::vector<std::string>& files, const std::string&
     return "";
 }
 
-bool reserved(const std::string& file) {
-    return plat::same_name(file, "DBFDATA.DBF") || plat::same_name(file, "DBFNAMES.DBF");
-}
-
-std::vector<CompareField> table_fields() {
-    std::vector<CompareField> fields;
-    for (int i = 1; i <= kit_field_count(); ++i) {
-        long f = kit_field_at(i);
-        CompareField c;
-        c.name = kit_trim(kit_field_name(f).c_str());
-        c.type = static_cast<char>(std::toupper(static_cast<unsigned char>(kit_field_type(f))));
-        c.width = kit_field_width(f);
-        c.decimals = kit_field_decimals(f);
-        fields.push_back(c);
-    }
-    return fields;
-}
-
 // Which entries (match[i] = the table field paired with entry i, or -1)
 // belong to a longest common subsequence of the two field orders.
 std::vector<bool> fields_in_order(const std::vector<int>& match) {
@@ -143,7 +125,8 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
         ++out.databases;
         size_t first = out.items.size();
         std::string file = find_table(files, db.name);
-        if (file.empty() || reserved(file)) {
+        CompareTable& found = out.tables.emplace_back();
+        if (file.empty() || compare_reserved(file)) {
             CompareItem it;
             it.kind = CompareKind::TableMissing;
             it.database = db.name;
@@ -152,6 +135,7 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
             continue;
         }
         known.insert(file);
+        found.file = file;
         std::vector<CompareField> disk;
         {
             QuietKit::clear();
@@ -166,7 +150,10 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
                 ++out.unreadable;
                 continue;
             }
-            disk = table_fields();
+            disk = compare_table_fields();
+            found.read = true;
+            found.records = kit_reccount();
+            found.fields = disk;
         }
         compare_fields(db, file, disk, out.items);
         if (out.items.size() == first) {
@@ -181,7 +168,7 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
         }
     }
     for (const std::string& file : files) {
-        if (known.count(file) || reserved(file)) continue;
+        if (known.count(file) || compare_reserved(file)) continue;
         CompareItem it;
         it.kind = CompareKind::NotInDictionary;
         // The name the dictionary would give it on import.
@@ -190,5 +177,6 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
         out.items.push_back(it);
         ++out.unknown;
     }
+    out.dictionary = std::move(databases);
     return 0;
 }
