@@ -206,7 +206,7 @@ TEST_F(CompareItemTest, F8AndTheHotLetterPrintTheComparison) {
     for (const std::string& s : snaps()) shown = shown || s.find("cOmpare with the tables") != std::string::npos;
     EXPECT_TRUE(shown);
     const std::string first = snaps().at(0);
-    EXPECT_NE(first.find("F7 Prt F8 Cmp Esc Exit"), std::string::npos);
+    EXPECT_NE(first.find("F7 Prt F8 Cmp F9 Ref Esc Exit"), std::string::npos);
 }
 
 TEST_F(CompareItemTest, ADictionaryOfAnotherLayoutIsSaidInABox) {
