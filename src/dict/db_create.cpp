@@ -191,13 +191,19 @@ int create_db(std::string& selected) {
         menu_say("Error creating database %s - %s  Press Enter.", base.c_str(), problem.c_str());
         return CREATE_REFUSED;
     }
+    const bool had_table = plat::exists(named(base, ".DBF"));
     if (backup_table(base) != 0) return CREATE_REFUSED;
 
     const int was = kit_select(-1);
     const int ref = kit_create(base.c_str(), static_cast<int>(fields.size()), fields.data(), 0);
     int result = CREATE_DONE;
     if (ref < 0) {
-        menu_say("Error creating database: %s", base.c_str());
+        // The old table has moved to its backup name: say where it is.
+        if (had_table)
+            menu_say("Error creating database: %s.  The old table is now %s.  %s", base.c_str(),
+                     named(base, ".DBK").c_str(), "Press Enter.");
+        else
+            menu_say("Error creating database: %s", base.c_str());
         result = CREATE_FAILED;
     } else {
         kit_close(ref);

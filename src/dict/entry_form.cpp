@@ -14,6 +14,7 @@
 #include "screen/video.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* kInvalid = "Data Invalid - Please Re-Enter";
 
 int db_pre(InputField* f);
+KeyCode db_editor(InputField* f);
 int type_pre(InputField* f);
 int width_default(InputField* f);
 int dec_default(InputField* f);
@@ -35,7 +37,7 @@ int dec_check(InputField* f);
 const InputField kFields[ITEM_COUNT] = {
     {},
     {.row = ENTRY_FIRST_ROW, .col = 22, .picture = "XXXXXXXXXXXXX", .help = 15, .width = 13, .type = IT_CHAR,
-     .edit_colour = 2, .display_colour = 3, .options = 0x41, .pre = db_pre, .editor = edit_field,
+     .edit_colour = 2, .display_colour = 3, .options = 0x41, .pre = db_pre, .editor = db_editor,
      .validator = db_check},
     {.row = ENTRY_FIRST_ROW, .col = 38, .picture = "XXXXXXXXXX", .help = 16, .width = 10, .type = IT_CHAR,
      .edit_colour = 2, .display_colour = 3, .options = 0x41, .editor = edit_field, .validator = name_check},
@@ -146,6 +148,21 @@ void edit_keybar(bool with_other) {
 int db_pre(InputField*) {
     edit_keybar(true);
     return 1;
+}
+
+// The Database a new row offers from the row above is taken with Enter;
+// a character typed first replaces it rather than overtyping its start.
+KeyCode db_editor(InputField* f) {
+    EntryState& e = entry_state();
+    if (e.mode == EDIT_ADD && e.db_offered) {
+        e.db_offered = false;
+        show_field(f, f->edit_colour);
+        cursor_w(f->row, f->col);
+        const KeyCode k = getkey();
+        if (k >= 32 && k <= 255) std::memset(f->buffer, 0, size_t(f->width) + 1);
+        pushkey(k);
+    }
+    return edit_field(f);
 }
 
 int type_pre(InputField*) {
@@ -306,9 +323,24 @@ KeyCode entry_field_handler(int item, int mode, int row) {
     return key;
 }
 
+namespace {
+
+// A new row starts with the Database of the row before it, so that the
+// fields of one table are added one after another.
+void database_from_row_above(RowNode* cur) {
+    EntryState& e = entry_state();
+    e.db_offered = false;
+    if (!cur || !cur->prev || !blank_text(e.rec.dbfname, sizeof e.rec.dbfname)) return;
+    std::memcpy(e.rec.dbfname, cur->prev->rec() + offsetof(DictRecord, dbfname), sizeof e.rec.dbfname);
+    e.db_offered = !blank_text(e.rec.dbfname, sizeof e.rec.dbfname);
+}
+
+}  // namespace
+
 int entry_walk(int mode, TableCtx& t, RowNode** head, RowNode** cur, int) {
     EntryState& e = entry_state();
     Form& form = entry_form();
+    if (mode == EDIT_ADD) database_from_row_above(*cur);
     e.mode = mode;
     e.bar_key = mode == EDIT_ADD ? F2 : mode == EDIT_CHANGE ? F3 : F5;
     form.row_offset = *t.row;

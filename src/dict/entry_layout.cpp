@@ -3,6 +3,7 @@
 
 #include "dict/entry_count.h"
 #include "dict/entry_form.h"
+#include "dict/entry_order.h"
 #include "dict/entry_state.h"
 #include "dict/koral_state.h"
 #include "screen/draw.h"
@@ -56,6 +57,7 @@ void draw_entry_layout() {
     put_s(1, 63, 12, "Other");
     fill_h(1, 68, 12, 13, ' ');
     draw_selected_db();
+    draw_key_order();
 
     fill_h(kTop, 12, 12 | BOX, 55, kHorz);
     for (const Heading& h : kHeadings) put_s(kTop, h.col, 12, h.text);

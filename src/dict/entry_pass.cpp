@@ -3,6 +3,8 @@
 
 #include "dict/entry_count.h"
 #include "dict/entry_layout.h"
+#include "dict/entry_order.h"
+#include "dict/entry_paging.h"
 #include "dict/entry_state.h"
 #include "dict/koral_state.h"
 #include "dict/main_menu.h"
@@ -45,12 +47,15 @@ void redraw_static() {
 
 // Runs the action bar; true when the pass should read the key it pushed.
 void action_bar() {
-    static const KeyCode exits[] = {F2, F3, F4, F5, Home, End, Down, Up, F10, PgUp, PgDn, F6, 0};
+    static const KeyCode exits[] = {F2, F3, F4, F5, Home, End, Down, Up, F10, PgUp, PgDn, F6, ROW_CLICK, 0};
     EntryState& e = entry_state();
     const WinTag* tags[] = {nullptr, &e.background};
     show_actions(kActions, 1, 1, true, e.action, tags);
     raise_w(&e.background);
+    // A click on a page row leaves the bar with the row's key.
+    entry_row_spots(true);
     const int chosen = run_actions(kActions, e.action, kHelpActions, exits);
+    entry_row_spots(false);
     if (chosen >= 0) {
         e.action = chosen;
         pushkey(kActionKeys[chosen]);
@@ -62,6 +67,16 @@ void action_bar() {
     }
     show_actions(kActions, 1, 1, false, e.action, tags);
     if (last_key() != Esc) redraw_static();
+}
+
+// Keys: a new order (or match mode) is shown at once, the page read
+// again in it around the current entry.
+void choose_key() {
+    EntryState& e = entry_state();
+    const int index = e.index, match = e.match;
+    run_op(tbl_keys);
+    if (e.index != index || e.match != match) entry_reorder();
+    draw_key_order();
 }
 
 // Reads and acts on one key; false when the pass ends (Esc).
@@ -85,8 +100,11 @@ bool command(KeyCode& key) {
     case F3: run_op(tbl_change); break;
     case F4: entry_delete(); break;
     case F5: run_op(tbl_select); break;
-    case F10: run_op(tbl_keys); break;
-    default: break;   // Enter, PgUp, PgDn, F6 and the rest do nothing
+    case F10: choose_key(); break;
+    case PgUp: entry_page(false); break;
+    case PgDn: entry_page(true); break;
+    case ROW_CLICK: entry_move_to(entry_clicked_row()); break;
+    default: break;   // Enter, F6 and the rest do nothing
     }
     return true;
 }
@@ -124,6 +142,7 @@ void entry_delete() {
         return;
     }
     run_op(tbl_delete);
+    entry_count_changed();
 }
 
 void entry_pass(KeyCode initial) {

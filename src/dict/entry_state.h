@@ -57,6 +57,8 @@ struct EntryState {
     KeyCode bar_key = F5;
     int show_mode = 0;
     char type_letter = ' ';
+    // A new row's Database came from the row above and nothing is typed yet.
+    bool db_offered = false;
     char text[7][ENTRY_TEXT_LEN] = {};   // edit texts by form item
     char clock_text[8] = {};
 
@@ -75,6 +77,11 @@ struct EntryState {
     // written); the pass then browses without changing anything.
     std::string read_only;
     bool read_only_told = false;
+    // The entries counted for the count line: the deleted records among
+    // the table's records are counted again when the record count changes
+    // or after a delete of ours.
+    long counted_records = -1;
+    long counted_deleted = 0;
     // Sees every message the entry screen shows, before its box opens
     // (tests install it).
     void (*seen)(const char* text) = nullptr;

@@ -1,21 +1,37 @@
 // The entry screen's table context and its hooks.
 #include "dict/entry_table.h"
 
+#include "dict/entry_count.h"
 #include "dict/entry_form.h"
 #include "dict/entry_state.h"
 #include "records/fileset.h"
 #include "screen/field.h"
 #include "screen/picklist.h"
+#include "screen/window.h"
 #include "util/datetime.h"
 
 #include <cstring>
+
+namespace {
+
+// A new entry is counted at once, while the user goes on adding.
+int entry_save_new(TableCtx& t, RowNode** head, RowNode** cur) {
+    const int saved = tbl_save_new(t, head, cur);
+    if (saved) {
+        raise_w(&entry_state().background);
+        show_entry_count();
+    }
+    return saved;
+}
+
+}  // namespace
 
 void entry_table_init() {
     EntryState& e = entry_state();
     TableCtx& t = e.tc;
     tbl_init(t);
     t.edit = entry_walk;
-    t.add_save = tbl_save_new;
+    t.add_save = entry_save_new;
     t.change_save = tbl_save_change;
     t.show = entry_show;
     t.key_entry = entry_key_entry;

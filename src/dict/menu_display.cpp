@@ -1,5 +1,7 @@
-// Display structure: a table's fields listed on the plain screen, with a
-// pause after every 20 fields, and the windows back afterwards.
+// Display structure: a table's fields listed on the plain screen, a page
+// at a time (at most 20 fields, fewer when the terminal is smaller) under
+// the title repeated on every page, and the windows back afterwards.
+#include <algorithm>
 #include <string>
 
 #include "dict/koral_state.h"
@@ -16,6 +18,19 @@ namespace {
 
 constexpr int FIELDS_PER_PAGE = 20;
 const char* const ENTER = "Please press Enter.";
+// Lines of the title block and below the last field line (the closing
+// rule, a blank and the prompt): every page must fit the terminal, so that
+// the title stays in view.
+constexpr int TITLE_LINES = 8;
+constexpr int FOOT_LINES = 3;
+
+void title(const std::string& sel, int fields) {
+    say_out("\n\n\t Database Name:  %s", sel.c_str());
+    say_out("\n\t No. records: %ld", kit_reccount());
+    say_out("\n\t No. fields:  %d\n\n", fields);
+    say_out("%s", "\t No.   Field Name   Type   Length  Decimals\n");
+    say_out("%s", "\t ===========================================\n");
+}
 
 }  // namespace
 
@@ -39,12 +54,21 @@ int op_display(const std::string& sel) {
     const int ref = kit_use(real.c_str());
     if (ref >= 0) {
         const int fields = kit_field_count();
-        say_out("\n\n\t Database Name:  %s", sel.c_str());
-        say_out("\n\t No. records: %ld", kit_reccount());
-        say_out("\n\t No. fields:  %d\n\n", fields);
-        say_out("%s", "\t No.   Field Name   Type   Length  Decimals\n");
-        say_out("%s", "\t ===========================================\n");
+        // Field and separator lines a page holds (at least one field).
+        const int room = std::max(2, plat::plain_screen_lines() - TITLE_LINES - FOOT_LINES);
+        title(sel, fields);
+        int used = 0, on_page = 0;
         for (int i = 1; i <= fields; ++i) {
+            const int lines = i % 10 == 0 ? 2 : 1;
+            if (on_page == FIELDS_PER_PAGE || (on_page > 0 && used + lines > room)) {
+                say_err("\t %s\t\n", ENTER);
+                koral_wait_key();
+                plat::clear_plain_screen();
+                title(sel, fields);
+                used = on_page = 0;
+            }
+            used += lines;
+            ++on_page;
             const long f = kit_field_at(i);
             say_out("\t %3d", i);
             say_out("   %-11s", kit_field_name(f).c_str());
@@ -52,11 +76,6 @@ int op_display(const std::string& sel) {
             say_out("       %2d", kit_field_width(f));
             say_out("     %2d\n", kit_field_decimals(f));
             if (i % 10 == 0) say_out("%s", "\t -  -  -  -  -  -  -  -  -  -  -  -  -  -  -\n");
-            if (i % FIELDS_PER_PAGE == 0 && i < fields) {
-                say_err("\t %s\t\n", ENTER);
-                koral_wait_key();
-                plat::clear_plain_screen();
-            }
         }
         say_out("%s", "\t ===========================================\n\n");
     }

@@ -3,10 +3,12 @@
 // text written behind them.
 #include "help/help_files.h"
 
+#include "platform/error_words.h"
 #include "screen/msgbox.h"
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -45,13 +47,21 @@ bool get_hex(const char* h, Slot s, unsigned& value) {
 // Values are kept to what their digits hold.
 unsigned fit(int v, int digits) { return unsigned(v) & ((1u << (4 * digits)) - 1u); }
 
+// The words of a write error after its code: a full disk, the file size
+// limit or the quota in words of ours, any other cause as the C library says.
+std::string write_cause(int e) {
+    const char* words = plat::space_error_words(e);
+    return std::string(": ") + (words ? words : std::strerror(e));
+}
+
 int write_at(const char* op, const IndexRec& rec, const std::string& h) {
     if (!htext_seek(rec.offset)) {
         msg_box("%s() : Seek failed (%d)", op, errno);
         return 0;
     }
     if (!htext_put(h) || !htext_flush()) {
-        msg_box("%s() : Write failed (%d: %s)", op, errno, std::strerror(errno));
+        const int e = errno;
+        msg_box("%s() : Write failed (%d%s)", op, e, write_cause(e).c_str());
         return 0;
     }
     return 1;
@@ -154,7 +164,8 @@ int write_help(const IndexRec& rec, const std::string& text) {
         return 0;
     }
     if (!htext_put(text) || !htext_flush()) {
-        msg_box("write_help() : Write failed (%d: %s)", errno, std::strerror(errno));
+        const int e = errno;
+        msg_box("write_help() : Write failed (%d%s)", e, write_cause(e).c_str());
         return 0;
     }
     return 1;

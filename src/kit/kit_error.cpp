@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/error_words.h"
 #include "platform/plainkey.h"
 
 namespace kit {
@@ -30,11 +31,17 @@ void default_handler(int number, const char* text) {
 }  // namespace
 
 int fail(int number, const std::string& text) {
-    const std::string lost = lost_lock_text(number, errno);
+    // A lock lost under the table, or the cause the failed write left in
+    // errno: a full disk or the file size limit is named, so that the user
+    // knows what to mend.
+    const int e = errno;
+    const std::string lost = lost_lock_text(number, e);
+    const char* cause = number == KIT_E_WRITE || number == KIT_E_MEMO ? plat::space_error_words(e) : nullptr;
     State& s = state();
     s.last_error = number;
     const std::string why = lost.empty() ? std::string(kit_error_text(number)) : lost;
     std::string line = text.empty() ? why : text + ": " + why;
+    if (cause && lost.empty()) line = line + " (" + cause + ")";
     (s.handler ? s.handler : default_handler)(number, line.c_str());
     return -1;
 }

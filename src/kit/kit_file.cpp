@@ -113,6 +113,23 @@ bool lay_out(std::vector<Field>& fields, uint32_t rl) {
     return total() == long(rl);
 }
 
+// Bytes a writer may leave between the descriptors' 0x0D and the header
+// length: a padding byte, or the 263-byte backlink of Visual FoxPro.
+constexpr uint32_t kHeaderTailMax = 264;
+
+// Whether the header length fits the field descriptors that end at `end`
+// (just past their 0x0D): a short tail, or a longer one of padding (NUL,
+// blank, 0x0D, 0x1A) only.
+// Record data there means a wrong header length, with every record read at
+// it garbage.
+bool header_length_fits(const std::vector<uint8_t>& h, uint32_t end, uint32_t hl) {
+    if (hl < end) return false;
+    if (hl - end <= kHeaderTailMax) return true;
+    for (uint32_t i = end; i < hl && i < h.size(); ++i)
+        if (h[i] != 0x00 && h[i] != 0x0D && h[i] != 0x1A && h[i] != ' ') return false;
+    return true;
+}
+
 int open_checked(Table& t, const std::string& path, bool& retry, bool quiet_missing) {
     retry = false;
     t.read_only = false;
@@ -189,7 +206,10 @@ int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
     bool consistent = false;
     const bool null_flags = t.version >= 0x30 && t.version <= 0x32;
     std::string bad;
+    uint32_t first = 32, stride = 32;   // where the descriptors lie
     if (level7) {
+        first = 68;
+        stride = 48;
         bad = scan_fields(h, t.hl, 68, 48, 32, 32, 33, 34, false, fields);
         consistent = bad.empty() && lay_out(fields, t.rl);
         if (!consistent) {   // some writers use this byte with the older layout
@@ -198,6 +218,7 @@ int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
                 fields = old;
                 consistent = true;
                 bad.clear();
+                first = stride = 32;
             }
         }
     } else {
@@ -205,6 +226,9 @@ int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
         consistent = bad.empty() && lay_out(fields, t.rl);
     }
     if (!bad.empty()) return corrupt(bad.c_str());
+    // dBASE 7 keeps field properties of any length after the descriptors.
+    if (first == 32 && !header_length_fits(h, first + stride * uint32_t(fields.size()) + 1, t.hl))
+        return corrupt("the header length does not fit its field descriptors");
     t.fields = fields;
     long need = 1;
     for (const Field& f : t.fields) {

@@ -139,7 +139,11 @@ int mods_of(int param) { return param > 1 ? param - 1 : 0; }
 // A mouse event: button b (0 left, 1 middle, 2 right, 3 release of all),
 // motion flag, wheel flag, pressed or released.
 void mouse_event(KeyDecoder& d, std::vector<InputEvent>& out, int b, int x, int y, bool release) {
-    if (b & 64) return;   // wheel
+    if (b & 64) {
+        // The wheel pages, as PgUp and PgDn would (a release reports nothing).
+        if (!release && (b & 3) < 2) ext(out, (b & 1) ? 0x51 : 0x49);
+        return;
+    }
     const bool motion = b & 32;
     const int btn = b & 3;
     static const int bits[4] = {1, 4, 2, 0};

@@ -7,5 +7,7 @@ namespace plat {
 // otherwise writes nothing, so that redirected output holds no escape
 // sequences.
 void clear_plain_screen();
+// Lines of the terminal on standard output; 25 when it is not a terminal.
+int plain_screen_lines();
 
 }  // namespace plat

@@ -76,6 +76,13 @@ PortError map_error(int e, PortKind kind, bool lp, bool opening) {
     err.sys_errno = e;
     err.locus = locus_of(kind);
     err.error_class = 4;     // hardware failure
+    // A file that runs out of room is no device failure (DOS hands a full
+    // disk back to the program as a short write): the caller says why.
+    if (kind == PortKind::File && (e == ENOSPC || e == EFBIG || e == EDQUOT)) {
+        err.code = EXT_NONE;
+        err.error_class = 1;     // out of resource
+        return err;
+    }
     switch (e) {
     case EROFS:
         err.code = EXT_WRITE_PROTECT;
@@ -214,7 +221,7 @@ bool dos_device_name(const std::string& name, bool& serial, int& n) {
     return false;
 }
 
-bool port_open(OutPort& port, const std::string& target, bool device, PortError& err) {
+bool port_open(OutPort& port, const std::string& target, unsigned how, PortError& err) {
     port = OutPort{};
     port.target = target;
     err = PortError{};
@@ -223,13 +230,29 @@ bool port_open(OutPort& port, const std::string& target, bool device, PortError&
         pipe_signal_off();
         return true;
     }
+    const bool device = how & PORT_DEVICE;
     const std::string path = device ? target : resolve(dos_path(target));
     // Non-blocking, so that a FIFO without a reader or a serial line without
     // carrier cannot hold the open; files and printer devices block again
     // afterwards.
-    // A missing port device is never made into a file.
-    const int create = device ? 0 : O_CREAT | O_TRUNC;
-    const int fd = open(path.c_str(), O_WRONLY | create | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int base = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (how & PORT_NOFOLLOW ? O_NOFOLLOW : 0);
+    int fd = -1;
+    if (device) {
+        // A missing port device is never made into a file.
+        fd = open(path.c_str(), base);
+    } else if (how & PORT_KEEP) {
+        // Made new, or opened as it is; a file that goes between the two
+        // tries is made new.
+        for (int tries = 0; fd < 0 && tries < 3; ++tries) {
+            fd = open(path.c_str(), base | O_CREAT | O_EXCL, 0666);
+            if (fd >= 0 || errno != EEXIST) break;
+            fd = open(path.c_str(), base);
+            if (fd >= 0) port.existing = true;
+            else if (errno != ENOENT) break;
+        }
+    } else {
+        fd = open(path.c_str(), base | O_CREAT | O_TRUNC, 0666);
+    }
     if (fd < 0) {
         err = map_error(errno, device ? PortKind::Parallel : PortKind::File, false, true);
         return false;
@@ -249,6 +272,31 @@ bool port_open(OutPort& port, const std::string& target, bool device, PortError&
     }
     pipe_signal_off();
     return true;
+}
+
+int port_file_check(const std::string& target, std::string& link) {
+    link.clear();
+    const std::string path = resolve(dos_path(target));
+    if (path.empty()) return ENOENT;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            char buf[4096];
+            const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+            if (n > 0) link.assign(buf, std::size_t(n));
+            return ELOOP;
+        }
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        return access(path.c_str(), W_OK) == 0 ? 0 : errno;
+    }
+    if (errno != ENOENT) return errno;
+    // A new file: its directory must be there and take it.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (slash != std::string::npos && slash + 1 == path.size()) return EISDIR;
+    if (stat(dir.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 std::size_t port_write(OutPort& port, const char* data, std::size_t size, PortError& err) {

@@ -16,7 +16,8 @@ namespace plat {
 
 // DOS extended error codes the output layer can meet, and the loci.
 enum : int {
-    EXT_NONE = 0,               // an ordinary failure (no such directory, access denied, ...)
+    EXT_NONE = 0,               // an ordinary failure (no such directory, access denied, a
+                                // file that ran out of room: disk full, file size limit)
     EXT_INVALID_DRIVE = 0x0F,
     EXT_WRITE_PROTECT = 0x13,
     EXT_NOT_READY = 0x15,
@@ -43,7 +44,16 @@ struct OutPort {
     pid_t child = -1;           // the command of a "|" target
     PortKind kind = PortKind::File;
     bool timed = false;         // writes wait at most write_timeout_ms for room
+    bool existing = false;      // PORT_KEEP met a file that was there already
     std::string target;         // the path or "|command" opened
+};
+
+// How port_open treats its target.
+enum : unsigned {
+    PORT_DEVICE = 0x1,      // a port's own device path: opened as it is, never created
+    PORT_NOFOLLOW = 0x2,    // a file whose name may not be a symbolic link (ELOOP)
+    PORT_KEEP = 0x4,        // a file that exists is opened without truncation
+                            // (existing set); a missing one is created
 };
 
 struct PortState {
@@ -74,11 +84,19 @@ bool dos_device_name(const std::string& name, bool& serial, int& n);
 
 // Opens a target for writing: "|command" runs `/bin/sh -c command` with its
 // standard input reading the stream (its output goes to /dev/null); a
-// port's own device path (device true) is opened as it is and never
+// port's own device path (PORT_DEVICE) is opened as it is and never
 // created; any other name creates or truncates a file (the name resolved as
-// user-given names are). On failure returns
-// false with the error filled in.
-bool port_open(OutPort& port, const std::string& target, bool device, PortError& err);
+// user-given names are; PORT_KEEP: an existing file is left as it is). On
+// failure returns false with the error filled in.
+bool port_open(OutPort& port, const std::string& target, unsigned how, PortError& err);
+
+// Whether a name typed for an output file can take a report, before it is
+// opened: 0, or the errno that says why not: ELOOP a symbolic link (its
+// target in link), EISDIR a directory, ENOENT a directory of the path that
+// does not exist, ENOTDIR a part of the path that is not a directory,
+// EACCES no right to write the file or to create it in its directory,
+// ENAMETOOLONG. The name is resolved as port_open resolves it.
+int port_file_check(const std::string& target, std::string& link);
 // Writes all bytes or fails: returns the count written before the failure
 // (all of them on success) and fills err when it is short.
 std::size_t port_write(OutPort& port, const char* data, std::size_t size, PortError& err);

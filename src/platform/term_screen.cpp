@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -400,9 +401,22 @@ void term_clear() {
 
 void term_touch() { term_state().shown_valid = false; }
 
+// Below the size the screens are laid out for, the last line says so
+// (over what would be drawn there) until the window is large enough.
+constexpr int kNeedLines = 25, kNeedCols = 80;
+constexpr uint8_t kHintAttr = 0x70;
+
+std::string size_hint(const TermState& t) {
+    if (t.lines >= kNeedLines && t.cols >= kNeedCols) return "";
+    return " Needs a terminal of " + std::to_string(kNeedCols) + "x" + std::to_string(kNeedLines) +
+           " or more (this one is " + std::to_string(t.cols) + "x" + std::to_string(t.lines) +
+           "): make the window larger. ";
+}
+
 void term_flush() {
     TermState& t = term_state();
     if (!t.open) return;
+    const std::string hint = size_hint(t);
     if (t.left) enter(t);
     if (t.clear_pending && !t.caps.clear.empty()) {
         // A cleared terminal shows blanks in its own colours, which attribute
@@ -417,7 +431,10 @@ void term_flush() {
     for (int r = 0; r < t.lines; ++r) {
         for (int c = 0; c < t.cols; ++c) {
             const size_t i = static_cast<size_t>(r) * t.cols + c;
-            const PhysCell& w = t.want[i];
+            PhysCell hinted;
+            if (r == t.lines - 1 && !hint.empty())
+                hinted = {static_cast<uint8_t>(c < int(hint.size()) ? hint[size_t(c)] : ' '), kHintAttr};
+            const PhysCell& w = r == t.lines - 1 && !hint.empty() ? hinted : t.want[i];
             PhysCell& s = t.shown[i];
             if (!all && w.ch == s.ch && w.attr == s.attr) continue;
             // The last cell of a terminal that scrolls when it is written stays as it is.

@@ -98,7 +98,17 @@ int serial_param(const std::string& settings);
 // framing alone), allocates and clears the page and, for a PostScript
 // printer, writes the prolog. A stream that cannot be opened ends the
 // program with "Unable to open device." (exit code 1, terminal restored).
+// An output file is never opened through a symbolic link (ELOOP).
 void open_dev(const std::string& device, const std::string& settings, const std::string& printer);
+// The same, but a device that cannot be opened returns false instead of
+// ending the program: dev_state().last_error says why (code EXT_NONE and
+// the errno for a file that cannot be opened as asked; a device failure
+// after the device-error hook answered fail). With check set, an output
+// file that exists is only opened and closed again, never truncated or
+// written (the device is not left open); a missing one is made as for a
+// report.
+bool try_open_dev(const std::string& device, const std::string& settings, const std::string& printer,
+                  bool check = false);
 // Closes the device: for a PostScript printer first the bytes 4 and 26;
 // writes what is pending, frees the page, closes the stream. Returns 0, or
 // -1 when part of the job did not reach the device (a write that failed, a

@@ -21,26 +21,33 @@ namespace {
 [[noreturn]] void cannot_open() { fatal("Unable to open device."); }
 
 // Opens the stream, asking the device-error hook about device failures.
-void open_stream(DeviceState& s, const std::string& device) {
+// False when it cannot be opened: the reason in s.last_error.
+bool open_stream(DeviceState& s, const std::string& device, bool keep) {
     bool serial = false;
     int n = 0;
     const bool is_device = plat::dos_device_name(device, serial, n);
     const std::string target = is_device ? plat::port_target(serial, n) : device;
     // An override names a device or a file of the user's choice, which may
-    // be created; a port's own /dev path never is.
-    const bool own_port = is_device && !plat::port_overridden(serial, n);
+    // be created; a port's own /dev path never is. An output file is never
+    // reached through a symbolic link: one planted under its name in a
+    // shared directory would send the report (or the truncation) elsewhere.
+    const bool overridden = is_device && plat::port_overridden(serial, n);
+    unsigned how = 0;
+    if (is_device && !overridden) how = plat::PORT_DEVICE;
+    if (!is_device) how = plat::PORT_NOFOLLOW | (keep ? plat::PORT_KEEP : 0u);
     for (;;) {
         plat::PortError err;
-        if (plat::port_open(s.port, target, own_port, err)) return;
+        if (plat::port_open(s.port, target, how, err)) return true;
+        s.last_error = err;
         // Not a device failure (no such directory, a directory, no right
         // to write): no box, the open fails at once.
-        if (err.code == plat::EXT_NONE || !s.device_error) cannot_open();
+        if (err.code == plat::EXT_NONE || !s.device_error) return false;
         const CritOutcome o = s.device_error(err);
         if (o == CRIT_ABORT) {
             run_exit_hook();
             std::exit(1);
         }
-        if (o == CRIT_FAIL) cannot_open();
+        if (o == CRIT_FAIL) return false;
     }
 }
 
@@ -77,7 +84,7 @@ int serial_param(const std::string& settings) {
     return p;
 }
 
-void open_dev(const std::string& device, const std::string& settings, const std::string& printer) {
+bool try_open_dev(const std::string& device, const std::string& settings, const std::string& printer, bool check) {
     DeviceState& s = dev_state();
     if (s.open) close_dev();
     const int warned = prtcap_state().warnings;
@@ -88,10 +95,16 @@ void open_dev(const std::string& device, const std::string& settings, const std:
     s.failed = false;
     s.last_error = plat::PortError{};
     s.out.clear();
-    open_stream(s, device);
-    s.open = true;
+    if (!open_stream(s, device, check)) return false;
     s.name = device;
     str_upper(s.name);
+    if (s.port.existing) {
+        // The check found the file there: it stays exactly as it was.
+        plat::PortError ignored;
+        plat::port_close(s.port, ignored);
+        return true;
+    }
+    s.open = true;
     // Only the serial device names set a line up (a file whose name merely
     // begins with "COM" is left alone).
     bool serial = false;
@@ -109,6 +122,11 @@ void open_dev(const std::string& device, const std::string& settings, const std:
     s.page.attrs.assign(cells, 0);
     if (s.postscript) ps_prolog();
     clear_page();
+    return true;
+}
+
+void open_dev(const std::string& device, const std::string& settings, const std::string& printer) {
+    if (!try_open_dev(device, settings, printer, false)) cannot_open();
 }
 
 int close_dev() {

@@ -67,6 +67,7 @@ struct PrtcapState {
     std::vector<std::string> printers;   // names in file order
     bool listed = false;                 // the printer list has been read
     std::string file;                    // the file found, for tests and messages
+    bool binary = false;                 // the file found holds NUL bytes: not a text file
     int warnings = 0;                    // warnings written so far
 };
 PrtcapState& prtcap_state();
@@ -85,13 +86,17 @@ int read_prtlist();
 // CR 13, LF 10), then, for a non-empty name, the tokens of its entry.
 // Warnings go to standard error; a missing entry or file ends the program
 // with "Unable to get member NAME from prtcap", an entry cut off by the end
-// of the file with "Unexpected EOF".
+// of the file with "Unexpected EOF" and a line naming the file, its last
+// line and the line of the entry's BEGIN.
 void load_printer(const std::string& name);
 // The same from the text of a capability file instead of the file found
 // (used by load_printer; tests and the fuzz target call it directly).
 // Returns 0 when the entry was loaded, -1 when it is missing (caller's
-// fatal), -2 when the file ended inside the entry.
-int load_printer_text(const std::string& text, const std::string& name);
+// fatal), -2 when the file ended inside the entry. begin_line and
+// last_line, when given, receive the line number of the entry's BEGIN and
+// of the last line read (from 1).
+int load_printer_text(const std::string& text, const std::string& name, int* begin_line = nullptr,
+                      int* last_line = nullptr);
 // The printer names of a capability file's text.
 std::vector<std::string> list_printers_text(const std::string& text);
 

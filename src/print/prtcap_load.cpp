@@ -112,18 +112,25 @@ int read_prtlist() {
     const std::string text = path.empty() ? std::string() : read_whole(path, ok);
     if (!ok) return -1;
     s.file = path;
+    s.binary = text.find('\0') != std::string::npos;
     s.printers = list_printers_text(text);
     s.listed = true;
     return 0;
 }
 
-int load_printer_text(const std::string& text, const std::string& name) {
+int load_printer_text(const std::string& text, const std::string& name, int* begin_line, int* last_line) {
     set_default_caps();
     const std::string head = "BEGIN(" + name + ")";
     enum { SEEKING, INSIDE, DONE } where = SEEKING;
+    int number = 0;
     for_each_line(text, [&](std::string_view line) {
+        ++number;
+        if (last_line) *last_line = number;
         if (where == SEEKING) {
-            if (starts_with(line, head)) where = INSIDE;
+            if (starts_with(line, head)) {
+                where = INSIDE;
+                if (begin_line) *begin_line = number;
+            }
             return true;
         }
         std::size_t i = 0;
@@ -165,9 +172,12 @@ void load_printer(const std::string& name) {
     const std::string path = prtcap_state().file.empty() ? find_prtcap() : prtcap_state().file;
     bool ok = false;
     const std::string text = path.empty() ? std::string() : read_whole(path, ok);
-    const int r = ok ? load_printer_text(text, name) : -1;
+    int begin = 0, last = 0;
+    const int r = ok ? load_printer_text(text, name, &begin, &last) : -1;
     if (r == -1) fatal("Unable to get member %s from prtcap", name.c_str());
-    if (r == -2) fatal("Unexpected EOF");
+    if (r == -2)
+        fatal("Unexpected EOF\n%s, line %d: the entry BEGIN(%s) of line %d has no END", path.c_str(), last,
+              name.c_str(), begin);
 }
 
 }  // namespace prt

@@ -58,7 +58,9 @@ void out_flush() {
         plat::PortError err;
         done += plat::port_write(s.port, s.out.data() + done, s.out.size() - done, err);
         if (done == s.out.size()) break;
-        const CritOutcome o = s.device_error ? s.device_error(err) : CRIT_FAIL;
+        // A file that ran out of room is no device failure: no box, the
+        // report says why.
+        const CritOutcome o = s.device_error && err.code != plat::EXT_NONE ? s.device_error(err) : CRIT_FAIL;
         if (o == CRIT_ABORT) abort_job();
         if (o == CRIT_FAIL) {
             // The failure goes back to the report; the rest of this job is

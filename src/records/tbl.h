@@ -139,6 +139,12 @@ int tbl_delete(TableCtx& t, RowNode** head, RowNode** cur, int form, int attr);
 int tbl_save_new(TableCtx& t, RowNode** head, RowNode** cur);
 int tbl_save_change(TableCtx& t, RowNode** head, RowNode** cur);
 
+// Reads the page around the record held in the buffer: the very record is
+// found (among others of its key), stands on the given row as far as the
+// records above allow and is current; near the end of the table the page
+// takes more records from above. 0, or the failure of finding it (then
+// nothing has changed).
+int tbl_page_at(TableCtx& t, RowNode** head, RowNode** cur, int row, int attr);
 // Positions by the last command and reads a page; the old page stays when
 // the first read fails.
 int tbl_fill(TableCtx& t, RowNode** head, RowNode** cur);

@@ -9,6 +9,7 @@
 #include "records/trans.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace tbl;
 
@@ -100,6 +101,9 @@ int tbl_add(TableCtx& t, RowNode** head, RowNode** cur, int form, int attr) {
     RowNode* old_head;
     int old_state, old_row;
     int go_on;
+    // The last record saved and the row it was typed on.
+    std::vector<uint8_t> saved;
+    int saved_row = 0;
     do {
         old_head = *head;
         old_state = old_head ? old_head->state : 0;
@@ -108,6 +112,10 @@ int tbl_add(TableCtx& t, RowNode** head, RowNode** cur, int form, int attr) {
         std::memset(t.rec, 0, size_t(t.rec_len));
         draw(t, SHOW_CURRENT, ROW_BLANK);
         go_on = t.edit ? t.edit(EDIT_ADD, t, head, cur, form) : 0;
+        if (go_on && *cur) {
+            saved.assign((*cur)->rec(), (*cur)->rec() + t.rec_len);
+            saved_row = *t.row;
+        }
     } while (go_on);
 
     if (*cur && (*cur)->prior) drop_reserved(t, *cur);
@@ -125,6 +133,14 @@ int tbl_add(TableCtx& t, RowNode** head, RowNode** cur, int form, int attr) {
         unlink(blank);
         node_free(blank);
         renumber(rest);
+    }
+
+    if (!saved.empty() && t.table_no == 1) {
+        // The new records took their places in key order, not at the
+        // bottom of the page: the page is read again around the last one.
+        std::memcpy(t.rec, saved.data(), saved.size());
+        const int r = tbl_page_at(t, head, cur, saved_row, attr);
+        if (r == 0) return 0;
     }
 
     // Back to the page head and the row of the start of the last add (the

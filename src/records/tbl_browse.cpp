@@ -50,12 +50,18 @@ int step(TableCtx& t, RowNode** head, RowNode** cur, int attr, bool forward) {
 
     RowNode* neighbour = forward ? (*cur)->next : (*cur)->prev;
     if (neighbour) {
-        *cur = neighbour;
         if (rec_changed(t, neighbour)) {
-            // Another user has changed the record since the page was read.
+            // Another user has changed the table since the page was read.
             if (t.messages) tbl_message("Record out of Sequence !");
+            if (t.table_no == 1) {
+                // The page is read again around the record reached, so that
+                // none shows twice and none is left out.
+                const int want = forward ? *t.row + 1 : *t.row - 1;
+                return tbl_page_at(t, head, cur, want, attr);
+            }
             store(t, neighbour);
         }
+        *cur = neighbour;
     } else {
         RowNode* keep = *head;
         *t.direction = forward ? 1 : 0;

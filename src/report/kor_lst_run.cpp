@@ -58,7 +58,6 @@ int kor_lst_run(bool from_koral) {
 
     set_shadow_default(true);
     prt::crit_install();
-    mouse_init();
     kitdb_install(kKitType);
     // The way out of a fatal file-set failure, as of the end: koral only
     // when koral started this run.
@@ -66,6 +65,9 @@ int kor_lst_run(bool from_koral) {
     fileset_state().fatal_program = back;
 
     init_w(24, 80);
+    // The mouse is looked for once the terminal is open: its reports are
+    // switched on with the screen.
+    mouse_init();
     // Help for kor_lst; the editor of help editing is the user's (ED, else
     // EDITOR) or, without one, the program's own name "q", which help
     // editing asks to replace when no such program is found.

@@ -84,8 +84,11 @@ void build_report() {
     r.match = 0;
     r.t.last_cmd = CMD_TOP;
 
+    // An ordered range starts and stops the read only in the order of its
+    // own key; in another order it just restricts the report.
+    const bool ordered = s.ordered_range != RANGE_NONE && s.ordered_range == s.report_key;
     int rc = top(r);
-    if (rc == 0 && s.ordered_range != RANGE_NONE && r.head) {
+    if (rc == 0 && ordered && r.head) {
         // Start at the first record not below the range's From values.
         DictRecord search = r.buf;
         range_seek_record(s, search);
@@ -106,7 +109,7 @@ void build_report() {
             r.last = r.buf;
         }
         rc = next(r);
-        if (rc == 0 && range_stop(s, r.buf)) break;
+        if (rc == 0 && ordered && range_stop(s, r.buf)) break;
     }
     if (!r.first_page && !r.failed) report_footer();
     // The empty page after the last (or the only one, when nothing qualified).

@@ -34,6 +34,10 @@ std::vector<int64_t> view_scan(std::FILE* f) {
 namespace {
 
 constexpr char kEsc = 27;
+constexpr char kBackspace = 8;
+// A character struck over another (a plain printer's bold and underline:
+// "X", backspace, "X") is shown in the colour the bold escape selects.
+constexpr int kStruckColour = 5;
 
 // The colour an escape sequence's second character selects, or -1 when it
 // selects none (the colour stays in the range of the attribute table).
@@ -61,6 +65,8 @@ void view_draw_line(int row, const std::string& line, int hoff) {
                 const int e = escape_colour(static_cast<unsigned char>(line[i++]));
                 if (e >= 0) colour = e;
             }
+        } else if (ch == kBackspace) {
+            if (col > 0) --col;
         } else {
             ++col;
         }
@@ -68,6 +74,9 @@ void view_draw_line(int row, const std::string& line, int hoff) {
     // A tab that crossed the left edge leaves its rest as blanks.
     int x = 1 + (col - hoff);
     if (x > 1) fill_h(row, 1, colour, x - 1, ' ');
+    // After a backspace the next character strikes the cell before; one
+    // that strikes a column left of the screen is not shown.
+    bool struck = false, hidden = false;
     while (i < len && x <= width) {
         const char ch = line[i++];
         if (ch == '\t') {
@@ -80,8 +89,20 @@ void view_draw_line(int row, const std::string& line, int hoff) {
             }
         } else if (ch == '\r' || ch == '\n') {
             // nothing shown
+        } else if (ch == kBackspace) {
+            if (x > 1) {
+                --x;
+                struck = true;
+            } else if (col > 0) {
+                hidden = true;
+            }
+            if (col > 0) --col;
+        } else if (hidden) {
+            hidden = false;
+            ++col;
         } else {
-            put_c(row, x++, colour, static_cast<unsigned char>(ch));
+            put_c(row, x++, struck ? kStruckColour : colour, static_cast<unsigned char>(ch));
+            struck = false;
             ++col;
         }
     }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,46 @@ KindInfo kind_info(BoxKind kind) {
     return {5, 2};
 }
 
+int visible_width(std::string_view line) { return int(std::count_if(line.begin(), line.end(), [](char c) { return c != '^'; })); }
+
+// The text cut into the lines of a box: at each "\n", and where a line is
+// wider than `limit` columns ("^" marks take none) at its last blank before
+// the edge, the blank dropped, so that no word is broken; a word wider than
+// the whole line alone is cut at the edge.
+std::vector<std::string> box_lines(std::string_view text, int limit) {
+    std::vector<std::string> out;
+    std::string line;
+    int width = 0;
+    std::size_t blank = std::string::npos;   // the line's last blank
+    // Ends the line, the next one starting with `rest`.
+    auto next_line = [&](std::string rest) {
+        out.push_back(line);
+        line = std::move(rest);
+        width = visible_width(line);
+        blank = std::string::npos;
+    };
+    for (char ch : text) {
+        if (ch == '\n' || (ch == ' ' && width >= limit)) {
+            next_line("");
+            continue;
+        }
+        if (ch != '^' && width >= limit) {
+            std::string rest;
+            if (blank != std::string::npos) {
+                rest = line.substr(blank + 1);
+                line.resize(blank);
+            }
+            next_line(rest);
+        }
+        line += ch;
+        if (ch == '^') continue;
+        ++width;
+        if (ch == ' ') blank = line.size() - 1;
+    }
+    out.push_back(line);
+    return out;
+}
+
 // Frames the box and writes its text from row 2, column 3.
 BoxGeometry open_box(const std::string& text, BoxKind kind) {
     BoxGeometry g = box_geometry(text, kind, screen_rows(), screen_cols());
@@ -52,24 +93,19 @@ BoxGeometry open_box(const std::string& text, BoxKind kind) {
     fill_w(2, ' ');
     box_w(BOX_SINGLE, 2);
     const int last_row = g.height - kind_info(kind).base_height + 2;
-    int row = 2, col = 3;
+    int row = 2;
     bool high = false;
-    for (char ch : text) {
-        if (ch == '^') {
-            high = !high;
-            continue;
-        }
-        if (ch == '\n') {
-            ++row;
-            col = 3;
-            continue;
-        }
-        if (col > g.width - 2) {
-            ++row;
-            col = 3;
-        }
+    for (const std::string& line : box_lines(text, screen_cols() - 4)) {
         if (row > last_row) break;
-        put_c(row, col++, high ? 5 : 2, static_cast<unsigned char>(ch));
+        int col = 3;
+        for (char ch : line) {
+            if (ch == '^') {
+                high = !high;
+                continue;
+            }
+            put_c(row, col++, high ? 5 : 2, static_cast<unsigned char>(ch));
+        }
+        ++row;
     }
     return g;
 }
@@ -85,25 +121,12 @@ BoxGeometry box_geometry(std::string_view text, BoxKind kind, int rows, int cols
     const KindInfo k = kind_info(kind);
     const int limit = cols - 4;
     BoxGeometry g;
-    int widest = 0, lines = 1, growth = 0;
-    int width = 0;
-    auto end_line = [&] {
-        widest = std::max(widest, width);
-        if (width > limit) growth += (width + cols - 5) / limit - 1;
-        width = 0;
-    };
-    for (char ch : text) {
-        if (ch == '\n') {
-            end_line();
-            ++lines;
-        } else if (ch != '^') {
-            ++width;
-        }
-    }
-    end_line();
+    const std::vector<std::string> lines = box_lines(text, limit);
+    int widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, visible_width(line));
     g.text_width = std::min(std::max(widest, k.min_width), limit);
     g.width = g.text_width + 4;
-    g.height = std::min(lines - 1 + k.base_height + growth, rows);
+    g.height = std::min(int(lines.size()) - 1 + k.base_height, rows);
     g.row = rows / 2 + 1 - g.height / 2;
     g.col = cols / 2 + 1 - g.width / 2;
     return g;

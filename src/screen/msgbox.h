@@ -19,8 +19,9 @@ struct BoxGeometry {
 
 // The geometry of a box for a formatted text on a screen of the given
 // managed size. Lines are measured without their "^" marks; a line wider
-// than the screen allows is wrapped and adds its extra rows; the box never
-// grows beyond the screen.
+// than the screen allows is wrapped at a blank (a word longer than the
+// line at the edge) and adds its extra rows; the box never grows beyond
+// the screen.
 BoxGeometry box_geometry(std::string_view text, BoxKind kind, int rows, int cols);
 
 // Waits for "O", "o", Enter, Esc, a mouse release or key 0; returns 1.

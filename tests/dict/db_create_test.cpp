@@ -7,6 +7,7 @@
 
 #include <deque>
 
+#include "../file_limit.h"
 #include "../unprivileged.h"
 #include "dict/db_create.h"
 
@@ -259,6 +260,23 @@ TEST_F(DbCreate, ReadOnlyTableGetsTheAccessMessageAndNothingChanges) {
         EXPECT_EQ(names(), before);
         kit_close_all();
     });
+}
+
+TEST_F(DbCreate, AFailedCreateSaysWhereTheOldTableIs) {
+    add_entries({{1, "ORDERS", "A", "C", 3, 0}});
+    make_table("ORDERS.DBF", {{"OLD", 'C', 4, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    // The new table's header does not fit under the file size limit; the
+    // old table is already under its backup name.
+    const int rc = with_file_limit(16, [] {
+        std::string sel = "ORDERS";
+        if (create_db(sel) != CREATE_FAILED) return 4;
+        const bool told = !said().empty() &&
+                          said().back() == "Error creating database: ORDERS.  The old table is now ORDERS.DBK.  Press Enter.";
+        return told ? 0 : 5;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(fields_of("ORDERS.DBK"), (std::vector<F>{{"OLD", 'C', 4, 0}}));
 }
 
 TEST_F(DbCreate, TableOpenElsewhereIsNotMovedAway) {

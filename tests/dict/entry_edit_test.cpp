@@ -46,6 +46,28 @@ TEST_F(EntryScreen, AddTakesTheNextEntryNumberAndKeepsTheOthers) {
     }
 }
 
+TEST_F(EntryScreen, ANewRowOffersTheDatabaseOfTheRowAbove) {
+    // Two fields of ORDERS after the page's last row (ORDERS NOTE): Enter
+    // takes the Database offered; the second row offers it again. A third
+    // row: a letter typed replaces the offer rather than overtyping it.
+    make_dict(five());
+    start();
+    key(F2);
+    for (const char* field : {"TOTAL", "PAID"}) add_row(nullptr, field);
+    add_row("NEW", "ID");
+    keys({Esc, Esc});
+    pass();
+    close_dictionary();
+    const std::vector<Entry> e = live();
+    ASSERT_EQ(e.size(), 8u);
+    EXPECT_EQ(e[5].dbfname, "ORDERS");
+    EXPECT_EQ(e[5].fieldname, "TOTAL");
+    EXPECT_EQ(e[6].dbfname, "ORDERS");
+    EXPECT_EQ(e[6].fieldname, "PAID");
+    EXPECT_EQ(e[7].dbfname, "NEW");
+    EXPECT_EQ(e[7].fieldname, "ID");
+}
+
 // The type letter sets the width and decimals it implies; C keeps the
 // width typed and has no decimals.
 struct TypeCase {
@@ -120,6 +142,7 @@ TEST_F(EntryScreen, EmptyDatabaseMayBeLeftWithUpButNotWithEnter) {
     make_dict(five());
     start();
     key(F2);
+    type(" ");           // a blank over the Database offered from the row above
     key(Enter);           // refused
     key(Enter);
     key(Up);              // allowed: wraps through Entry # to Dec.
@@ -135,6 +158,7 @@ TEST_F(EntryScreen, SavingByF2BeforeEveryFieldWasVisitedStillGivesAWholeEntry) {
     make_dict(five());
     start();
     key(F2);
+    type(" ");           // the Database offered from the row above is blanked
     key(F2);              // nothing typed: the database is asked for
     key(Enter);
     type("QUICK");

@@ -137,6 +137,17 @@ public:
             }
         ADD_FAILURE() << "no scan code for key " << k;
     }
+    // One C entry typed on the new row of an add and confirmed: the
+    // Database typed (db null: the one the row offers), the field name.
+    static void add_row(const char* db, const char* field) {
+        if (db) type(db);
+        key(Enter);
+        type(field);
+        key(Enter);
+        type("C");
+        key(F2);
+        type("y");
+    }
     static void keys(std::initializer_list<KeyCode> ks) {
         for (KeyCode k : ks) key(k);
     }

@@ -1,6 +1,7 @@
 // The main menu's operations: preconditions and their messages, Excise,
 // Pack and Zap with their results, the refusals while another program has
 // the dictionary open, Display structure, Reports and the shell.
+#include <algorithm>
 #include "menu_fixture.h"
 
 #include <fstream>
@@ -153,13 +154,16 @@ TEST_P(Shared, RefusedWhileAnotherProgramHasTheDictionaryOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Menu, Shared, ::testing::Values(MENU_EXCISE, MENU_PACK, MENU_ZAP));
 
-// The lines Display structure writes for a table of n one-character fields.
-std::string expected_display(const std::string& name, int n, long records) {
-    std::string s = "\n\n\t Database Name:  " + name + "\n\t No. records: " + std::to_string(records) +
-                    "\n\t No. fields:  " + std::to_string(n) + "\n\n";
-    s += "\t No.   Field Name   Type   Length  Decimals\n";
-    s += "\t ===========================================\n";
+// The lines Display structure writes for a table of n one-character fields,
+// the title again after each field in breaks (the pause comes before it).
+std::string expected_display(const std::string& name, int n, long records, const std::vector<int>& breaks) {
+    const std::string title = "\n\n\t Database Name:  " + name + "\n\t No. records: " + std::to_string(records) +
+                              "\n\t No. fields:  " + std::to_string(n) + "\n\n" +
+                              "\t No.   Field Name   Type   Length  Decimals\n" +
+                              "\t ===========================================\n";
+    std::string s = title;
     for (int i = 1; i <= n; ++i) {
+        if (std::find(breaks.begin(), breaks.end(), i) != breaks.end()) s += title;
         char line[80];
         const std::string f = "F" + std::to_string(i);
         std::snprintf(line, sizeof line, "\t %3d   %-11s   %1c       %2d     %2d\n", i, f.c_str(),
@@ -171,7 +175,9 @@ std::string expected_display(const std::string& name, int n, long records) {
     return s;
 }
 
-TEST_F(Ops, DisplayStructureOfTwentyFiveFieldsWithAPauseAfterTwenty) {
+TEST_F(Ops, DisplayStructureOfTwentyFiveFieldsPausesBeforeTheTitleScrollsOff) {
+    // Without a terminal the page is 25 lines: 8 of title, 3 below the
+    // last field; fields 1 to 13 and the separator after 10 fill the rest.
     add_entries(SOME);
     std::vector<KitFieldDef> defs;
     for (int i = 1; i <= 25; ++i) {
@@ -193,7 +199,7 @@ TEST_F(Ops, DisplayStructureOfTwentyFiveFieldsWithAPauseAfterTwenty) {
     EXPECT_EQ(menu_do(MENU_DISPLAY), 0);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, expected_display("WIDE", 25, 0));
+    EXPECT_EQ(out, expected_display("WIDE", 25, 0, {14}));
     EXPECT_EQ(err, "\t Please press Enter.\t\n\tPlease press Enter.\t");
     EXPECT_EQ(key_waits(), 2);
     EXPECT_GT(plat::mem_state().touches, flushes);   // the windows are drawn again

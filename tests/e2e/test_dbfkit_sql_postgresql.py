@@ -25,7 +25,9 @@ NULL = "<NULL>"
 
 
 def as_user():
-    """The server refuses to run as root: the children give it up."""
+    """The server refuses to run as root: the children give it up. They run
+    in the server's own directory (mode 0777), since the user they become
+    may not enter the test's current directory."""
     if os.geteuid() == 0:
         os.setgid(65534)
         os.setuid(65534)
@@ -52,15 +54,15 @@ class PostgresqlTest(unittest.TestCase):
         cls.data = os.path.join(cls.top, "data")
         subprocess.run([os.path.join(cls.bin, "initdb"), "-D", cls.data, "-A", "trust", "-U", "postgres",
                         "-E", "UTF8", "--locale=C", "--no-sync"], check=True, capture_output=True,
-                       preexec_fn=as_user, timeout=120)
+                       preexec_fn=as_user, cwd=cls.top, timeout=120)
         subprocess.run([os.path.join(cls.bin, "pg_ctl"), "-D", cls.data, "-w", "-l",
                         os.path.join(cls.top, "log"), "-o", "-k %s -c listen_addresses= -F" % cls.top, "start"],
-                       check=True, capture_output=True, preexec_fn=as_user, timeout=120)
+                       check=True, capture_output=True, preexec_fn=as_user, cwd=cls.top, timeout=120)
 
     @classmethod
     def tearDownClass(cls):
         subprocess.run([os.path.join(cls.bin, "pg_ctl"), "-D", cls.data, "-m", "immediate", "stop"],
-                       capture_output=True, preexec_fn=as_user, timeout=60)
+                       capture_output=True, preexec_fn=as_user, cwd=cls.top, timeout=60)
         shutil.rmtree(cls.top, ignore_errors=True)
 
     def setUp(self):
@@ -75,7 +77,7 @@ class PostgresqlTest(unittest.TestCase):
     def psql(self, db, *args, input=None):
         p = subprocess.run([os.path.join(self.bin, "psql"), "-h", self.top, "-U", "postgres", "-d", db,
                             "-X", "-q", "-v", "ON_ERROR_STOP=1", *args], input=input, capture_output=True,
-                           preexec_fn=as_user, timeout=120)
+                           preexec_fn=as_user, cwd=self.top, timeout=120)
         self.assertEqual(p.returncode, 0, p.stderr.decode("utf-8", "replace"))
         self.assertEqual(p.stderr, b"")
         return p.stdout.decode("utf-8")

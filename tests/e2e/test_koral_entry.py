@@ -85,6 +85,10 @@ class EntryCase(unittest.TestCase):
         s = tmuxh.Session([KORAL, *args], cwd=self.dir, term=term, env=env, width=width, height=height)
         self.sessions.append(s)
         if wait:
+            # The import before the screen prints "22 entries." too: the
+            # screen is up once its band shows "Other".
+            if wait != "Other":
+                s.wait_for("Other")
             s.wait_for(wait)
         return s
 
@@ -130,7 +134,7 @@ class EmptyDictionary(EntryCase):
     def test_first_start_creates_the_files_and_shows_the_empty_screen(self):
         s = self.start()
         lines = s.screen()
-        self.assertEqual(lines[3], " " * 21 + "no  selection")
+        self.assertEqual(lines[3], " " * 21 + "no  selection" + " " * 13 + "by Entry #, partial")
         self.assertEqual(lines[22], " " * 14 + "No entries")
         self.assert_layout(s, empty=True)
         g = cells(s)

@@ -212,22 +212,24 @@ class Housekeeping(MenuCase):
                                                                     3 if c else 7, 0 if c else 2)
         sep = "         -  -  -  -  -  -  -  -  -  -  -  -  -  -  -"
         rule = "         ==========================================="
-        expected = ["         Database Name:  WIDE", "         No. records: 1", "         No. fields:  25",
-                    "         No.   Field Name   Type   Length  Decimals", rule]
-        for i in range(1, 21):
-            expected.append(field_line(i))
-            if i % 10 == 0:
-                expected.append(sep)
-        expected.append("         Please press Enter.")
-        # The listing scrolls: the screen ends with all of the first 20
-        # fields and the pause.
-        self.assertGreaterEqual(len(lines), 23)
-        self.assertEqual(lines, expected[-len(lines):])
+        title = ["         Database Name:  WIDE", "         No. records: 1", "         No. fields:  25",
+                 "         No.   Field Name   Type   Length  Decimals", rule]
+
+        def fields(first, last):
+            out = []
+            for i in range(first, last + 1):
+                out.append(field_line(i))
+                if i % 10 == 0:
+                    out.append(sep)
+            return out
+        # Each page fits the 25 lines under its title: fields 1 to 13, then
+        # the title again over 14 to 25.
+        self.assertEqual(lines, title + fields(1, 13) + ["         Please press Enter."])
         self.s.send("Enter")
         self.s.wait_gone("F01", timeout=10)
         rest = self.s.wait_for("Please press Enter.", timeout=10)
         lines = [l.rstrip() for l in rest if l.strip()]
-        self.assertEqual(lines, [field_line(i) for i in range(21, 26)] + [rule, "        Please press Enter."])
+        self.assertEqual(lines, title + fields(14, 25) + [rule, "        Please press Enter."])
         self.s.send("Enter")
         self.back_on_entry_screen()
         self.s.wait_for("25 entries")

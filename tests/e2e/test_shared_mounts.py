@@ -25,6 +25,7 @@ DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
 EXAMPLES = os.path.join(SOURCE, "examples")
 ASAN = {"ASAN_OPTIONS": "detect_leaks=0"}
 WARNING = "other machines will not see this one's locks"
+SCREEN_SKIPPED = "koral: no terminal: the command line's work is done, the full-screen phase was skipped\n"
 
 
 class SharedCase(unittest.TestCase):
@@ -56,7 +57,10 @@ class SharedCase(unittest.TestCase):
         e.update(env or {})
         p = subprocess.run(argv, cwd=cwd or self.dir, env=e, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-        return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+        # koral run without a terminal says that it skipped the screen:
+        # true here, and no part of what these tests look at.
+        err = p.stderr.decode("latin-1").replace(SCREEN_SKIPPED, "")
+        return p.returncode, p.stdout.decode("latin-1"), err
 
     def check_dictionary(self, cwd=None):
         rc, out, err = self.run_prog([DBFKIT, "check", "DBFDATA", "DBFDAT1", "DBFDAT2", "DBFDAT3"], cwd=cwd)

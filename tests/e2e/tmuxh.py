@@ -9,6 +9,7 @@ poll capture-pane, and read the screen. The server is killed at the end.
 
 import os
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
@@ -157,6 +158,20 @@ class Session:
             time.sleep(0.03)
         with open(self._status) as f:
             return int(f.read().strip())
+
+
+def examples_dictionary(directory, env=None):
+    """Copies the example tables into directory and imports them all with
+    koral (22 entries): a dictionary to work on."""
+    source = os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+    examples = os.path.join(source, "examples")
+    for name in os.listdir(examples):
+        shutil.copy(os.path.join(examples, name), directory)
+    koral = os.path.abspath(build_path("src", "dict", "koral"))
+    r = subprocess.run([koral, "*.DBF"], cwd=directory, stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=60, env=dict(os.environ, **(env or {})))
+    if r.returncode != 0:
+        raise AssertionError("koral *.DBF failed: %s" % r.stderr.decode(errors="replace"))
 
 
 def build_path(*parts):

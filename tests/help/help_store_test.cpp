@@ -4,6 +4,7 @@
 #include "help_fixture.h"
 
 #include "help/help_edit.h"
+#include "../file_limit.h"
 #include "../unprivileged.h"
 
 #include <csignal>
@@ -136,29 +137,17 @@ TEST_F(HelpStore, RepeatedEditsCompactOnTheirOwn) {
     EXPECT_EQ(message("kor_al", 2), "two\nlines\n");
 }
 
-// Runs body in a child process whose files may not grow beyond limit
-// bytes, so that a write part-way fails as on a full disk.
-template <class F>
-int with_file_limit(long limit, F body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl{rlim_t(limit), rlim_t(limit)};
-        ::setrlimit(RLIMIT_FSIZE, &rl);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(HelpStore, AStoreThatFailsPartWayLeavesTheOldTextReadable) {
     build("kor_al", kSource);
     const long size = long(fs::file_size("kor_al.hlp"));
     spit("edit.txt", std::string(3000, 'y') + "\n");
     const int r = with_file_limit(size + 1000, [] {
         open_on(2);
-        return filetohelp("edit.txt");
+        testing::internal::CaptureStderr();
+        const int stored = filetohelp("edit.txt");
+        // The message names the cause beside the error number.
+        const std::string said = testing::internal::GetCapturedStderr();
+        return said.find("Write failed (27: file too large)") == std::string::npos ? 7 : stored;
     });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(long(fs::file_size("kor_al.hlp")), size);   // the part written is taken back

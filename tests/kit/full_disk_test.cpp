@@ -4,6 +4,8 @@
 // and the table and its index stay exactly as they were.
 #include "kit_fixture.h"
 
+#include "../file_limit.h"
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -13,19 +15,6 @@
 namespace {
 
 using namespace kittest;
-
-// Runs fn in a child whose files may be at most limit bytes long; the
-// child's exit code (fn's result), or -1.
-int with_file_limit(off_t limit, const std::function<int()>& fn) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(99);
-        _exit(fn());
-    }
-    return child_exit_code(pid);
-}
 
 class FullDisk : public KitTest {
 protected:
@@ -74,6 +63,21 @@ TEST_F(FullDisk, FailedAppendLeavesTheFileAsItWas) {
     EXPECT_EQ(read_file("T.DBF"), table);
     EXPECT_EQ(read_file("T1.NDX"), index);
     expect_index_finds(40);
+}
+
+TEST_F(FullDisk, TheWriteErrorNamesTheFileSizeLimit) {
+    make_t(60, true);
+    const std::string table = read_file("T.DBF");
+    // The packed table (30 records) does not fit.
+    const int rc = with_file_limit(600, [] {
+        static std::string said;
+        kit_set_error_handler([](int, const char* text) { said += std::string(text) + "\n"; });
+        if (kit_use("T") < 0 || kit_index_open("T1") < 0) return 10;
+        if (kit_pack() != -1) return 11;
+        return said.find("pack T.DBF: write error (file too large)") == std::string::npos ? 12 : 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read_file("T.DBF"), table);
 }
 
 TEST_F(FullDisk, FailedPackLeavesTableAndIndexWhole) {

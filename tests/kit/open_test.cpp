@@ -78,6 +78,12 @@ TEST_F(OpenTest, BadFilesFailCleanlyAndStayUnchanged) {
     put16(rl_zero, 10, 0);
     std::string dbase2 = good;
     dbase2[0] = 0x02;
+    // A header length far past the descriptors, inside a file long enough
+    // to hold it: the records read at it would be garbage.
+    std::string hl_in_records = build(0x03, kTwo, std::vector<std::string>(8000, " alpha  12"));
+    put16(hl_in_records, 8, 65535);
+    std::string hl_a_record_late = build(0x03, kTwo, std::vector<std::string>(40, " alpha  12"));
+    put16(hl_a_record_late, 8, 33 + 64 + 270);
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
         {"short", good.substr(0, 20)},
@@ -87,6 +93,8 @@ TEST_F(OpenTest, BadFilesFailCleanlyAndStayUnchanged) {
         {"rl_zero", rl_zero},
         {"dbase2", dbase2},
         {"header_only", good.substr(0, 31)},
+        {"hl_in_records", hl_in_records},
+        {"hl_a_record_late", hl_a_record_late},
     };
     for (auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -118,10 +126,12 @@ TEST_F(OpenTest, ReadsAPlainTableWithoutWritingToIt) {
 }
 
 TEST_F(OpenTest, PaddedHeaderAndMissingEndMarkerAreTolerated) {
-    // A 0x00 after the terminator (early dBASE III) and FoxPro's 263 bytes.
-    for (size_t pad : {size_t(1), size_t(263)}) {
+    // A 0x00 after the terminator (early dBASE III), FoxPro's 263 bytes
+    // (with the path of its database container), and a long run of NULs.
+    for (size_t pad : {size_t(1), size_t(263), size_t(4000)}) {
         SCOPED_TRACE(pad);
         std::string bytes = build(0x03, kTwo, {" one     1", " two     2"}, pad, -1, false);
+        if (pad == 263) bytes.replace(33 + 64 + 1, 19, "C:\\DATA\\PROJECT.DBC");
         bytes += "trailing junk";   // bytes after the records are ignored
         write_file("pad.DBF", bytes);
         ASSERT_GE(kit_use("pad"), 0);

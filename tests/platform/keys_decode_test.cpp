@@ -154,7 +154,8 @@ TEST(KeysDecode, SgrMouseReportsTrackTheButtons) {
         {"right press and release", "\x1b[<2;3;4M\x1b[<2;3;4m", "M3,4,2 M3,4,0"},
         {"middle press", "\x1b[<1;1;1M", "M1,1,4"},
         {"drag with the left button", "\x1b[<0;5;5M\x1b[<32;6;5M\x1b[<0;6;5m", "M5,5,1 M6,5,1 M6,5,0"},
-        {"wheel is ignored", "\x1b[<64;5;5M\x1b[<65;5;5M", ""},
+        {"the wheel pages: up PgUp, down PgDn", "\x1b[<64;5;5M\x1b[<65;5;5M", "00:49 00:51"},
+        {"a wheel release or a sideways wheel gives nothing", "\x1b[<64;5;5m\x1b[<66;5;5M", ""},
         {"wide coordinates", "\x1b[<0;300;120M", "M300,120,1"},
         {"older byte form", std::string("\x1b[M") + char(32 + 0) + char(32 + 7) + char(32 + 3) +
                                 "\x1b[M" + char(32 + 3) + char(32 + 7) + char(32 + 3),

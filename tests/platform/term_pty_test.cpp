@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -107,6 +108,35 @@ TEST_F(TermPty, ASizeChangeIsReportedAndTheNewSizeTaken) {
     EXPECT_EQ(term_screen_device().columns(), 100);
 }
 
+TEST_F(TermPty, ASmallTerminalSaysWhatItNeedsUntilItGrows) {
+    set_pty_size(master, 20, 60);
+    ScreenDevice& s = term_screen_device();
+    ASSERT_TRUE(s.open());
+    const PhysCell cell = {'Q', 0x1F};
+    s.put(19, 0, &cell, 1);   // the last line: the hint is drawn over it
+    s.flush();
+    const std::string hint = " Needs a terminal of 80x25 or more (this one is 60x20): make";
+    std::string out = drain(master);
+    EXPECT_TRUE(contains(out, hint)) << out;
+    EXPECT_FALSE(contains(out, "Q"));
+    // Grown: the hint goes and the line shows what was drawn there.
+    set_pty_size(master, 25, 80);
+    ::raise(SIGWINCH);
+    std::vector<InputEvent> got;
+    term_input_device().collect(got, 1000);
+    s.flush();
+    out = drain(master);
+    EXPECT_FALSE(contains(out, "Needs a terminal")) << out;
+    EXPECT_TRUE(contains(out, "Q"));
+    // One line short is still too small.
+    set_pty_size(master, 24, 80);
+    ::raise(SIGWINCH);
+    got.clear();
+    term_input_device().collect(got, 1000);
+    s.flush();
+    EXPECT_TRUE(contains(drain(master), "(this one is 80x24)"));
+}
+
 TEST_F(TermPty, MouseReportingIsSwitchedOnAndOffAndClicksArrive) {
     ASSERT_TRUE(term_screen_device().open());
     drain(master);
@@ -159,21 +189,31 @@ TEST_F(TermPty, ClosingPutsTheTerminalModesBack) {
     term_restore();   // a second time does nothing
 }
 
+// Runs `end` in a child with the terminal in full-screen mode and mouse
+// reporting on; the bytes the terminal got, and the child's status. The
+// child's own exit codes: 90 no terminal, 91 `end` returned.
+template <class F>
+std::string ended_in_child(int master, F end, int& status) {
+    drain(master, 10);
+    status = -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) return "";
+    if (pid == 0) {
+        if (!term_screen_device().open()) ::_exit(90);
+        term_input_device().mouse_report(true);
+        term_screen_device().flush();
+        end();
+        ::_exit(91);
+    }
+    const std::string out = drain(master, 2000);
+    if (::waitpid(pid, &status, 0) != pid) status = -1;
+    return out;
+}
+
 TEST_F(TermPty, ExitSignalsRestoreTheTerminalAndEndTheProgram) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        drain(master, 10);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (!term_screen_device().open()) ::_exit(90);
-            term_input_device().mouse_report(true);
-            term_screen_device().flush();
-            ::raise(sig);
-            ::_exit(91);   // not reached: the signal ends the program
-        }
-        const std::string out = drain(master, 2000);
         int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string out = ended_in_child(master, [sig] { ::raise(sig); }, status);
         ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << " status " << status;
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_TRUE(contains(out, "\x1b[?1006l")) << "mouse off after signal " << sig;
@@ -181,6 +221,32 @@ TEST_F(TermPty, ExitSignalsRestoreTheTerminalAndEndTheProgram) {
         termios after;
         ASSERT_EQ(::tcgetattr(slave, &after), 0);
         EXPECT_EQ(after.c_lflag, before.c_lflag) << "modes after signal " << sig;
+    }
+}
+
+TEST_F(TermPty, CrashesRestoreTheTerminalAndStillEndTheProgram) {
+    // An abort (an uncaught exception ends so), a fault the kernel raises
+    // (a page without access) and a fault signal sent from outside.
+    enum { ABORT, FAULT, SENT };
+    for (int how : {ABORT, FAULT, SENT}) {
+        int status = 0;
+        const std::string out = ended_in_child(master, [how] {
+            if (how == ABORT) std::abort();
+            if (how == FAULT) {
+                void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                *static_cast<volatile char*>(page) = 1;
+            }
+            if (how == SENT) ::kill(::getpid(), SIGBUS);
+        }, status);
+        // Ended by its signal, or by a sanitizer's report of it.
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0 &&
+                                            WEXITSTATUS(status) != 90 && WEXITSTATUS(status) != 91))
+            << "case " << how << " status " << status;
+        EXPECT_TRUE(contains(out, "\x1b[?1006l")) << "mouse off, case " << how;
+        EXPECT_TRUE(contains(out, "\x1b[?1049l")) << "full-screen left, case " << how;
+        termios after;
+        ASSERT_EQ(::tcgetattr(slave, &after), 0);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << "modes, case " << how;
     }
 }
 

@@ -246,12 +246,25 @@ TEST_F(PrintTest, WarningsOverTheScreenMakeTheNextRefreshRedrawAll) {
     EXPECT_EQ(plat::mem_state().touches, touches + 1);
 }
 
+TEST_F(PrintTest, ABinaryFileIsListedAsSuch) {
+    write_file("prtcap", std::string("\x7f" "ELF\0\x01\x02" "BEGIN", 12));
+    EXPECT_EQ(read_prtlist(), 0);
+    EXPECT_TRUE(prtcap_state().binary);
+    EXPECT_TRUE(prtcap_state().printers.empty());
+    prtcap_reset();
+    write_file("prtcap", "");
+    EXPECT_EQ(read_prtlist(), 0);
+    EXPECT_FALSE(prtcap_state().binary);
+    EXPECT_NE(prtcap_state().file, "");
+}
+
 TEST_F(PrintTest, FatalMessages) {
     EXPECT_EXIT(load_printer("P"), testing::ExitedWithCode(1), "^Unable to get member P from prtcap\n$");
     prtcap_with("");
     EXPECT_EXIT(load_printer("Other"), testing::ExitedWithCode(1), "^Unable to get member Other from prtcap\n$");
-    write_file("prtcap", "BEGIN(P)\nBOLD_ON x\n");
-    EXPECT_EXIT(load_printer("P"), testing::ExitedWithCode(1), "^Unexpected EOF\n$");
+    write_file("prtcap", "# printers\n\nBEGIN(P)\nBOLD_ON x\n");
+    EXPECT_EXIT(load_printer("P"), testing::ExitedWithCode(1),
+                "^Unexpected EOF\n.*prtcap, line 4: the entry BEGIN\\(P\\) of line 3 has no END\n$");
     // A name with a percent sign is printed as it is.
     EXPECT_EXIT(load_printer("%s%n"), testing::ExitedWithCode(1), "^Unable to get member %s%n from prtcap\n$");
 }

@@ -353,3 +353,40 @@ TEST_F(Browse, FreeEmptiesThePage) {
 }
 
 }  // namespace
+
+// The page read around one record: found among the records of an equal key,
+// on the row asked for, and near the ends of the table filled from the
+// other side; the file-set position on it afterwards.
+TEST_F(Browse, APageAroundARecordFindsItAmongEqualKeys) {
+    fill_table(45);   // databases T00 (1-9), T01 (10-19) ... T04 (40-45)
+    index = 2;        // by database: equal keys in entry order
+    ASSERT_EQ(top(), 0);
+    const struct {
+        int entry, row;
+        int want_row, want_first;
+    } cases[] = {
+        {25, 5, 5, 20},    // in the middle of T02's run
+        {3, 10, 2, 1},     // near the start: fewer rows above
+        {44, 3, 14, 30},   // near the end: the page fills from above
+        {45, 0, 15, 30},
+    };
+    for (const auto& c : cases) {
+        char dbf[16], field[16];
+        std::snprintf(dbf, sizeof dbf, "T%02d", c.entry / 10);
+        std::snprintf(field, sizeof field, "F%d", c.entry);
+        buf = test::dict_rec(c.entry, dbf, field, 'C', 10, 0);
+        ASSERT_EQ(tbl_page_at(t, &head, &cur, c.row, ROW_RECORD), 0) << c.entry;
+        const Page p = page();
+        ASSERT_EQ(p.entries.size(), 16u) << c.entry;
+        EXPECT_EQ(p.entries.front(), c.want_first) << c.entry;
+        EXPECT_EQ(p.cur, c.want_row) << c.entry;
+        EXPECT_EQ(row, c.want_row) << c.entry;
+        EXPECT_EQ(buf.entrynum, c.entry);
+        // The next step reads the record after it in key order.
+        if (c.entry < 45) {
+            ASSERT_EQ(next(), 0);
+            EXPECT_EQ(buf.entrynum, c.entry + 1);
+        }
+    }
+    EXPECT_TRUE(shown().empty());
+}

@@ -93,17 +93,21 @@ TEST_F(Edit, AddAfterKey41ReservesKey42BeforeTheSave) {
     EXPECT_EQ(recs.size(), 42u);
     EXPECT_EQ(test::text(recs[42].dbfname, 13), "ORDERS");
     EXPECT_EQ(test::text(recs[42].fieldname, 10), "DATE");
-    // The page scrolled up by one row for the new record, which is current.
+    // The page is read again around the new record, which stays current on
+    // the row it was typed on: the entries before it in key order above it,
+    // none left out between.
     Page p = page();
-    std::vector<int> want = range(2, 16);
-    want.push_back(42);
-    EXPECT_EQ(p.entries, want);
+    EXPECT_EQ(p.entries, range(27, 42));
     EXPECT_EQ(p.head, 0);
     EXPECT_EQ(p.cur, 15);
     EXPECT_EQ(row, 15);
     EXPECT_EQ(buf.entrynum, 42);
     EXPECT_EQ(screen_row(15), row_text(true, 42, "ORDERS", "DATE"));
-    EXPECT_EQ(screen_row(0), row_text(false, 2, "T00", "F2"));
+    EXPECT_EQ(screen_row(0), row_text(false, 27, "T02", "F27"));
+    // The next Up steps onto entry 41 without a word.
+    ASSERT_EQ(tbl_prev(t, &head, &cur, 1, ROW_RECORD), 0);
+    EXPECT_EQ(buf.entrynum, 41);
+    EXPECT_EQ(row, 14);
     test::expect_indexes_agree();
 }
 
@@ -398,16 +402,10 @@ TEST_F(Edit, DeleteTakesTheNextRecordElseThePreviousOne) {
     ASSERT_EQ(next(), 0);
     ASSERT_EQ(next(), 0);
     ASSERT_EQ(del(), 0);   // entry 3
-    Page p = page();
-    EXPECT_EQ(p.entries, (std::vector<int>{1, 2, 4, 5}));
-    EXPECT_EQ(p.cur, 2);
-    EXPECT_EQ(row, 2);
-    EXPECT_EQ(buf.entrynum, 4);
-    EXPECT_EQ(screen_row(2), row_text(true, 4, "T00", "F4"));
-    EXPECT_EQ(screen_row(4), "");
+    expect_page_without_3();
     ASSERT_EQ(next(), 0);
     ASSERT_EQ(del(), 0);   // entry 5, the last
-    p = page();
+    Page p = page();
     EXPECT_EQ(p.entries, (std::vector<int>{1, 2, 4}));
     EXPECT_EQ(p.cur, 2);
     EXPECT_EQ(row, 2);

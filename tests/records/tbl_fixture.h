@@ -154,6 +154,18 @@ protected:
         return s;
     }
 
+    // After entry 3 of five went (deleted here or by another user): the page
+    // 1, 2, 4, 5 with 4 current on row 2, the row below the last blank.
+    void expect_page_without_3() {
+        const Page p = page();
+        EXPECT_EQ(p.entries, (std::vector<int>{1, 2, 4, 5}));
+        EXPECT_EQ(p.cur, 2);
+        EXPECT_EQ(row, 2);
+        EXPECT_EQ(buf.entrynum, 4);
+        EXPECT_EQ(screen_row(2), row_text(true, 4, "T00", "F4"));
+        EXPECT_EQ(screen_row(4), "");
+    }
+
     // Entry numbers of the list from its first node, checking its links and
     // row indexes on the way; the page head's and current node's positions.
     struct Page {

@@ -155,6 +155,12 @@ int main(int argc, char** argv) {
             tbl_add(t, &head, &cur, 1, ROW_RECORD);
             tbl_free(t, &head, &cur);
             reply(outcome);
+        } else if (cmd == "delete") {
+            int entry = 0;
+            in >> entry;
+            int r = find_entry(entry);
+            if (r == 0) r = del_rec(db, &buf);
+            reply(r == 0 ? "ok" : "failed " + std::to_string(r));
         } else if (cmd == "lock") {
             int entry = 0;
             in >> entry;

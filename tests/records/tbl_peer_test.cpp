@@ -115,6 +115,29 @@ TEST_F(Shared, ARecordChangedUnderTheNextRowIsShownOutOfSequence) {
     test::expect_indexes_agree();
 }
 
+TEST_F(Shared, AnEntryDeletedByAnotherUserIsSaidAndThePageReadAgain) {
+    // Entry 3 goes while the page shows 1-5: the step from entry 2 reaches
+    // entry 4, says so, and the page is read again: 4 follows 2 once.
+    fill_table(5);
+    ASSERT_EQ(top(), 0);
+    ASSERT_EQ(next(), 0);
+    Peer peer(dir.path());
+    ASSERT_EQ(peer.ready(), "ready");
+    ASSERT_EQ(peer.ask("delete 3"), "ok");
+    ok();   // "Record out of Sequence !"
+    ASSERT_EQ(next(), 0);
+    EXPECT_EQ(shown(), Strings{"Record out of Sequence !"});
+    expect_page_without_3();
+    EXPECT_EQ(screen_row(3), row_text(false, 5, "T00", "F5"));
+    // On from there without another word, and back over the gap.
+    ASSERT_EQ(next(), 0);
+    EXPECT_EQ(buf.entrynum, 5);
+    ASSERT_EQ(prev(), 0);
+    ASSERT_EQ(prev(), 0);
+    EXPECT_EQ(buf.entrynum, 2);
+    EXPECT_EQ(shown().size(), 1u);
+}
+
 TEST_F(Shared, TopWithTheFirstRecordLockedKeepsThePage) {
     fill_table(5);
     ASSERT_EQ(top(), 0);

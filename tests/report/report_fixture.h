@@ -125,6 +125,27 @@ protected:
     }
 };
 
+// The selection screen's tests: the full-screen window, a device list
+// without ports, and at the end a check that every scripted key was read.
+class SelectFixture : public ReportFixture {
+protected:
+    void SetUp() override {
+        ReportFixture::SetUp();
+        creat_w(1, 1, screen_rows(), screen_cols());
+        report_settings().devices = {"File"};
+    }
+    void TearDown() override {
+        EXPECT_TRUE(script_done()) << "scripted keys left over";
+        ReportFixture::TearDown();
+    }
+    // The text was on the screen at some key read.
+    static bool shown(const std::string& text) {
+        for (const std::string& s : snaps())
+            if (s.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
 // n entries: entry i in database "DB<i / 20>" with field "F<i>"; every
 // tenth with a name that fills its field, widths and decimals varied.
 inline std::vector<Entry> entries(int n) {

@@ -207,10 +207,10 @@ TEST_F(Layout, AnOrderedDatabaseRangeReadsOnlyThatDatabase) {
     EXPECT_EQ(report_state().read, 18);
 }
 
-TEST_F(Layout, AKeyChangedAfterOrderingStartsByTheNewKeyAndStopsByTheRange) {
-    // Ordered by the database range, then the key switched to field names:
-    // the start comes from the field-name From value (empty: the first
-    // record), the stop test still uses the database To value.
+TEST_F(Layout, AnOrderedRangeOfAnotherKeyOnlyRestrictsTheReport) {
+    // Ordered by the database range while the report runs by field names:
+    // the range neither starts nor stops the read, so every entry of both
+    // databases is printed, in field-name order.
     const std::vector<Entry> all = entries(130);
     make_dict(all);
     ReportSettings& s = report_settings();
@@ -220,15 +220,13 @@ TEST_F(Layout, AKeyChangedAfterOrderingStartsByTheNewKeyAndStopsByTheRange) {
     s.ordered_range = RANGE_DBNAME;
     s.report_key = 3;
     print_report();
-    // In field-name order the first record whose database is above DB2
-    // ends the report.
-    std::vector<Entry> by_field = ordered(all, 3), want;
-    for (const Entry& e : by_field) {
-        if (e.db > "DB2") break;
-        if (range_pass(s, to_record(e))) want.push_back(e);
-    }
+    // DB0 to DB2 hold entries 1-59 but for the tens (LONGDATABASEn).
+    std::vector<Entry> want;
+    for (const Entry& e : ordered(all, 3))
+        if (e.entry < 60 && e.entry % 10 != 0) want.push_back(e);
+    ASSERT_EQ(want.size(), 54u);
     EXPECT_TRUE(same_report(read_file("File"), expected(want, s)));
-    EXPECT_LT(report_state().read, 130);
+    EXPECT_EQ(report_state().read, 130);
 }
 
 TEST_F(Layout, NoRecordOrNoneInRangeSendsOnlyTheEmptyPage) {

@@ -11,17 +11,8 @@ using namespace test;
 
 namespace {
 
-class Select : public ReportFixture {
+class Select : public SelectFixture {
 protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        creat_w(1, 1, screen_rows(), screen_cols());
-        report_settings().devices = {"File"};
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script_done()) << "scripted keys left over";
-        ReportFixture::TearDown();
-    }
     static bool shows(size_t i, const char* text) {
         return i < snaps().size() && snaps()[i].find(text) != std::string::npos;
     }
@@ -87,22 +78,39 @@ TEST_F(Select, KeyChoosesTheReportKeyAndEscKeepsIt) {
     EXPECT_EQ(report_settings().ordered_range, RANGE_NONE);
 }
 
-TEST_F(Select, ADatabaseRangeOrderedSwitchesTheKeyAndKeyLeavesTheOrder) {
+TEST_F(Select, ADatabaseRangeOrderedSwitchesTheKeyAndANewKeyDropsTheOrder) {
     // Ranges: Database, From "CUST", To confirmed empty, order by it: Yes;
-    // Esc leaves the dialogue. Then Key: Fieldname.
+    // Esc leaves the dialogue. Then Key: Fieldname, which says that the
+    // range no longer orders the report (Enter takes the message).
     keys({F3, 'D'});
     plat::mem_type("CUST");
-    keys({Enter, Enter, 'y', Esc, F5, 'F', Esc});
+    keys({Enter, Enter, 'y', Esc, F5, 'F', Enter, Esc});
     select_screen();
     const ReportSettings& s = report_settings();
     EXPECT_EQ(s.db_from, "CUST");
     EXPECT_EQ(s.db_to, "");
     EXPECT_EQ(s.range_off[RANGE_DBNAME], 0);
-    EXPECT_EQ(s.ordered_range, RANGE_DBNAME);
+    EXPECT_EQ(s.ordered_range, RANGE_NONE);
     EXPECT_EQ(s.report_key, 3);
-    bool asked = false;
-    for (size_t i = 0; i < snaps().size(); ++i) asked = asked || shows(i, "Order the Report by this Keyed Field");
+    bool asked = false, told = false;
+    for (size_t i = 0; i < snaps().size(); ++i) {
+        asked = asked || shows(i, "Order the Report by this Keyed Field");
+        told = told || shows(i, "Database range no longer orders the report");
+    }
     EXPECT_TRUE(asked);
+    EXPECT_TRUE(told);
+}
+
+TEST_F(Select, TheSameKeyAgainKeepsTheOrder) {
+    ReportSettings& s = report_settings();
+    s.range_off[RANGE_FIELD] = 0;
+    s.field_from = "A";
+    s.ordered_range = RANGE_FIELD;
+    s.report_key = 3;
+    keys({F5, 'F', Esc});
+    select_screen();
+    EXPECT_EQ(s.ordered_range, RANGE_FIELD);
+    for (size_t i = 0; i < snaps().size(); ++i) EXPECT_FALSE(shows(i, "no longer orders")) << i;
 }
 
 TEST_F(Select, RemovingTheOrderedRangeEndsTheOrder) {

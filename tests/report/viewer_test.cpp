@@ -147,6 +147,29 @@ TEST_F(Viewer, DrawLineSkipsColumnsAtTheLeft) {
     delete_w();
 }
 
+TEST_F(Viewer, OverstruckCharactersAreShownBold) {
+    // A plain printer's bold ("X", backspace, "X") and underline ("_",
+    // backspace, "X"): the struck character in the bold colour, no glyph of
+    // the backspace; with the line scrolled left, a strike on a hidden
+    // column stays hidden.
+    creat_w(1, 1, 24, 80);
+    view_draw_line(1, "aB\bBc_\bde", 0);
+    view_draw_line(2, "aB\bBcd", 2);
+    view_draw_line(3, "ab\bbc", 2);
+    refresh_w();
+    const uint8_t* active = video_state().active;
+    EXPECT_EQ(plat::mem_text(0, 0, 5), "aBcde");
+    EXPECT_EQ(plat::mem_cell(0, 0).attr, active[1]);
+    EXPECT_EQ(plat::mem_cell(0, 1).attr, active[5]);
+    EXPECT_EQ(plat::mem_cell(0, 2).attr, active[1]);
+    EXPECT_EQ(plat::mem_cell(0, 3).attr, active[5]);
+    EXPECT_EQ(plat::mem_cell(0, 4).attr, active[1]);
+    for (int c = 0; c < 80; ++c) EXPECT_NE(plat::mem_cell(0, c).ch, 8) << c;
+    EXPECT_EQ(plat::mem_text(1, 0, 3), "cd ");
+    EXPECT_EQ(plat::mem_text(2, 0, 2), "c ");
+    delete_w();
+}
+
 TEST_F(Viewer, AReportWiderThanTheScreenScrollsByColumns) {
     std::string wide(120, '.');
     for (int i = 0; i < 120; i += 10) wide[size_t(i)] = char('0' + i / 10);

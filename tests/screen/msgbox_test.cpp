@@ -108,6 +108,23 @@ TEST_F(Boxes, AnOverLongLineWrapsInsideTheBox) {
     EXPECT_EQ(text(12, 2, 15), std::string(14, 'w') + " ");
 }
 
+TEST_F(Boxes, ALongSentenceWrapsAtABlankNotInsideAWord) {
+    std::string words;
+    for (int i = 0; i < 15; ++i) words += "abcd ";
+    msg_note("%s", (words + "Please press ^Enter^.").c_str());
+    const std::string first = text(11, 0, 80), second = text(12, 0, 80);
+    EXPECT_NE(first.find(words.substr(0, 74) + " "), std::string::npos) << first;
+    EXPECT_EQ(first.find('P'), std::string::npos) << "no part of the next word: " << first;
+    EXPECT_NE(second.find("\xB3 Please press Enter."), std::string::npos) << second;
+    const std::size_t e = second.find("Enter");
+    EXPECT_EQ(attr(12, int(e)), video_state().active[5]) << "the highlight goes on across the break";
+    EXPECT_EQ(attr(12, int(e) - 2), video_state().active[2]);
+    // The box is as high as the lines drawn.
+    const BoxGeometry g = box_geometry(words + "Please press Enter.", BOX_NOTICE, 24, 80);
+    EXPECT_EQ(g.height, 4);
+    EXPECT_EQ(g.width, 78);
+}
+
 struct Answer {
     std::vector<KeyCode> keys;
     int yes_no, yes_no_cancel;

@@ -1,8 +1,11 @@
 // dbfkit: runs one command of the dBASE-file kit on a table from the command
 // line, with plain text output and an exit code (0 done, 1 failed, 2 usage).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/error_words.h"
+#include "platform/file_size_signal.h"
 #include "tool.h"
 
 namespace {
@@ -54,8 +57,12 @@ const char usage_text[] =
 // rc, unless standard output could not be written (a full disk, a closed
 // pipe): that is a failure.
 int flushed(int rc) {
+    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "dbfkit: cannot write the output\n");
+        if (const char* cause = plat::space_error_words(errno))
+            std::fprintf(stderr, "dbfkit: cannot write the output (%s)\n", cause);
+        else
+            std::fprintf(stderr, "dbfkit: cannot write the output\n");
         return EXIT_FAIL;
     }
     return rc;
@@ -70,6 +77,9 @@ int usage(const char* problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A table, index or export written past the file size limit fails as
+    // a write error, never half-written by a killed process.
+    plat::catch_file_size_signal();
     if (argc < 2) return usage("no command given");
     std::string name = argv[1];
     if (name == "-h" || name == "--help" || name == "help") return usage(nullptr);
