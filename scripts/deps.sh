@@ -10,7 +10,7 @@ build=(cmake g++ make pkg-config libncurses-dev)
 tests=(libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev tmux strace sshfs openssh-sftp-server bindfs
        python3-dbf python3-dbfread
        libdbd-xbase-perl ghostscript poppler-utils dbview gdal-bin sqlite3 postgresql man-db groff
-       dpkg-dev file lintian)
+       dpkg-dev file lintian chromium)
 wanted=("${build[@]}")
 case "${1:-}" in
   "") ;;

@@ -56,6 +56,7 @@ struct CompareTable {
     bool read = false;                 // the kit could read it
     std::vector<CompareField> fields;  // its header's fields
     long records = 0;
+    std::vector<int> match;            // for each field of the dictionary, its field here or -1
 };
 
 struct Comparison {
@@ -85,6 +86,9 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error);
 // One item as a line of plain text (no line end): "ORDERS: field QTY:
 // width 5 in the dictionary, 6 in the table".
 std::string compare_line(const CompareItem& item);
+// What an item says, as the comparison report's column puts it: "agrees",
+// "no table", "only in dictionary", "width", ...
+const char* compare_what(CompareKind kind);
 // A field's type as "C(20)", "N(8,2)", "D(8)".
 std::string compare_field_type(const CompareField& f);
 // The summary line: "3 databases compared: 1 agrees, 2 differ; 1 table not in the dictionary".

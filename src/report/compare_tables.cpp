@@ -56,8 +56,9 @@ std::vector<bool> fields_in_order(const std::vector<int>& match) {
 }
 
 // The field-by-field items of one database against its table's fields.
-void compare_fields(const DictDatabase& db, const std::string& file,
-                    const std::vector<CompareField>& disk, std::vector<CompareItem>& items) {
+// Returns the pairing: for each entry, its table field or -1.
+std::vector<int> compare_fields(const DictDatabase& db, const std::string& file,
+                                const std::vector<CompareField>& disk, std::vector<CompareItem>& items) {
     const std::vector<CompareField>& dict = db.fields;
     // Fields pair by name without regard to case; a name the entries hold
     // twice pairs once, and the second entry is only in the dictionary.
@@ -108,6 +109,7 @@ void compare_fields(const DictDatabase& db, const std::string& file,
     }
     for (size_t j = 0; j < disk.size(); ++j)
         if (!used[j]) item(CompareKind::OnlyInTable, dict.size(), static_cast<int>(j));
+    return match;
 }
 
 }  // namespace
@@ -155,7 +157,7 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
             found.records = kit_reccount();
             found.fields = disk;
         }
-        compare_fields(db, file, disk, out.items);
+        found.match = compare_fields(db, file, disk, out.items);
         if (out.items.size() == first) {
             CompareItem it;
             it.kind = CompareKind::Agrees;

@@ -30,23 +30,23 @@ struct Sides {
 };
 
 Sides sides(const CompareItem& it) {
+    const char* what = compare_what(it.kind);
     switch (it.kind) {
     case CompareKind::Agrees:
-        return {"agrees", std::to_string(it.field_count) + (it.field_count == 1 ? " field" : " fields"), it.table};
-    case CompareKind::TableMissing: return {"no table", "", ""};
-    case CompareKind::Unreadable: return {"cannot be read", "", it.table};
-    case CompareKind::OnlyInDictionary: return {"only in dictionary", compare_field_type(it.dict), ""};
-    case CompareKind::OnlyInTable: return {"only in table", "", compare_field_type(it.disk)};
-    case CompareKind::TypeDiffers: return {"type", std::string(1, it.dict.type), std::string(1, it.disk.type)};
-    case CompareKind::WidthDiffers:
-        return {"width", std::to_string(it.dict.width), std::to_string(it.disk.width)};
+        return {what, std::to_string(it.field_count) + (it.field_count == 1 ? " field" : " fields"), it.table};
+    case CompareKind::TableMissing: return {what, "", ""};
+    case CompareKind::Unreadable: return {what, "", it.table};
+    case CompareKind::OnlyInDictionary: return {what, compare_field_type(it.dict), ""};
+    case CompareKind::OnlyInTable: return {what, "", compare_field_type(it.disk)};
+    case CompareKind::TypeDiffers: return {what, std::string(1, it.dict.type), std::string(1, it.disk.type)};
+    case CompareKind::WidthDiffers: return {what, std::to_string(it.dict.width), std::to_string(it.disk.width)};
     case CompareKind::DecimalsDiffers:
-        return {"decimals", std::to_string(it.dict.decimals), std::to_string(it.disk.decimals)};
+        return {what, std::to_string(it.dict.decimals), std::to_string(it.disk.decimals)};
     case CompareKind::PositionDiffers:
-        return {"position", std::to_string(it.dict_position), std::to_string(it.disk_position)};
-    case CompareKind::NotInDictionary: return {"not in dictionary", "", it.table};
+        return {what, std::to_string(it.dict_position), std::to_string(it.disk_position)};
+    case CompareKind::NotInDictionary: return {what, "", it.table};
     }
-    return {"", "", ""};
+    return {what, "", ""};
 }
 
 void put(int col, uint16_t attr, const std::string& text, int width) { lines_put(col, attr, text, width); }

@@ -28,7 +28,7 @@ CrossReference cross_reference(const std::vector<DictDatabase>& databases) {
             if (f.name.empty()) continue;
             std::string key = upper(f.name);
             XrefName& n = names[key];
-            if (n.uses.empty()) n.name = key;
+            if (n.uses.empty()) n.name = f.name;
             if (n.uses.empty() || n.uses.back().database != db->name) ++n.tables;
             const CompareField& first = n.uses.empty() ? f : n.uses.front().field;
             if (f.type != first.type || f.width != first.width || f.decimals != first.decimals)

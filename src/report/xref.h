@@ -19,7 +19,7 @@ struct XrefUse {
 };
 
 struct XrefName {
-    std::string name;   // upper case: names are the same without regard to case
+    std::string name;   // as first met; names are the same without regard to case
     std::vector<XrefUse> uses;   // in database order, then field order
     int tables = 0;              // databases holding the name
     bool disagrees = false;      // the uses differ in type, width or decimals

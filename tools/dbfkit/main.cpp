@@ -28,6 +28,7 @@ const Command commands[] = {
     {"sql", 1, -1, false, cmd_sql},
     {"compare", 0, 1, false, cmd_compare},
     {"xref", 0, 1, false, cmd_xref},
+    {"html", 0, 1, false, cmd_html},
 };
 
 const char usage_text[] =
