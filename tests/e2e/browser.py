@@ -48,10 +48,13 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="chromium_profile_")
         to_chrome_r, self.to_chrome = os.pipe()
         self.from_chrome, from_chrome_w = os.pipe()
-        # The child finds its ends as descriptors 3 and 4.
+        # The child finds its ends as descriptors 3 and 4 (copied first, so
+        # that a pipe end that is 3 or 4 already is not lost, and so that
+        # both are left open across exec).
         def fds():
-            os.dup2(to_chrome_r, 3)
-            os.dup2(from_chrome_w, 4)
+            a, b = os.dup(to_chrome_r), os.dup(from_chrome_w)
+            os.dup2(a, 3)
+            os.dup2(b, 4)
         self.proc = subprocess.Popen([chromium(), *base_args(self.profile), "--remote-debugging-pipe",
                                       "about:blank"],
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
