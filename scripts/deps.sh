@@ -3,7 +3,8 @@
 # building and running koral needs (compiler, CMake, ncursesw). With
 # --tests: also what the test suite and the benchmarks need (GoogleTest,
 # Google Benchmark, tmux, the independent dBASE readers, Ghostscript,
-# sqlite3, PostgreSQL, strace and the FUSE file systems, the manual-page and
+# sqlite3, PostgreSQL, strace and the FUSE file systems, chromium (the
+# browser that opens dbfkit html's pages), the manual-page and
 # packaging tools, lintian).
 set -euo pipefail
 build=(cmake g++ make pkg-config libncurses-dev)
