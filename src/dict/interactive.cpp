@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "records/dict_codepage.h"
 #include "dict/dict_files.h"
 #include "dict/entry_layout.h"
 #include "dict/entry_pass.h"
@@ -94,6 +95,7 @@ void open_dictionary(int pending) {
     }
     e.db = r;
     e.tc.db = r;
+    dict_codepage_to_screen();
     check_writable();
 }
 

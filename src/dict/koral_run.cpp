@@ -6,6 +6,7 @@
 #include "dict/import.h"
 #include "dict/interactive.h"
 #include "kit/kit.h"
+#include "records/dict_codepage.h"
 #include "dict/koral_state.h"
 #include "dict/usage.h"
 #include "screen/video.h"
@@ -43,6 +44,7 @@ int koral_run(int argc, const char* const* argv) {
     set_shadow_default(true);
 
     st.program_name = init_prog_name();
+    dict_codepage_setup();
 
     // A DBFDATA.DBF of other fields is not touched by any of the work.
     if (!asks_usage(argc, argv)) {

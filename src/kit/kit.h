@@ -147,6 +147,12 @@ int kit_exclusive(int on);
 // nothing deleted while another handle or process has the table open.
 int kit_drop(const char* name, const char* const* also);
 int kit_record_length();               // of the current table, -1 without one
+// The code-page byte (header offset 29) of the current table, as the file
+// holds it now; -1 without a table (reported) or when it cannot be read.
+int kit_codepage_id();
+// The code-page byte of the tables kit_create makes from now on (0x01, code
+// page 437, until set; kit_reset sets it back).
+void kit_set_new_codepage_id(int id);
 // Whether another handle (of any process, this one included) has the table
 // open: 1 yes, 0 no (also when the file is missing), -1 error. Nothing is
 // reported.

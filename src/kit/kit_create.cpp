@@ -93,7 +93,7 @@ std::vector<uint8_t> header_bytes(const std::vector<Field>& fields, bool memo) {
     h[9] = uint8_t(hl >> 8);
     h[10] = uint8_t(rl);
     h[11] = uint8_t(rl >> 8);
-    h[29] = 0x01;   // code page 437
+    h[29] = state().new_codepage_id;   // the code page of the text
     for (size_t i = 0; i < n; ++i) {
         uint8_t* d = &h[32 + 32 * i];
         std::memcpy(d, fields[i].name.data(), fields[i].name.size());

@@ -106,6 +106,7 @@ struct State {
     int last_error = 0;
     KitErrorHandler handler = nullptr;   // nullptr = the default handler
     bool unique_errors = false;
+    uint8_t new_codepage_id = 0x01;      // header byte 29 of the tables kit_create writes
     // Directory search of kit_file_first/next.
     std::vector<std::string> found;
     size_t found_next = 0;

@@ -1,7 +1,7 @@
 // Terminal input bytes into BIOS key pairs and mouse reports.
 #include "platform/keys_decode.h"
 
-#include "platform/cp437.h"
+#include "platform/screen_codepage.h"
 
 #include <cstdlib>
 
@@ -253,7 +253,7 @@ size_t utf8_char(KeyDecoder& d, const std::string& s, size_t i, bool final, std:
         }
         ch = (ch << 6) | (b & 0x3F);
     }
-    const int code = unicode_to_cp437(ch);
+    const int code = screen_text_byte(ch);
     if (code < 0) ++d.refused;
     else key(out, static_cast<uint8_t>(code), 0);
     return len;

@@ -14,7 +14,7 @@ namespace plat {
 struct KeyDecoder {
     std::string pending;       // an incomplete sequence, waiting for more bytes
     int mouse_buttons = 0;     // buttons down, as reported so far
-    int refused = 0;           // characters without a code page 437 code
+    int refused = 0;           // characters the screen's code page cannot hold
 };
 
 // Decodes bytes; complete input goes to out, an incomplete tail stays pending.

@@ -12,11 +12,14 @@
 
 namespace plat {
 
-// One physical cell: a code page 437 character and a PC text attribute
-// (foreground in bits 0..3, background in bits 4..6, blink in bit 7).
+// One physical cell: a character byte and a PC text attribute (foreground
+// in bits 0..3, background in bits 4..6, blink in bit 7). The byte is a code
+// page 437 glyph (frames, symbols), or with text set a byte of text in the
+// screen's code page (platform/screen_codepage.h).
 struct PhysCell {
     uint8_t ch = ' ';
     uint8_t attr = 0x07;
+    bool text = false;
 };
 
 // Cursor kinds a device can show.

@@ -9,6 +9,7 @@
 #include "platform/terminal.h"
 
 #include "platform/cp437.h"
+#include "platform/screen_codepage.h"
 #include "platform/term_info.h"
 #include "platform/term_state.h"
 
@@ -265,7 +266,7 @@ void write_cell(TermState& t, int row, int col, const PhysCell& cell) {
     move_to(t, row, col);
     set_attr(t, cell.attr);
     const bool hidden = !t.colour && (cell.attr & 0x7F) == 0;
-    utf8(t.out, hidden ? U' ' : cp437_to_unicode(cell.ch));
+    utf8(t.out, hidden ? U' ' : cell.text ? screen_text_char(cell.ch) : cp437_to_unicode(cell.ch));
     if (++t.term_col >= t.cols) t.term_row = t.term_col = -1;   // at the margin: not known
 }
 
@@ -436,7 +437,7 @@ void term_flush() {
                 hinted = {static_cast<uint8_t>(c < int(hint.size()) ? hint[size_t(c)] : ' '), kHintAttr};
             const PhysCell& w = r == t.lines - 1 && !hint.empty() ? hinted : t.want[i];
             PhysCell& s = t.shown[i];
-            if (!all && w.ch == s.ch && w.attr == s.attr) continue;
+            if (!all && w.ch == s.ch && w.attr == s.attr && w.text == s.text) continue;
             // The last cell of a terminal that scrolls when it is written stays as it is.
             if (r == t.lines - 1 && c == t.cols - 1 && t.caps.auto_margins && !t.caps.eat_newline) continue;
             write_cell(t, r, c, w);

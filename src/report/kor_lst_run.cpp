@@ -2,6 +2,7 @@
 // dictionary program when that started it, else back to the shell.
 #include "report/kor_lst_run.h"
 
+#include "records/dict_codepage.h"
 #include "help/help.h"
 #include "kit/kit.h"
 #include "print/crit.h"
@@ -94,6 +95,7 @@ int kor_lst_run(bool from_koral) {
     // the shell with the reason.
     if (db < 0 && !from_koral) end_without_dictionary();
     if (db < 0) file_error(-1, db, "OPEN", kDictProgram);
+    dict_codepage_to_screen();
 
     report_setup(db);
     select_screen();

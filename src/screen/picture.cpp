@@ -2,6 +2,8 @@
 // cells, numeric preparation and rounding, and the formatted text.
 #include "screen/picture.h"
 
+#include "platform/screen_codepage.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -131,7 +133,11 @@ std::string pic_extend(std::string_view pic, int width, int type) {
 
 int pic_accept(char pc, int type, int key, bool value_has_point) {
     if (key < 0 || key > 255) return -1;
-    const bool printable = key >= 32 && key <= 126;
+    // A byte from 0x80 is a character of the screen's code page when the
+    // page holds one there (Cyrillic letters in 866, accents in 850): the
+    // text pictures take it as typed, since it is stored as that byte.
+    const bool national = key >= 128 && plat::screen_text_char(uint8_t(key)) != U'\uFFFD';
+    const bool printable = (key >= 32 && key <= 126) || national;
     if (type == IT_NUM) {
         if (pc == '.') return key == '.' ? key : -1;
         if (is_digit(key)) return key;
@@ -153,7 +159,7 @@ int pic_accept(char pc, int type, int key, bool value_has_point) {
     case 'X': return printable ? upper(key) : -1;
     case 'x': return printable ? key : -1;
     case 'V': return printable ? lower(key) : -1;
-    case 'I': return printable || key >= 128 ? key : -1;
+    case 'I': return printable || key >= 128 ? key : -1;   // any byte but control codes
     case '9': case 'Z': case 'z': case '$': return is_digit(key) ? key : -1;
     case '8': return is_digit(key) || (key == '.' && !value_has_point) ? key : -1;
     case '!': return printable && key != ' ' ? key : -1;

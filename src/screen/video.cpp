@@ -113,9 +113,12 @@ void row_out(int y, int x0, int count) {
             continue;
         }
         if (run.empty()) run_start = x;
+        // Box cells are code page 437 glyphs; the others are text, shown in
+        // the screen's code page.
         uint8_t ch = c.ch;
-        if ((c.attr & BOX) && ch >= 1 && ch <= 96) ch = box_chars[ch];
-        run.push_back({ch, v.active[c.attr & 0x0F]});
+        const bool box = c.attr & BOX;
+        if (box && ch >= 1 && ch <= 96) ch = box_chars[ch];
+        run.push_back({ch, v.active[c.attr & 0x0F], !box});
     }
     put_run();
     plat::mdrv_show();

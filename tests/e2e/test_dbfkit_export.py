@@ -56,8 +56,14 @@ def table_bytes(fields, records, deleted=()):
     return bytes(out)
 
 
+def table_encoding(path):
+    """The table's own code page for dbfread; 437 when its byte states none."""
+    with open(path, "rb") as f:
+        return None if f.read(32)[29] else "cp437"
+
+
 def dbfread_rows(path):
-    return [list(r.values()) for r in dbfread.DBF(path, encoding="cp437", char_decode_errors="strict",
+    return [list(r.values()) for r in dbfread.DBF(path, encoding=table_encoding(path), char_decode_errors="strict",
                                                   ignore_missing_memofile=True)]
 
 
@@ -122,7 +128,7 @@ class ExportTestBase(unittest.TestCase):
         """SQL in sqlite and CSV through the csv module both equal dbfread."""
         path = os.path.join(self.dir, table)
         want = dbfread_rows(path)
-        fields = [f.name for f in dbfread.DBF(path, encoding="cp437", ignore_missing_memofile=True).fields]
+        fields = [f.name for f in dbfread.DBF(path, encoding=table_encoding(path), ignore_missing_memofile=True).fields]
         name = os.path.splitext(table)[0]
         con = load_sqlite(self, self.dir, self.sql(table))
         got = [list(r) for r in con.execute('SELECT * FROM "%s" ORDER BY rowid' % name.replace('"', '""'))]
@@ -130,7 +136,7 @@ class ExportTestBase(unittest.TestCase):
         rows = self.csv_rows(table)
         self.assertEqual(rows[0], fields)
         self.assertEqual(len(rows) - 1, len(want))
-        types = [f.type for f in dbfread.DBF(path, encoding="cp437", ignore_missing_memofile=True).fields]
+        types = [f.type for f in dbfread.DBF(path, encoding=table_encoding(path), ignore_missing_memofile=True).fields]
         for got_row, want_row in zip(rows[1:], want):
             for text, value, t in zip(got_row, want_row, types):
                 if t in "NFIBY" and value is not None:
@@ -203,7 +209,7 @@ class EveryTypeTest(ExportTestBase):
             self.assertIn(column, pg)
         pg = pg[:2000]
         self.assertIn("'Müller, \"Hans\"',12,19.99,123456789012345,0.1250,'1992-03-04',TRUE,", pg)
-        self.assertIn("'O''Brien',-7,-0.50,-1,-2.5000,NULL,FALSE,'');", pg)
+        self.assertIn("\n('O''Brien',-7,-0.50,-1,-2.5000,NULL,FALSE,''),\n", pg)
 
     def test_visual_foxpro_binary_fields(self):
         t = dbf.Table(os.path.join(self.dir, "fox.dbf"), "name C(10); n I; b B; d D; t T; y Y",

@@ -94,8 +94,9 @@ class PostgresqlTest(unittest.TestCase):
         return list(csv.reader(io.StringIO(out, newline="")))
 
     def assert_same(self, file, table):
+        from test_dbfkit_export import table_encoding
         path = os.path.join(self.dir, file)
-        t = dbfread.DBF(path, encoding="cp437")
+        t = dbfread.DBF(path, encoding=table_encoding(path))
         want = [[pg_text(v) for v in r.values()] for r in t]
         got = self.rows(table)
         self.assertEqual(got[0], t.field_names)
@@ -131,6 +132,22 @@ class PostgresqlTest(unittest.TestCase):
         self.assertEqual(types.split("\n")[:8], ["NAME character varying", "QTY integer", "PRICE numeric",
                                                  "BIG bigint", "RATE double precision", "BORN date",
                                                  "OK boolean", "NOTE text"])
+
+    def test_tables_in_their_own_code_pages(self):
+        from test_dbfkit_codepages import SAMPLES
+        for codepage, (name, texts) in SAMPLES.items():
+            t = dbf.Table(os.path.join(self.dir, codepage), "%s C(40)" % name, codepage=codepage,
+                          dbf_type="db3")
+            t.open(mode=dbf.READ_WRITE)
+            for text in texts:
+                t.append((text,))
+            t.close()
+        self.load(*SAMPLES)
+        for codepage in SAMPLES:
+            with self.subTest(codepage=codepage):
+                # dbfread takes the page from the table's byte.
+                self.assert_same(codepage + ".dbf", codepage)
+                self.assertIn(SAMPLES[codepage][1][0], [r[0] for r in self.rows(codepage)])
 
     def test_odd_names(self):
         from test_dbfkit_export import table_bytes

@@ -41,6 +41,12 @@ class ExampleTables(unittest.TestCase):
             self.assertEqual(data[-1], 0x1A)
             self.assertEqual(data[0], 0x83 if name == "ORDERS" else 0x03)
         self.assertEqual(types, set("CNFDLM"))
+        # CUSTOMER is in code page 850 and says so; dbfread reads its letters.
+        customers = dbfread.DBF(os.path.join(self.dir, "CUSTOMER.DBF"), load=True)
+        self.assertEqual(customers.encoding, "cp850")
+        names = [r["NAME"] for r in customers.records]
+        self.assertIn("Øresund Værktøj ApS", names)
+        self.assertIn("Fábrica São João Ltda.", names)
         orders = dbfread.DBF(os.path.join(self.dir, "ORDERS.DBF"), load=True)
         notes = [r["NOTES"] for r in orders.records if r["NOTES"]]
         self.assertTrue(any("\r\n" in n for n in notes))

@@ -2,6 +2,7 @@
 // comes back as keys, size changes, leaving full-screen mode, and restoring
 // the terminal when a signal ends the program.
 #include "platform/screen_device.h"
+#include "platform/screen_codepage.h"
 #include "platform/terminal.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,24 @@ TEST_F(TermPty, CellsArriveAsUnicodeAndOnlyChangesAreSentAgain) {
     s.put(3, 10, cells, 3);
     s.flush();
     EXPECT_FALSE(contains(drain(master), "\xe2\x95\x94"));
+}
+
+TEST_F(TermPty, TextCellsShowInTheScreensCodePageAndGlyphCellsIn437) {
+    ScreenDevice& s = term_screen_device();
+    ASSERT_TRUE(s.open());
+    drain(master);
+    set_screen_codepage(*codepage(866));
+    // 0x80 0xAB as text: "Ал" in 866; 0xC4 as a frame glyph stays a line.
+    const PhysCell cells[3] = {{0x80, 0x1F, true}, {0xAB, 0x1F, true}, {0xC4, 0x1F, false}};
+    s.put(2, 0, cells, 3);
+    s.flush();
+    const std::string shown = drain(master);
+    EXPECT_TRUE(contains(shown, "Ал─")) << shown;
+    // Back in 437 the same text cells are drawn again with their 437 glyphs.
+    set_screen_codepage(codepage_437());
+    s.flush();
+    EXPECT_TRUE(contains(drain(master), "Ç½─"));
+    screen_codepage_reset();
 }
 
 TEST_F(TermPty, KeysTypedOnTheTerminalComeBackAsBiosPairs) {

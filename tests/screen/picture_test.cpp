@@ -1,6 +1,7 @@
 // The picture language: cells of a picture, accepted keys, empty cells,
 // numeric preparation, rounding and the formatted text.
 #include "screen/picture.h"
+#include "platform/screen_codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(PictureAccept, EveryPictureCharacter) {
         {'P', IT_CHAR, ' ', ' '}, {'P', IT_CHAR, '-', -1},
         {'p', IT_CHAR, 'q', 'q'}, {'Q', IT_CHAR, 'Q', 'q'}, {'Q', IT_CHAR, ' ', ' '},
         {'c', IT_CHAR, 'Q', 'q'}, {'c', IT_CHAR, ' ', -1}, {'c', IT_CHAR, '_', '_'},
-        {'X', IT_CHAR, 'q', 'Q'}, {'X', IT_CHAR, '~', '~'}, {'X', IT_CHAR, 130, -1},
+        {'X', IT_CHAR, 'q', 'Q'}, {'X', IT_CHAR, '~', '~'}, {'X', IT_CHAR, 130, 130},
         {'X', IT_CHAR, 31, -1},
         {'x', IT_CHAR, 'q', 'q'}, {'V', IT_CHAR, 'Q', 'q'}, {'V', IT_CHAR, '#', '#'},
         {'I', IT_CHAR, 130, 130}, {'I', IT_CHAR, 'q', 'q'}, {'I', IT_CHAR, 10, -1},
@@ -87,6 +88,30 @@ TEST(PictureAccept, EveryPictureCharacter) {
     for (const AcceptCase& c : cases)
         EXPECT_EQ(pic_accept(c.pc, c.type, c.key, false), c.expect)
             << "picture '" << c.pc << "' type " << c.type << " key " << c.key;
+}
+
+// The text pictures take a byte from 0x80 when the screen's code page holds
+// a character there, as typed (no case change), and refuse it where the page
+// has none.
+TEST(PictureAccept, NationalCharactersOfTheScreensCodePage) {
+    struct Page {
+        int number;
+        int key;
+        int expect;
+    } cases[] = {
+        {437, 130, 130},    // é
+        {866, 0x80, 0x80},  // А
+        {866, 0xA0, 0xA0},  // а, not upper-cased
+        {1251, 0xC0, 0xC0}, // А
+        {1251, 0x98, -1},   // a hole of the page
+    };
+    for (const Page& c : cases) {
+        plat::set_screen_codepage(*plat::codepage(c.number));
+        for (char pc : {'X', 'x', 'V', '!'})
+            EXPECT_EQ(pic_accept(pc, IT_CHAR, c.key, false), c.expect) << c.number << " " << pc << " " << c.key;
+        EXPECT_EQ(pic_accept('A', IT_CHAR, c.key, false), -1) << "letters of the A picture stay ASCII";
+    }
+    plat::screen_codepage_reset();
 }
 
 TEST(PictureAccept, EightTakesOnePoint) {

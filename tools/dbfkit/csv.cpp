@@ -1,6 +1,7 @@
 // dbfkit csv: the records of a table as CSV (RFC 4180: CR LF line ends,
 // fields quoted when they hold a comma, a quote or a line break), with a
-// header line of field names, text in UTF-8, dates as YYYY-MM-DD, logicals
+// header line of field names, text in UTF-8 (read in the table's code
+// page), dates as YYYY-MM-DD, logicals
 // as T, F or empty, numbers as stored and memos as their text. Deleted
 // records are left out unless --deleted asks for them; then a last column
 // _DELETED (a name no dBASE field can have) says T or F. The binary
@@ -35,22 +36,22 @@ bool csv_text(const ExportField& f, const char* record, long recno, std::string&
     out.clear();
     switch (f.type) {
     case 'C':
-        append_utf8(out, trim_text(raw));
+        append_text(out, trim_text(raw));
         return true;
     case 'N': case 'F':
-        append_utf8(out, trim_blanks(raw));
+        append_text(out, trim_blanks(raw));
         return true;
     case 'D':
         if (parse_date(raw, value) == Parsed::Invalid) value = trim_blanks(raw);
-        append_utf8(out, value);
+        append_text(out, value);
         return true;
     case 'L':
         if (parse_logical(raw, value) == Parsed::Invalid) value = trim_blanks(raw);
-        append_utf8(out, value);
+        append_text(out, value);
         return true;
     case 'M':
         if (!read_memo(f, recno, value)) return false;
-        append_utf8(out, value);
+        append_text(out, value);
         return true;
     default:   // a type of another dBASE variant, often binary
         if (binary_field(f.type, f.width) && parse_binary(f.type, raw, value) != Parsed::Invalid)
@@ -65,7 +66,9 @@ bool csv_text(const ExportField& f, const char* record, long recno, std::string&
 
 int cmd_csv(const Args& args) {
     const std::string& table = args.operands[0];
+    one_pass_reads();
     if (open_table(table) < 0) return EXIT_FAIL;
+    export_use_page(table, args);
     std::vector<ExportField> fields = export_fields();
     static char outbuf[1 << 16];
     std::setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
@@ -73,7 +76,7 @@ int cmd_csv(const Args& args) {
     std::string line, text;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i) line += ',';
-        put_csv_field(line, to_utf8(fields[i].name));
+        put_csv_field(line, text_utf8(fields[i].name));
     }
     if (args.deleted) line += ",_DELETED";
     line += "\r\n";
@@ -104,5 +107,6 @@ int cmd_csv(const Args& args) {
         rc = kit_skip(1);
     }
     if (rc < 0) return fail_kit("cannot read " + table);
+    export_page_end(table);
     return export_problems_end();
 }

@@ -1,5 +1,6 @@
 // Reading record fields for export: numbers, dates and logicals checked as
-// dBASE stores them, memo texts of any length, code page 437 to UTF-8.
+// dBASE stores them, memo texts of any length, text through the table's
+// code page to UTF-8.
 #include "export_values.h"
 
 #include <cctype>
@@ -11,7 +12,6 @@
 #include "kit/kit.h"
 #include "tool.h"
 #include "platform/calendar.h"
-#include "platform/cp437.h"
 
 std::vector<ExportField> export_fields() {
     std::vector<ExportField> fields;
@@ -202,22 +202,9 @@ bool read_memo(const ExportField& f, long recno, std::string& out) {
 }
 
 void append_utf8(std::string& out, std::string_view cp437) {
-    for (char ch : cp437) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-            continue;
-        }
-        char32_t u = plat::cp437_to_unicode(c);
-        if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+    static plat::TextDecoder d;
+    if (!d.page) plat::decoder_use(d, plat::codepage_437());
+    plat::decode_append(d, out, cp437);
 }
 
 std::string to_utf8(std::string_view cp437) {
@@ -244,6 +231,40 @@ ExportState& export_state() {
 
 void export_reset() { export_state() = ExportState{}; }
 
+const TablePage& export_use_page(const std::string& table, const Args& args, bool terminal) {
+    ExportState& s = export_state();
+    s.page = table_codepage(table, args.encoding);
+    s.strict = args.strict;
+    plat::decoder_use(s.text, *s.page.page, terminal);
+    return s.page;
+}
+
+size_t append_text(std::string& out, std::string_view bytes) {
+    return plat::decode_append(export_state().text, out, bytes);
+}
+
+std::string text_utf8(std::string_view bytes) {
+    std::string out;
+    append_text(out, bytes);
+    return out;
+}
+
+void export_page_end(const std::string& table) {
+    ExportState& s = export_state();
+    const long n = s.text.unmapped;
+    if (n == 0) return;
+    s.replaced += n;
+    s.text.unmapped = 0;
+    fail(table + ": " + std::to_string(n) + (n == 1 ? " byte has" : " bytes have") + " no character in code page " +
+         s.page.page->label + " and " + (n == 1 ? "was" : "were") + " written as U+FFFD" +
+         (s.strict ? "" : " (see --encoding)"));
+}
+
+bool export_strict_failed() {
+    const ExportState& s = export_state();
+    return s.strict && s.replaced + s.text.unmapped > 0;
+}
+
 namespace {
 constexpr long kProblemsShown = 20;
 }  // namespace
@@ -260,8 +281,9 @@ void export_problem(const ExportField& f, long recno, const std::string& what) {
 
 int export_problems_end() {
     long n = export_state().problems;
+    const bool strict_failed = export_strict_failed();
     export_reset();
-    if (n == 0) return EXIT_OK;
+    if (n == 0) return strict_failed ? EXIT_FAIL : EXIT_OK;
     return fail(std::to_string(n) + (n == 1 ? " value could not be exported and was left empty"
                                             : " values could not be exported and were left empty"));
 }

@@ -1,15 +1,21 @@
-// The values of a table's records as the export commands (csv, sql) see
-// them: the field list with each field's place in the record, and the
-// reading of one field's bytes as text, number, date, logical or memo.
+// The values of a table's records as the export commands (list, csv, sql)
+// see them: the field list with each field's place in the record, the
+// reading of one field's bytes as text, number, date, logical or memo, and
+// text through the table's code page.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/text_decode.h"
+#include "table_codepage.h"
+
+struct Args;
+
 // One field of the current table, located in the record buffer.
 struct ExportField {
-    std::string name;   // as stored, code page 437
+    std::string name;   // as stored, in the table's code page
     char type;          // upper case
     int offset;         // from the start of the record (byte 0 is the deletion flag)
     int width;
@@ -62,12 +68,28 @@ bool read_memo(const ExportField& f, long recno, std::string& out);
 void append_utf8(std::string& out, std::string_view cp437);
 std::string to_utf8(std::string_view cp437);
 
+// Reading the current table's text: its code page (see table_codepage.h)
+// decodes from here on; with terminal set, control bytes come out as "?".
+const TablePage& export_use_page(const std::string& table, const Args& args, bool terminal = false);
+// Text of the current table as UTF-8; append_text gives the number of
+// characters appended.
+size_t append_text(std::string& out, std::string_view bytes);
+std::string text_utf8(std::string_view bytes);
+// After the current table: the bytes its code page has no character for
+// (written as U+FFFD) are counted on standard error.
+void export_page_end(const std::string& table);
+
 // "0A1B..." for bytes that no type describes.
 std::string hex_bytes(std::string_view raw);
 
-// The module's state: the values that could not be exported so far.
+// The module's state: the values that could not be exported so far, the
+// decoding of the current table's text and the bytes it replaced.
 struct ExportState {
     long problems = 0;
+    TablePage page;
+    plat::TextDecoder text;
+    bool strict = false;   // --strict: a replaced byte fails the command
+    long replaced = 0;     // bytes replaced in the tables done
 };
 ExportState& export_state();
 void export_reset();
@@ -75,5 +97,8 @@ void export_reset();
 // Values that could not be exported: each is named on standard error (the
 // first few of them), and the command then ends with EXIT_FAIL.
 void export_problem(const ExportField& f, long recno, const std::string& what);
-// EXIT_OK when there were none; else a count line and EXIT_FAIL.
+// EXIT_OK when there were none (and, under --strict, no byte was
+// replaced); else a count line and EXIT_FAIL.
 int export_problems_end();
+// Whether --strict is on and a byte has been replaced.
+bool export_strict_failed();

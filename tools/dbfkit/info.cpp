@@ -1,7 +1,9 @@
 // dbfkit info: the table's header (file, version, last update, counts and
-// lengths) and its field list.
+// lengths), the code page its text is read in and where that came from,
+// and its field list.
 #include <cstdio>
 
+#include "export_values.h"
 #include "table_header.h"
 #include "tool.h"
 
@@ -50,6 +52,8 @@ int cmd_info(const Args& args) {
             std::printf("Last update:   not recorded\n");
         std::printf("Header bytes:  %u\n", h.header_length);
     }
+    const TablePage& page = export_use_page(name, args, true);
+    std::printf("Code page:     %s (from %s)\n", page.page->label, printable(page.source).c_str());
     std::printf("Records:       %ld\n", kit_reccount());
     std::printf("Record bytes:  %d\n", kit_record_length());
     int count = kit_field_count();
@@ -58,9 +62,12 @@ int cmd_info(const Args& args) {
     for (int i = 1; i <= count; ++i) {
         long f = kit_field_at(i);
         char t = kit_field_type(f);
-        std::printf("%3d  %-10s  %c %-9s %5d  %3d\n", i, printable(kit_field_name(f)).c_str(),
-                    t >= 0x20 && t < 0x7F ? t : '?', type_name(t), kit_field_width(f),
-                    kit_field_decimals(f));
+        std::string field_name;
+        size_t chars = append_text(field_name, kit_field_name(f));
+        if (chars < 10) field_name.append(10 - chars, ' ');
+        std::printf("%3d  %s  %c %-9s %5d  %3d\n", i, field_name.c_str(), t >= 0x20 && t < 0x7F ? t : '?',
+                    type_name(t), kit_field_width(f), kit_field_decimals(f));
     }
-    return EXIT_OK;
+    export_page_end(name);
+    return export_problems_end();
 }

@@ -1,58 +1,57 @@
 // dbfkit list: every record of the table, deleted ones marked with '*', in
-// record order or in the order of a named index.
+// record order or in the order of a named index. Text is read in the
+// table's code page; columns are as wide as their field (at most 256
+// characters) or their name.
 #include <algorithm>
 #include <cstdio>
 
+#include "export_values.h"
 #include "tool.h"
 
 namespace {
 
 struct Column {
-    long fref;
-    char type;
-    int width;   // shown width: the field's width, at least the name's
-    std::string name;
+    ExportField field;
+    int shown;   // bytes of the field shown: its width, at most 256
+    int width;   // columns: the bytes shown, at least the name's characters
 };
 
-std::string field_text(const Column& c) {
-    if (c.type == 'M') {
-        // The memo's block number: "Memo" when the record has a memo.
-        return kit_field_double(c.fref) > 0 ? "Memo" : "memo";
-    }
-    return printable(kit_field_str(c.fref));
+// Appends n blanks.
+void pad(std::string& line, size_t have, int width) {
+    if (static_cast<int>(have) < width) line.append(static_cast<size_t>(width) - have, ' ');
 }
 
-std::string pad(const std::string& s, int width) {
-    return static_cast<int>(s.size()) >= width ? s : s + std::string(width - s.size(), ' ');
-}
-
-void print_line(std::string line) {
+void put_line(std::string& line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    std::printf("%s\n", line.c_str());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 }  // namespace
 
 int cmd_list(const Args& args) {
     const std::string& table = args.operands[0];
+    one_pass_reads();
     if (open_table(table) < 0) return EXIT_FAIL;
     if (args.operands.size() > 1) {
         const std::string& index = args.operands[1];
         if (kit_index_open(index.c_str()) < 0) return fail_kit("cannot open index " + index);
     }
+    export_use_page(table, args, true);
+    static char outbuf[1 << 16];
+    std::setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
+
     std::vector<Column> cols;
-    for (int i = 1; i <= kit_field_count(); ++i) {
-        Column c;
-        c.fref = kit_field_at(i);
-        c.type = kit_field_type(c.fref);
-        c.name = printable(kit_field_name(c.fref));
-        int w = c.type == 'M' ? 4 : std::min(kit_field_width(c.fref), 256);
-        c.width = std::max(w, static_cast<int>(c.name.size()));
+    std::string line = "Record# ";
+    for (const ExportField& f : export_fields()) {
+        Column c{f, f.type == 'M' ? 0 : std::min(f.width, 256), 0};
+        line += ' ';
+        size_t name_chars = append_text(line, f.name);
+        c.width = std::max(f.type == 'M' ? 4 : c.shown, static_cast<int>(name_chars));
+        pad(line, name_chars, c.width);
         cols.push_back(c);
     }
-    std::string head = "Record# ";
-    for (const Column& c : cols) head += " " + pad(c.name, c.width);
-    print_line(head);
+    put_line(line);
 
     int rc = kit_top();
     // An index holds each record at most once, so a walk longer than the
@@ -64,13 +63,23 @@ int cmd_list(const Args& args) {
                         "see dbfkit check");
         const char* rec = kit_record_buffer();
         char line_start[32];
-        std::snprintf(line_start, sizeof line_start, "%7ld %c", kit_recno(),
-                      rec && rec[0] == '*' ? '*' : ' ');
-        std::string line = line_start;
-        for (const Column& c : cols) line += pad(field_text(c), c.width) + " ";
-        print_line(line);
+        std::snprintf(line_start, sizeof line_start, "%7ld %c", kit_recno(), rec && rec[0] == '*' ? '*' : ' ');
+        line = line_start;
+        for (const Column& c : cols) {
+            std::string_view raw = field_bytes(rec, c.field);
+            if (c.field.type == 'M') {
+                // "Memo" when the record has a memo.
+                line += kit_atol(raw.data(), static_cast<int>(raw.size())) > 0 ? "Memo" : "memo";
+                pad(line, 4, c.width);
+            } else {
+                pad(line, append_text(line, raw.substr(0, static_cast<size_t>(c.shown))), c.width);
+            }
+            line += ' ';
+        }
+        put_line(line);
         rc = kit_skip(1);
     }
     if (rc < 0) return fail_kit("cannot read " + table);
-    return EXIT_OK;
+    export_page_end(table);
+    return export_problems_end();
 }

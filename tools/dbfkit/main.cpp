@@ -32,7 +32,7 @@ const Command commands[] = {
 };
 
 const char usage_text[] =
-    "usage: dbfkit info TABLE              header and field list\n"
+    "usage: dbfkit info TABLE              header, code page and field list\n"
     "       dbfkit list TABLE [INDEX]      records, in index order when an index is named\n"
     "       dbfkit index TABLE INDEX EXPR [--unique]\n"
     "                                      create an index on the key expression\n"
@@ -51,6 +51,9 @@ const char usage_text[] =
     "                                      exit 0 every shared name agrees, 1 some differ\n"
     "       dbfkit html [-o OUTDIR] [DIR]  the dictionary and tables of DIR as web pages\n"
     "                                      in OUTDIR (default: html)\n"
+    "info, list, csv and sql read text in the table's code page (.cpg file, code-page\n"
+    "byte, KORAL_CODEPAGE, else 437); --encoding NAME sets it (866, 1251, utf-8, ...),\n"
+    "--strict fails on bytes the page has no character for.\n"
     "Default extensions: .DBF for tables, .NDX for indexes.\n"
     "Exit code: 0 done, 1 failed (or check found problems), 2 bad command line.\n"
     "dbfkit --help prints this text, dbfkit --version the version.\n";

@@ -1,6 +1,9 @@
 // dbfkit sql: tables as SQL for SQLite or PostgreSQL. One transaction holds
 // a CREATE TABLE for each table, with each field's type mapped, followed by
-// an INSERT for each record that is not deleted. With --dictionary the
+// INSERTs of the records that are not deleted, several hundred rows to a
+// statement, text read in each table's code page. Under --strict a byte
+// that the page has no character for ends the script with ROLLBACK in
+// place of COMMIT, so that nothing is loaded. With --dictionary the
 // operands name databases of the dictionary in the current directory, and
 // their CREATE TABLE is made from the entries, as koral would create the
 // table. Names and values are always quoted, never pasted.
@@ -50,13 +53,17 @@ bool create_table(Dialect d, const std::string& table, const std::vector<Column>
 
 // The literal of one field of the record; NULL for an empty value, and for
 // one that is not a value of its type (counted as a problem).
-void put_value(Dialect d, const ExportField& f, const char* record, long recno, std::string& s) {
+// text is scratch space.
+void put_value(Dialect d, const ExportField& f, const char* record, long recno, std::string& s,
+               std::string& text) {
     std::string_view raw = field_bytes(record, f);
     std::string value;
     Parsed p;
     switch (f.type) {
     case 'C':
-        s += sql_string(d, to_utf8(trim_text(raw)));
+        text.clear();
+        append_text(text, trim_text(raw));
+        sql_append_string(d, s, text);
         return;
     case 'M':
         // A record without a memo has no value; an empty memo is ''.
@@ -69,7 +76,7 @@ void put_value(Dialect d, const ExportField& f, const char* record, long recno, 
             s += "NULL";
             return;
         }
-        s += sql_string(d, to_utf8(value));
+        sql_append_string(d, s, text_utf8(value));
         return;
     case 'N': case 'F':
         p = parse_number(raw, value);
@@ -102,10 +109,17 @@ std::string sql_table_name(const std::string& operand) {
     return to_utf8(plat::split_path(table_path(operand)).base);
 }
 
-int export_tables(Dialect d, const std::vector<std::string>& tables) {
+// Rows in one INSERT, and the statement's length in bytes from which no
+// more rows join it.
+constexpr int kRowsPerInsert = 500;
+constexpr size_t kInsertBytes = size_t(1) << 20;
+
+int export_tables(Dialect d, const Args& args) {
+    const std::vector<std::string>& tables = args.operands;
     // Every table is opened and checked before anything is written.
     std::vector<int> refs;
     std::set<std::string> names;
+    one_pass_reads();
     for (const std::string& t : tables) {
         int ref = open_table(t);
         if (ref < 0) return EXIT_FAIL;
@@ -116,33 +130,46 @@ int export_tables(Dialect d, const std::vector<std::string>& tables) {
     static char outbuf[1 << 16];
     std::setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
     put(sql_begin(d));
-    std::string s;
+    std::string s, text;
     for (size_t n = 0; n < tables.size(); ++n) {
         kit_select(refs[n]);
+        export_use_page(tables[n], args);
         std::vector<ExportField> fields = export_fields();
         std::vector<Column> cols;
-        for (const ExportField& f : fields) cols.push_back({to_utf8(f.name), f.type, f.width, f.decimals});
+        for (const ExportField& f : fields) cols.push_back({text_utf8(f.name), f.type, f.width, f.decimals});
         std::string table = sql_table_name(tables[n]);
         if (!create_table(d, table, cols)) return EXIT_FAIL;
-        std::string insert = "INSERT INTO " + sql_identifier(table) + " VALUES(";
+        const std::string insert = "INSERT INTO " + sql_identifier(table) + " VALUES\n(";
+        int rows = 0;   // in the statement being built
         int rc = kit_top();
         while (rc >= 0 && !kit_eof()) {
             const char* rec = kit_record_buffer();
             if (rec[0] != '*') {
                 long recno = kit_recno();
-                s = insert;
+                s += rows == 0 ? insert : ",\n(";
                 for (size_t i = 0; i < fields.size(); ++i) {
                     if (i) s += ',';
-                    put_value(d, fields[i], rec, recno, s);
+                    put_value(d, fields[i], rec, recno, s, text);
                 }
-                s += ");\n";
-                put(s);
+                s += ')';
+                if (++rows == kRowsPerInsert || s.size() >= kInsertBytes) {
+                    s += ";\n";
+                    put(s);
+                    s.clear();
+                    rows = 0;
+                }
             }
             rc = kit_skip(1);
         }
+        if (rows) {
+            s += ";\n";
+            put(s);
+            s.clear();
+        }
         if (rc < 0) return fail_kit("cannot read " + tables[n]);
+        export_page_end(tables[n]);
     }
-    put(sql_commit(d));
+    put(export_strict_failed() ? "ROLLBACK;\n" : sql_commit(d));
     return export_problems_end();
 }
 
@@ -217,5 +244,5 @@ int export_dictionary(Dialect d, const std::vector<std::string>& wanted) {
 int cmd_sql(const Args& args) {
     Dialect d = args.dialect == "postgresql" ? Dialect::Postgresql : Dialect::Sqlite;
     if (args.dictionary) return export_dictionary(d, args.operands);
-    return export_tables(d, args.operands);
+    return export_tables(d, args);
 }

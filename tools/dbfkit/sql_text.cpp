@@ -13,21 +13,29 @@ std::string sql_identifier(std::string_view utf8) {
 }
 
 std::string sql_string(Dialect d, std::string_view utf8) {
-    const char* cr = d == Dialect::Sqlite ? "'||char(13)||'" : "'||chr(13)||'";
-    std::string out = "'";
-    for (char c : utf8) {
-        if (c == '\r') {
-            out += cr;
-            continue;
-        }
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    out += "'";
-    // A text that begins or ends with a CR has an empty literal to spare.
-    if (out.rfind("''||", 0) == 0) out.erase(0, 4);
-    if (out.size() > 4 && out.compare(out.size() - 4, 4, "||''") == 0) out.resize(out.size() - 4);
+    std::string out;
+    sql_append_string(d, out, utf8);
     return out;
+}
+
+void sql_append_string(Dialect d, std::string& out, std::string_view utf8) {
+    const char* cr = d == Dialect::Sqlite ? "'||char(13)||'" : "'||chr(13)||'";
+    const size_t start = out.size();
+    out += '\'';
+    for (size_t i = 0;;) {
+        size_t j = utf8.find_first_of("\r'", i);
+        if (j == std::string_view::npos) {
+            out.append(utf8.substr(i));
+            break;
+        }
+        out.append(utf8.substr(i, j - i));
+        out += utf8[j] == '\'' ? "''" : cr;
+        i = j + 1;
+    }
+    out += '\'';
+    // A text that begins or ends with a CR has an empty literal to spare.
+    if (out.compare(start, 4, "''||") == 0) out.erase(start, 4);
+    if (out.size() - start > 4 && out.compare(out.size() - 4, 4, "||''") == 0) out.resize(out.size() - 4);
 }
 
 std::string sql_bytes(Dialect d, std::string_view raw) {

@@ -14,6 +14,8 @@ std::string sql_identifier(std::string_view utf8);
 // joined on as char(13) (chr(13) for PostgreSQL), because the sqlite3
 // shell turns CR LF inside a literal into LF and memo lines end in CR LF.
 std::string sql_string(Dialect d, std::string_view utf8);
+// The same literal appended to out.
+void sql_append_string(Dialect d, std::string& out, std::string_view utf8);
 // X'0A1B' (SQLite) or '\x0a1b'::bytea (PostgreSQL) for raw bytes.
 std::string sql_bytes(Dialect d, std::string_view raw);
 // TRUE/FALSE for PostgreSQL, 1/0 for SQLite.

@@ -27,6 +27,8 @@ int open_table(const std::string& name) {
     return ref;
 }
 
+void one_pass_reads() { kit_set_record_cache(4 * 65536); }
+
 std::vector<ndx::FieldInfo> table_fields() {
     std::vector<ndx::FieldInfo> fields;
     int offset = 1;   // byte 0 of a record is the deletion flag

@@ -36,6 +36,9 @@ std::string printable(const std::string& text);
 
 // Opens the table and makes it current; the reference or -1 (message given).
 int open_table(const std::string& name);
+// For commands that read each record once: the kit keeps only a few pages
+// of records in memory, not the default cache it would never use again.
+void one_pass_reads();
 // The fields of the current table as the expression compiler sees them.
 std::vector<ndx::FieldInfo> table_fields();
 // The file name the kit uses for a table or an index name as given.
@@ -50,10 +53,12 @@ struct Args {
     bool deleted = false;     // --deleted (csv)
     bool dictionary = false;  // --dictionary (sql)
     std::string dialect = "sqlite";   // --dialect (sql)
+    std::string encoding;     // --encoding (info, list, csv, sql): the code page named
+    bool strict = false;      // --strict (info, list, csv, sql): a byte without a character fails
 };
 
-// An option of csv or sql at argv[i] (a value taken moves i on): 1 taken,
-// 0 not one of theirs, -1 a bad value (problem says why).
+// An option of info, list, csv or sql at argv[i] (a value taken moves i
+// on): 1 taken, 0 not one of theirs, -1 a bad value (problem says why).
 int export_option(const char* command, int argc, char** argv, int& i, Args& args,
                   std::string& problem);
 

@@ -1,8 +1,11 @@
 // make_examples DIR: writes three small example tables of a parts business
 // into DIR, through the kit: CUSTOMER.DBF, PARTS.DBF and ORDERS.DBF with its
 // memo file ORDERS.DBT. Together they hold every field type (C N F D L M).
-// Existing files of those names are replaced.
+// CUSTOMER.DBF is in code page 850 (id byte 0x02), with a few customers
+// abroad whose names use its letters; the others are in 437. Existing files
+// of those names are replaced.
 #include "kit/kit.h"
+#include "platform/codepage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,24 +23,45 @@ bool create(const std::string& dir, const char* name, const std::vector<KitField
     return true;
 }
 
-// One record: a value per field in order, as kit_replace takes them; a memo
-// field takes its text.
-bool add(const std::vector<const char*>& values) {
+// UTF-8 text as the bytes of a code page (characters it lacks as "?").
+std::string in_page(const char* utf8, const plat::CodePage& page) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+        char32_t ch = *p++;
+        if (ch >= 0x80) {
+            int more = ch >= 0xF0 ? 3 : ch >= 0xE0 ? 2 : 1;
+            ch &= 0x3F >> more;
+            for (; more > 0 && (*p & 0xC0) == 0x80; --more) ch = ch << 6 | (*p++ & 0x3F);
+            int b = plat::codepage_byte(page, ch);
+            out += static_cast<char>(b < 0 ? '?' : b);
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out;
+}
+
+// One record: a value per field in order, as kit_replace takes them (UTF-8,
+// stored in the table's code page); a memo field takes its text.
+bool add(const std::vector<const char*>& values, const plat::CodePage& page = plat::codepage_437()) {
     kit_blank();
     for (size_t i = 0; i < values.size(); ++i) {
         long f = kit_field_at(static_cast<int>(i) + 1);
         if (f < 0) return false;
-        int r = kit_field_type(f) == 'M' ? kit_memo_write(f, 0, values[i], -1) : kit_replace(f, values[i]);
+        const std::string text = in_page(values[i], page);
+        int r = kit_field_type(f) == 'M' ? kit_memo_write(f, 0, text.c_str(), -1) : kit_replace(f, text.c_str());
         if (r != 0) return false;
     }
     return kit_append() == 0;
 }
 
 bool customers(const std::string& dir) {
-    if (!create(dir, "CUSTOMER", {kit_field_def("CUSTNO", 'N', 5), kit_field_def("NAME", 'C', 25), kit_field_def("CITY", 'C', 15),
+    kit_set_new_codepage_id(plat::codepage_id(850));
+    const bool made = create(dir, "CUSTOMER", {kit_field_def("CUSTNO", 'N', 5), kit_field_def("NAME", 'C', 25), kit_field_def("CITY", 'C', 15),
                                   kit_field_def("STATE", 'C', 2), kit_field_def("PHONE", 'C', 13), kit_field_def("SINCE", 'D', 8),
-                                  kit_field_def("CREDIT", 'N', 9, 2), kit_field_def("ACTIVE", 'L', 1)}))
-        return false;
+                                  kit_field_def("CREDIT", 'N', 9, 2), kit_field_def("ACTIVE", 'L', 1)});
+    kit_set_new_codepage_id(plat::codepage_id(437));
+    if (!made) return false;
     const std::vector<std::vector<const char*>> rows = {
         {"1001", "Harbor Marine Supply", "Portland", "ME", "(207)555-0141", "19860412", "5000.00", "T"},
         {"1002", "Miller & Sons Hardware", "Dayton", "OH", "(937)555-0187", "19870130", "2500.00", "T"},
@@ -46,12 +70,12 @@ bool customers(const std::string& dir) {
         {"1005", "Prairie Farm Equipment", "Salina", "KS", "(785)555-0120", "19890221", "12000.00", "T"},
         {"1006", "Desert Sun Pools", "Tucson", "AZ", "(520)555-0199", "19900118", "3000.00", "T"},
         {"1007", "Lakeside Boat Works", "Duluth", "MN", "(218)555-0133", "19861105", "4500.00", "T"},
-        {"1008", "Gulf Coast Electric", "Mobile", "AL", "(251)555-0175", "19870826", "0.00", "F"},
+        {"1008", "Øresund Værktøj ApS", "København", "DK", "+4533120175", "19870826", "0.00", "F"},
         {"1009", "Pioneer Building Co.", "Boise", "ID", "(208)555-0158", "19911002", "9000.00", "T"},
-        {"1010", "Evergreen Landscaping", "Eugene", "OR", "(541)555-0104", "", "1500.00", "T"},
+        {"1010", "Fábrica São João Ltda.", "Porto", "PT", "+351220104", "", "1500.00", "T"},
     };
     for (auto& r : rows)
-        if (!add(r)) return false;
+        if (!add(r, *plat::codepage(850))) return false;
     return true;
 }
 
