@@ -52,7 +52,7 @@ class HtmlSite(unittest.TestCase):
         dbfwrite.write_dictionary(os.path.join(d, "DBFDATA.DBF"), [
             ("CUSTOMER", "CUSTNO", "N", 5, 0), ("CUSTOMER", "NAME", "C", 30, 0), ("CUSTOMER", "CITY", "C", 15, 0),
             ("ORDERS", "ORDERNO", "N", 6, 0), ("ORDERS", "CUSTNO", "C", 6, 0), ("ORDERS", "TOTAL", "N", 9, 2),
-            ("GONE", "X", "C", 1, 0)])
+            ("GONE", "X", "C", 1, 0), ("LAGER", "ST\x9aCK", "N", 4, 0)])
         dbfwrite.write_table(os.path.join(d, "CUSTOMER.DBF"),
                              [("CUSTNO", "N", 5, 0), ("NAME", "C", 25, 0), ("CITY", "C", 15, 0), ("NOTE", "M", 10, 0)],
                              [("1", "M\x81ller", "Z\x81rich", ""), ("2", "Smith", "York", "")], codepage_id=0x01)
@@ -61,11 +61,13 @@ class HtmlSite(unittest.TestCase):
         dbfwrite.write_table(os.path.join(d, "ORDERS.DBF"),
                              [("ORDERNO", "N", 6, 0), ("CUSTNO", "C", 6, 0), ("TOTAL", "N", 9, 2)])
         dbfwrite.write_table(os.path.join(d, "extra.dbf"), [("A", "C", 1, 0)])
+        # The dictionary's STÜCK in code page 437, the table's in 1252.
+        dbfwrite.write_table(os.path.join(d, "LAGER.DBF"), [("ST\xdcCK", "N", 4, 0)], codepage_id=0x03)
         rc, out, err = html(self.dir, "data", "-o", "site")
         self.assertEqual((rc, err), (0, ""))
-        self.assertEqual(out, "site/index.html: 3 databases, 6 field names\n")
+        self.assertEqual(out, "site/index.html: 4 databases, 7 field names\n")
         self.assertEqual(sorted(os.listdir(self.out)),
-                         ["db-CUSTOMER.html", "db-GONE.html", "db-ORDERS.html", "index.html", "xref.html"])
+                         ["db-CUSTOMER.html", "db-GONE.html", "db-LAGER.html", "db-ORDERS.html", "index.html", "xref.html"])
 
     def test_the_pages_as_the_browser_shows_them(self):
         self.need_browser()
@@ -76,12 +78,15 @@ class HtmlSite(unittest.TestCase):
             self.assertEqual(b.eval("document.title"), "Data dictionary")
             rows = json.loads(b.eval(ROWS % "#databases"))
             self.assertEqual(rows, [
-                ["CUSTOMER", "3", "CUSTOMER.DBF", "2", "2026-12-30", "byte 0x01, read as 437", "CUSTOMER.DBT",
-                 "differs in 2 fields"],
+                ["CUSTOMER", "3", "CUSTOMER.DBF", "2", "2026-12-30", "437 US DOS (the code-page byte 0x01)",
+                 "CUSTOMER.DBT", "differs in 2 fields"],
                 ["GONE", "1", "", "", "", "", "", "missing"],
-                ["ORDERS", "3", "ORDERS.DBF", "0", "2026-12-30", "not stated, read as 437", "", "agrees"]])
+                ["LAGER", "1", "LAGER.DBF", "0", "2026-12-30", "1252 Windows ANSI (the code-page byte 0x03)", "",
+                 "differs in 2 fields"],
+                ["ORDERS", "3", "ORDERS.DBF", "0", "2026-12-30",
+                 "437 US DOS (the default: the table does not state one)", "", "agrees"]])
             self.assertEqual(json.loads(b.eval(ROWS % "#unknown")), [["extra.dbf"]])
-            self.assertIn("3 databases compared: 1 agrees, 2 differ; 1 table not in the dictionary",
+            self.assertIn("4 databases compared: 1 agrees, 3 differ; 1 table not in the dictionary",
                           b.eval("document.body.innerText"))
             # The database page: both sides, the difference, the other uses.
             b.open(self.url(b.eval("document.querySelector('#databases a').getAttribute('href')")))
@@ -101,10 +106,10 @@ class HtmlSite(unittest.TestCase):
             self.assertEqual(json.loads(b.eval(ROWS % "#disagree")), [
                 ["CUSTNO", "CUSTOMER", "N(5)", "1", "differs"], ["", "ORDERS", "C(6)", "2", "differs"]])
             self.assertEqual([r[0] for r in json.loads(b.eval(ROWS % "#agree"))],
-                             ["CITY", "NAME", "ORDERNO", "TOTAL", "X"])
+                             ["CITY", "NAME", "ORDERNO", "ST\u00dcCK", "TOTAL", "X"])
             self.assertEqual(b.eval("document.querySelector('#agree a[href=\"db-GONE.html\"]').textContent"), "GONE")
             # The filter narrows the lists as one types, and widens them again.
-            self.assertEqual(len(json.loads(b.eval(VISIBLE))), 6)
+            self.assertEqual(len(json.loads(b.eval(VISIBLE))), 7)
             b.eval("document.getElementById('filter').focus()")
             b.type("ord")
             self.assertEqual(json.loads(b.eval(VISIBLE)), ["f-CUSTNO", "f-ORDERNO", "f-TOTAL"])
@@ -113,7 +118,12 @@ class HtmlSite(unittest.TestCase):
             self.assertEqual(json.loads(b.eval(VISIBLE)), ["f-ORDERNO"])
             b.screenshot(os.path.join(self.dir, "xref-filtered.png"))
             b.eval("var f = document.getElementById('filter'); f.value = ''; f.dispatchEvent(new Event('input'))")
-            self.assertEqual(len(json.loads(b.eval(VISIBLE))), 6)
+            self.assertEqual(len(json.loads(b.eval(VISIBLE))), 7)
+            # Each side's text in its own code page.
+            b.open(self.url("db-LAGER.html"))
+            self.assertEqual(json.loads(b.eval(ROWS % "#fields")), [
+                ["1", "ST\u00dcCK", "N(4)", "", "", "", "only in dictionary", ""],
+                ["", "", "", "1", "ST\u00dcCK", "N(4)", "only in table", ""]])
             # At phone width the page does not run wider than the screen;
             # printed, the filter and the navigation are left out.
             b.open(self.url("db-CUSTOMER.html"))

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "report/compare.h"
 #include "report/xref.h"
+#include "table_codepage.h"
 #include "table_header.h"
 #include "tool.h"
 #include "util/text.h"
@@ -35,7 +36,8 @@ struct DatabaseView {
     CompareKind verdict = CompareKind::Agrees;
     int differing_fields = 0;
     HeaderBytes header;
-    std::string memo;   // the memo file's name, "missing", or ""
+    TablePage codepage;   // the table's, when it could be read
+    std::string memo;     // the memo file's name, "missing", or ""
 };
 
 struct Site {
@@ -46,13 +48,15 @@ struct Site {
     std::vector<DatabaseView> views;
     std::map<std::string, size_t> by_database;   // upper-case name -> views
     std::map<std::string, size_t> by_name;       // upper-case field name -> xref.names
+    // The dictionary's text is read in DBFDATA's code page.
+    mutable plat::TextDecoder dict_text;
 };
 
 std::string type_cell(const CompareField& f) { return html_escape(compare_field_type(f)); }
 
 std::string link_database(const Site& s, const std::string& database) {
     auto it = s.by_database.find(upper(database));
-    std::string text = html_table_text(database);
+    std::string text = html_table_text(s.dict_text, database);
     if (it == s.by_database.end()) return text;
     return "<a href=\"" + s.views[it->second].page + "\">" + text + "</a>";
 }
@@ -69,11 +73,8 @@ std::string verdict_text(const DatabaseView& v) {
 }
 
 std::string code_page_text(const DatabaseView& v) {
-    if (!v.header.ok) return "";
-    if (v.header.codepage_id == 0) return "not stated, read as 437";
-    char text[48];
-    std::snprintf(text, sizeof text, "byte 0x%02X, read as 437", v.header.codepage_id);
-    return text;
+    if (!v.codepage.page) return "";
+    return html_escape(std::string(v.codepage.page->label) + " (" + v.codepage.source + ")");
 }
 
 void build_views(Site& s) {
@@ -90,6 +91,7 @@ void build_views(Site& s) {
         v.page = pages[i];
         if (v.table->read) {
             v.header = read_header(s.dir + v.table->file);
+            v.codepage = table_codepage_id(s.dir + v.table->file, "", static_cast<int>(v.header.codepage_id));
             bool memo_fields = false;
             for (const CompareField& f : v.table->fields) memo_fields = memo_fields || f.type == 'M';
             const std::vector<std::string> dbt =
@@ -126,7 +128,7 @@ std::string index_page(const Site& s) {
            "<th>Database<th>Fields<th>Table<th>Records<th>Last update<th>Code page<th>Memo file<th>Comparison"
            "</tr></thead>\n";
     for (const DatabaseView& v : s.views) {
-        out += "<tbody><tr><td><a href=\"" + v.page + "\">" + html_table_text(v.db->name) + "</a><td class=\"n\">" +
+        out += "<tbody><tr><td><a href=\"" + v.page + "\">" + html_table_text(s.dict_text, v.db->name) + "</a><td class=\"n\">" +
                std::to_string(v.db->fields.size()) + "<td>" + html_file_text(v.table->file);
         if (v.table->read)
             out += "<td class=\"n\">" + std::to_string(v.table->records) + "<td>" + v.header.date() + "<td>" +
@@ -166,21 +168,25 @@ std::string other_uses(const Site& s, const std::string& field, const std::strin
         bool differs = u.field.type != mine.type || u.field.width != mine.width || u.field.decimals != mine.decimals;
         if (!out.empty()) out += ", ";
         out += "<a href=\"" + href + "\"" + (differs ? " class=\"diff\"" : "") + ">" +
-               html_table_text(u.database) + " " + type_cell(u.field) + "</a>";
+               html_table_text(s.dict_text, u.database) + " " + type_cell(u.field) + "</a>";
     }
     if (others > shown)
         out += ", <a href=\"" + href + "\">" + std::to_string(others - shown) + " more</a>";
     return out;
 }
 
-std::string field_cells(const CompareField* f, int position) {
+std::string field_cells(plat::TextDecoder& text, const CompareField* f, int position) {
     if (!f) return "<td><td><td>";
-    return "<td class=\"n\">" + std::to_string(position) + "<td>" + html_table_text(f->name) + "<td>" + type_cell(*f);
+    return "<td class=\"n\">" + std::to_string(position) + "<td>" + html_table_text(text, f->name) + "<td>" +
+           type_cell(*f);
 }
 
 std::string database_page(const Site& s, const DatabaseView& v) {
     std::string out;
-    const std::string name = html_table_text(v.db->name);
+    const std::string name = html_table_text(s.dict_text, v.db->name);
+    // The table's field names in the table's code page.
+    plat::TextDecoder table_text;
+    plat::decoder_use(table_text, v.codepage.page ? *v.codepage.page : plat::codepage_437());
     html_page_start(out, name, true);
     out += "<p>Table: " + (v.table->file.empty() ? std::string("none") : html_file_text(v.table->file));
     if (v.table->read)
@@ -190,7 +196,7 @@ std::string database_page(const Site& s, const DatabaseView& v) {
                code_page_text(v) + (v.memo.empty() ? std::string() : ", memo file " + html_file_text(v.memo));
     out += ". Comparison: " + verdict_text(v) + ".</p>\n";
     for (const CompareItem* it : v.items)
-        if (it->kind == CompareKind::Unreadable) out += "<p class=\"diff\">" + html_table_text(it->error) + "</p>\n";
+        if (it->kind == CompareKind::Unreadable) out += "<p class=\"diff\">" + html_escape(it->error) + "</p>\n";
 
     // Differences by the dictionary's field number, and by the table's for
     // the fields only the table has.
@@ -213,13 +219,13 @@ std::string database_page(const Site& s, const DatabaseView& v) {
         const CompareField* t = j >= 0 ? &disk[static_cast<size_t>(j)] : nullptr;
         auto d = dict_diff.find(static_cast<int>(i) + 1);
         out += std::string("<tbody><tr") + (d != dict_diff.end() ? " class=\"diff\"" : "") + ">" +
-               field_cells(&f, static_cast<int>(i) + 1) + field_cells(t, j + 1) + "<td>" +
+               field_cells(s.dict_text, &f, static_cast<int>(i) + 1) + field_cells(table_text, t, j + 1) + "<td>" +
                (d != dict_diff.end() ? html_escape(d->second) : std::string()) + "<td>" +
                other_uses(s, f.name, v.db->name, f) + "</tr></tbody>\n";
     }
     for (const auto& [position, what] : disk_diff) {
         const CompareField& t = disk[static_cast<size_t>(position - 1)];
-        out += "<tbody><tr class=\"diff\">" + field_cells(nullptr, 0) + field_cells(&t, position) + "<td>" +
+        out += "<tbody><tr class=\"diff\">" + field_cells(table_text, nullptr, 0) + field_cells(table_text, &t, position) + "<td>" +
                html_escape(what) + "<td>" + other_uses(s, t.name, v.db->name, t) + "</tr></tbody>\n";
     }
     out += "</table></div>\n";
@@ -233,7 +239,7 @@ void xref_rows(const Site& s, std::string& out, bool disagreeing) {
         out += "<tbody id=\"f-" + html_id(upper(n.name)) + "\">";
         bool first = true;
         for (const XrefUse& u : n.uses) {
-            out += "<tr><td>" + (first ? html_table_text(n.name) : std::string()) + "<td>" +
+            out += "<tr><td>" + (first ? html_table_text(s.dict_text, n.name) : std::string()) + "<td>" +
                    link_database(s, u.database) + "<td>" + type_cell(u.field) + "<td class=\"n\">" +
                    std::to_string(u.position) + (n.disagrees ? "<td class=\"diff\">differs" : "<td>") + "</tr>";
             first = false;
@@ -276,6 +282,13 @@ int cmd_html(const Args& args) {
         return EXIT_USAGE;
     }
     s.xref = cross_reference(s.c.dictionary);
+    // Each table's memo and .cpg files are looked up in one listing of the
+    // directory, not in a listing per table.
+    plat::ListingScope listing;
+    const std::string dictionary = plat::resolve(s.dir + "DBFDATA.DBF");
+    const TablePage dict_page =
+        table_codepage_id(dictionary, "", static_cast<int>(read_header(dictionary).codepage_id));
+    plat::decoder_use(s.dict_text, *dict_page.page);
     build_views(s);
     std::error_code ec;
     std::filesystem::create_directories(out_dir, ec);

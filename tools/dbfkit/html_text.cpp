@@ -3,7 +3,6 @@
 
 #include <set>
 
-#include "export_values.h"
 #include "util/text.h"
 
 namespace {
@@ -42,14 +41,10 @@ std::string html_escape(std::string_view utf8) {
     return out;
 }
 
-std::string html_table_text(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size());
-    for (char c : raw) {
-        if (static_cast<unsigned char>(c) < 0x80) put_escaped(out, c);
-        else append_utf8(out, std::string_view(&c, 1));
-    }
-    return out;
+std::string html_table_text(plat::TextDecoder& page, std::string_view raw) {
+    std::string utf8;
+    plat::decode_append(page, utf8, raw);
+    return html_escape(utf8);
 }
 
 std::string html_file_text(std::string_view raw) {

@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_decode.h"
+
 // Table text (names of fields and databases, bytes of a code page) as
-// escaped UTF-8. The tables' text is read as code page 437.
-std::string html_table_text(std::string_view raw);
+// escaped UTF-8, decoded through the table's code page.
+std::string html_table_text(plat::TextDecoder& page, std::string_view raw);
 // A file name from the directory as escaped UTF-8: bytes that are no
 // UTF-8 show as U+FFFD.
 std::string html_file_text(std::string_view raw);

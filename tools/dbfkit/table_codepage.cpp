@@ -36,6 +36,10 @@ bool read_cpg(const std::string& table_name, std::string& path, std::string& lin
 }  // namespace
 
 TablePage table_codepage(const std::string& table_name, const std::string& encoding) {
+    return table_codepage_id(table_name, encoding, kit_codepage_id());
+}
+
+TablePage table_codepage_id(const std::string& table_name, const std::string& encoding, int id) {
     TablePage r;
     if (!encoding.empty()) {
         r.page = plat::codepage_named(encoding);
@@ -51,7 +55,6 @@ TablePage table_codepage(const std::string& table_name, const std::string& encod
         }
         warn(cpg_path + " names no code page that is known (\"" + cpg + "\"); it is passed over");
     }
-    const int id = kit_codepage_id();
     const int number = id > 0 ? plat::codepage_of_id(static_cast<uint8_t>(id)) : 0;
     if (number) {
         r.page = plat::codepage(number);

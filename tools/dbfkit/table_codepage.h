@@ -17,3 +17,6 @@ struct TablePage {
 // KORAL_CODEPAGE that names no page we read is passed over with a warning
 // on standard error.
 TablePage table_codepage(const std::string& table_name, const std::string& encoding);
+// The same for a table that need not be open, whose code-page byte is id
+// (0 = not stated).
+TablePage table_codepage_id(const std::string& table_name, const std::string& encoding, int id);
