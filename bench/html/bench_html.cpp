@@ -1,7 +1,8 @@
 // dbfkit html of a dictionary of 99,999 entries over 2,000 tables, timed
 // beside dbfkit compare on the same directory: three runs of each, their
 // minimum, median and maximum, the ratio of the medians (target: under 2)
-// and the size of the site written.
+// and the size of the site written. With a directory named, the tables
+// are made there and kept (to look at the site, or to profile a run).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -103,10 +104,12 @@ Runs three(const std::string& command) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     char tmpl[] = "/tmp/bench_html_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    fs::path dir = tmpl;
+    const bool keep = argc > 1;
+    if (keep) fs::create_directories(argv[1]);
+    else if (!mkdtemp(tmpl)) return 1;
+    fs::path dir = keep ? fs::absolute(argv[1]) : fs::path(tmpl);
     fs::current_path(dir);
     if (!make_directory()) {
         std::fprintf(stderr, "cannot make the directory\n");
@@ -125,6 +128,6 @@ int main() {
     std::printf("html / compare:     %.2f (medians; target under 2)\n", ratio);
     std::printf("site:               %ju pages, %.1f MB\n", pages, static_cast<double>(bytes) / 1e6);
     fs::current_path("/");
-    fs::remove_all(dir);
+    if (!keep) fs::remove_all(dir);
     return ratio < 2 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // differences, the fields' other uses) and xref.html (the field
 // cross-reference, the names that disagree first). Exit 0 written, 2 when
 // the dictionary cannot be read or a page cannot be written.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -151,28 +152,39 @@ std::string index_page(const Site& s) {
     return out;
 }
 
-// The uses of a field name in other databases, as links into the cross-reference.
-std::string other_uses(const Site& s, const std::string& field, const std::string& database,
-                       const CompareField& mine) {
+// The uses of a field name in other databases, as links into the
+// cross-reference, appended to out; own is the number of the name's uses
+// in this database. The uses of the name hold the database's name as the
+// dictionary spells it, as database does.
+void other_uses(const Site& s, std::string& out, const std::string& field, const std::string& database,
+                const CompareField& mine, size_t own) {
     auto found = s.by_name.find(upper(field));
-    if (found == s.by_name.end()) return "";
+    if (found == s.by_name.end()) return;
     const XrefName& n = s.xref.names[found->second];
     const std::string href = "xref.html#f-" + html_id(upper(n.name));
-    std::string out;
-    size_t shown = 0, others = 0;
-    for (const XrefUse& u : n.uses) {
-        if (upper(u.database) == upper(database)) continue;
-        ++others;
-        if (shown == kOtherUses) continue;
-        ++shown;
-        bool differs = u.field.type != mine.type || u.field.width != mine.width || u.field.decimals != mine.decimals;
-        if (!out.empty()) out += ", ";
-        out += "<a href=\"" + href + "\"" + (differs ? " class=\"diff\"" : "") + ">" +
-               html_table_text(s.dict_text, u.database) + " " + type_cell(u.field) + "</a>";
+    const size_t others = n.uses.size() - std::min(own, n.uses.size());
+    size_t shown = 0;
+    for (size_t i = 0; i < n.uses.size() && shown < std::min(others, kOtherUses); ++i) {
+        const XrefUse& u = n.uses[i];
+        if (u.database == database) continue;
+        const bool differs =
+            u.field.type != mine.type || u.field.width != mine.width || u.field.decimals != mine.decimals;
+        if (shown++) out += ", ";
+        out += "<a href=\"";
+        out += href;
+        out += differs ? "\" class=\"diff\">" : "\">";
+        out += html_table_text(s.dict_text, u.database);
+        out += ' ';
+        out += type_cell(u.field);
+        out += "</a>";
     }
-    if (others > shown)
-        out += ", <a href=\"" + href + "\">" + std::to_string(others - shown) + " more</a>";
-    return out;
+    if (others > shown) {
+        out += ", <a href=\"";
+        out += href;
+        out += "\">";
+        out += std::to_string(others - shown);
+        out += " more</a>";
+    }
 }
 
 std::string field_cells(plat::TextDecoder& text, const CompareField* f, int position) {
@@ -213,20 +225,29 @@ std::string database_page(const Site& s, const DatabaseView& v) {
            "<th rowspan=\"2\">Other uses</tr>"
            "<tr><th>No.<th>Field<th>Type<th>No.<th>Field<th>Type</tr></thead>\n";
     const std::vector<CompareField>& disk = v.table->fields;
+    // The uses of each name in this database, as the cross-reference counts them.
+    std::map<std::string, size_t> own;
+    for (const CompareField& f : v.db->fields) ++own[upper(f.name)];
     for (size_t i = 0; i < v.db->fields.size(); ++i) {
         const CompareField& f = v.db->fields[i];
         int j = i < v.table->match.size() ? v.table->match[i] : -1;
         const CompareField* t = j >= 0 ? &disk[static_cast<size_t>(j)] : nullptr;
         auto d = dict_diff.find(static_cast<int>(i) + 1);
-        out += std::string("<tbody><tr") + (d != dict_diff.end() ? " class=\"diff\"" : "") + ">" +
-               field_cells(s.dict_text, &f, static_cast<int>(i) + 1) + field_cells(table_text, t, j + 1) + "<td>" +
-               (d != dict_diff.end() ? html_escape(d->second) : std::string()) + "<td>" +
-               other_uses(s, f.name, v.db->name, f) + "</tr></tbody>\n";
+        out += d != dict_diff.end() ? "<tbody><tr class=\"diff\">" : "<tbody><tr>";
+        out += field_cells(s.dict_text, &f, static_cast<int>(i) + 1);
+        out += field_cells(table_text, t, j + 1);
+        out += "<td>";
+        if (d != dict_diff.end()) out += html_escape(d->second);
+        out += "<td>";
+        other_uses(s, out, f.name, v.db->name, f, own[upper(f.name)]);
+        out += "</tr></tbody>\n";
     }
     for (const auto& [position, what] : disk_diff) {
         const CompareField& t = disk[static_cast<size_t>(position - 1)];
-        out += "<tbody><tr class=\"diff\">" + field_cells(table_text, nullptr, 0) + field_cells(table_text, &t, position) + "<td>" +
-               html_escape(what) + "<td>" + other_uses(s, t.name, v.db->name, t) + "</tr></tbody>\n";
+        out += "<tbody><tr class=\"diff\">" + field_cells(table_text, nullptr, 0) +
+               field_cells(table_text, &t, position) + "<td>" + html_escape(what) + "<td>";
+        other_uses(s, out, t.name, v.db->name, t, own[upper(t.name)]);
+        out += "</tr></tbody>\n";
     }
     out += "</table></div>\n";
     html_page_end(out);
