@@ -6,11 +6,15 @@
 // cross-reference, the names that disagree first). Exit 0 written, 2 when
 // the dictionary cannot be read or a page cannot be written.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 
 #include "html_page.h"
 #include "html_text.h"
@@ -26,6 +30,8 @@ namespace {
 
 // Other uses shown beside a field; the cross-reference has them all.
 constexpr size_t kOtherUses = 5;
+// Threads writing the databases' pages.
+constexpr size_t kWriters = 4;
 
 std::string upper(std::string s) { return str_upper(s); }
 
@@ -48,18 +54,39 @@ struct Site {
     CrossReference xref;
     std::vector<DatabaseView> views;
     std::map<std::string, size_t> by_database;   // upper-case name -> views
+    std::unordered_map<std::string, size_t> by_spelling;   // the name as stored -> views
     std::map<std::string, size_t> by_name;       // upper-case field name -> xref.names
     // The dictionary's text is read in DBFDATA's code page.
     mutable plat::TextDecoder dict_text;
 };
 
-std::string type_cell(const CompareField& f) { return html_escape(compare_field_type(f)); }
+// A field's type appended to out, as compare_field_type writes it.
+void put_type(std::string& out, const CompareField& f) {
+    const unsigned char t = static_cast<unsigned char>(f.type);
+    if (t >= 'A' && t <= 'Z') out += f.type;
+    else out += html_escape(std::string(1, f.type));
+    out += '(';
+    out += std::to_string(f.width);
+    if (f.decimals != 0) {
+        out += ',';
+        out += std::to_string(f.decimals);
+    }
+    out += ')';
+}
 
-std::string link_database(const Site& s, const std::string& database) {
-    auto it = s.by_database.find(upper(database));
-    std::string text = html_table_text(s.dict_text, database);
-    if (it == s.by_database.end()) return text;
-    return "<a href=\"" + s.views[it->second].page + "\">" + text + "</a>";
+// A database's name as a link to its page, appended to out. The uses of
+// the cross-reference spell the name as the dictionary does.
+void put_database_link(const Site& s, std::string& out, const std::string& database) {
+    auto it = s.by_spelling.find(database);
+    if (it == s.by_spelling.end()) {
+        html_put_table_text(out, s.dict_text, database);
+        return;
+    }
+    out += "<a href=\"";
+    out += s.views[it->second].page;
+    out += "\">";
+    html_put_table_text(out, s.dict_text, database);
+    out += "</a>";
 }
 
 std::string verdict_text(const DatabaseView& v) {
@@ -85,6 +112,11 @@ void build_views(Site& s) {
         return n;
     }();
     const std::vector<std::string> pages = html_page_names(names);
+    // The memo and .cpg files of the directory, by upper-case base name.
+    std::map<std::string, std::string> memos;
+    for (const std::string& f : plat::find_files(s.dir + "*.DBT")) memos.emplace(upper(plat::split_path(f).base), f);
+    std::set<std::string> cpgs;
+    for (const std::string& f : plat::find_files(s.dir + "*.CPG")) cpgs.insert(upper(plat::split_path(f).base));
     for (size_t i = 0; i < s.c.dictionary.size(); ++i) {
         DatabaseView v;
         v.db = &s.c.dictionary[i];
@@ -92,14 +124,16 @@ void build_views(Site& s) {
         v.page = pages[i];
         if (v.table->read) {
             v.header = read_header(s.dir + v.table->file);
-            v.codepage = table_codepage_id(s.dir + v.table->file, "", static_cast<int>(v.header.codepage_id));
+            const std::string base = upper(plat::split_path(v.table->file).base);
+            v.codepage = table_codepage_id(s.dir + v.table->file, "", static_cast<int>(v.header.codepage_id),
+                                           cpgs.count(base) > 0);
             bool memo_fields = false;
             for (const CompareField& f : v.table->fields) memo_fields = memo_fields || f.type == 'M';
-            const std::vector<std::string> dbt =
-                plat::find_files(s.dir + plat::split_path(v.table->file).base + ".DBT");
-            v.memo = !dbt.empty() ? dbt[0] : memo_fields ? "missing" : "";
+            auto memo = memos.find(base);
+            v.memo = memo != memos.end() ? memo->second : memo_fields ? "missing" : "";
         }
         s.by_database.emplace(upper(v.db->name), s.views.size());
+        s.by_spelling.emplace(v.db->name, s.views.size());
         s.views.push_back(std::move(v));
     }
     for (const CompareItem& it : s.c.items) {
@@ -156,8 +190,8 @@ std::string index_page(const Site& s) {
 // cross-reference, appended to out; own is the number of the name's uses
 // in this database. The uses of the name hold the database's name as the
 // dictionary spells it, as database does.
-void other_uses(const Site& s, std::string& out, const std::string& field, const std::string& database,
-                const CompareField& mine, size_t own) {
+void other_uses(const Site& s, plat::TextDecoder& dict_text, std::string& out, const std::string& field,
+                const std::string& database, const CompareField& mine, size_t own) {
     auto found = s.by_name.find(upper(field));
     if (found == s.by_name.end()) return;
     const XrefName& n = s.xref.names[found->second];
@@ -173,9 +207,9 @@ void other_uses(const Site& s, std::string& out, const std::string& field, const
         out += "<a href=\"";
         out += href;
         out += differs ? "\" class=\"diff\">" : "\">";
-        out += html_table_text(s.dict_text, u.database);
+        html_put_table_text(out, dict_text, u.database);
         out += ' ';
-        out += type_cell(u.field);
+        put_type(out, u.field);
         out += "</a>";
     }
     if (others > shown) {
@@ -187,15 +221,26 @@ void other_uses(const Site& s, std::string& out, const std::string& field, const
     }
 }
 
-std::string field_cells(plat::TextDecoder& text, const CompareField* f, int position) {
-    if (!f) return "<td><td><td>";
-    return "<td class=\"n\">" + std::to_string(position) + "<td>" + html_table_text(text, f->name) + "<td>" +
-           type_cell(*f);
+// Number, name and type of a field as three cells appended to out (empty
+// cells without a field).
+void put_field_cells(std::string& out, plat::TextDecoder& text, const CompareField* f, int position) {
+    if (!f) {
+        out += "<td><td><td>";
+        return;
+    }
+    out += "<td class=\"n\">";
+    out += std::to_string(position);
+    out += "<td>";
+    html_put_table_text(out, text, f->name);
+    out += "<td>";
+    put_type(out, *f);
 }
 
-std::string database_page(const Site& s, const DatabaseView& v) {
+// A database's page; dict_text decodes the dictionary's text (one for
+// each thread writing pages).
+std::string database_page(const Site& s, const DatabaseView& v, plat::TextDecoder& dict_text) {
     std::string out;
-    const std::string name = html_table_text(s.dict_text, v.db->name);
+    const std::string name = html_table_text(dict_text, v.db->name);
     // The table's field names in the table's code page.
     plat::TextDecoder table_text;
     plat::decoder_use(table_text, v.codepage.page ? *v.codepage.page : plat::codepage_437());
@@ -234,19 +279,21 @@ std::string database_page(const Site& s, const DatabaseView& v) {
         const CompareField* t = j >= 0 ? &disk[static_cast<size_t>(j)] : nullptr;
         auto d = dict_diff.find(static_cast<int>(i) + 1);
         out += d != dict_diff.end() ? "<tbody><tr class=\"diff\">" : "<tbody><tr>";
-        out += field_cells(s.dict_text, &f, static_cast<int>(i) + 1);
-        out += field_cells(table_text, t, j + 1);
+        put_field_cells(out, dict_text, &f, static_cast<int>(i) + 1);
+        put_field_cells(out, table_text, t, j + 1);
         out += "<td>";
         if (d != dict_diff.end()) out += html_escape(d->second);
         out += "<td>";
-        other_uses(s, out, f.name, v.db->name, f, own[upper(f.name)]);
+        other_uses(s, dict_text, out, f.name, v.db->name, f, own[upper(f.name)]);
         out += "</tr></tbody>\n";
     }
     for (const auto& [position, what] : disk_diff) {
         const CompareField& t = disk[static_cast<size_t>(position - 1)];
-        out += "<tbody><tr class=\"diff\">" + field_cells(table_text, nullptr, 0) +
-               field_cells(table_text, &t, position) + "<td>" + html_escape(what) + "<td>";
-        other_uses(s, out, t.name, v.db->name, t, own[upper(t.name)]);
+        out += "<tbody><tr class=\"diff\">";
+        put_field_cells(out, table_text, nullptr, 0);
+        put_field_cells(out, table_text, &t, position);
+        out += "<td>" + html_escape(what) + "<td>";
+        other_uses(s, dict_text, out, t.name, v.db->name, t, own[upper(t.name)]);
         out += "</tr></tbody>\n";
     }
     out += "</table></div>\n";
@@ -257,12 +304,20 @@ std::string database_page(const Site& s, const DatabaseView& v) {
 void xref_rows(const Site& s, std::string& out, bool disagreeing) {
     for (const XrefName& n : s.xref.names) {
         if (n.disagrees != disagreeing) continue;
-        out += "<tbody id=\"f-" + html_id(upper(n.name)) + "\">";
+        out += "<tbody id=\"f-";
+        out += html_id(upper(n.name));
+        out += "\">";
         bool first = true;
         for (const XrefUse& u : n.uses) {
-            out += "<tr><td>" + (first ? html_table_text(s.dict_text, n.name) : std::string()) + "<td>" +
-                   link_database(s, u.database) + "<td>" + type_cell(u.field) + "<td class=\"n\">" +
-                   std::to_string(u.position) + (n.disagrees ? "<td class=\"diff\">differs" : "<td>") + "</tr>";
+            out += "<tr><td>";
+            if (first) html_put_table_text(out, s.dict_text, n.name);
+            out += "<td>";
+            put_database_link(s, out, u.database);
+            out += "<td>";
+            put_type(out, u.field);
+            out += "<td class=\"n\">";
+            out += std::to_string(u.position);
+            out += n.disagrees ? "<td class=\"diff\">differs</tr>" : "<td></tr>";
             first = false;
         }
         out += "</tbody>\n";
@@ -271,6 +326,7 @@ void xref_rows(const Site& s, std::string& out, bool disagreeing) {
 
 std::string xref_page(const Site& s) {
     std::string out;
+    out.reserve(s.c.dictionary.size() * 64 + 96 * s.xref.names.size());
     html_page_start(out, "Field cross-reference", true);
     out += "<p>" + html_escape(xref_summary(s.xref)) + ".</p>\n";
     const char* head = "<thead><tr><th>Field<th>Database<th>Type<th>No.<th>Agreement</tr></thead>\n";
@@ -289,6 +345,30 @@ std::string xref_page(const Site& s) {
     return out;
 }
 
+// The pages of the databases, built and written by a few threads at once:
+// making thousands of files is the file system's slow part. The first
+// failure stops them all.
+bool write_database_pages(const Site& s, std::string& error) {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex first;
+    auto work = [&] {
+        plat::TextDecoder dict_text = s.dict_text;
+        std::string why;
+        for (size_t i; !failed && (i = next++) < s.views.size();) {
+            if (html_write_file(s.out + s.views[i].page, database_page(s, s.views[i], dict_text), why)) continue;
+            std::lock_guard<std::mutex> hold(first);
+            if (!failed.exchange(true)) error = why;
+        }
+    };
+    const size_t count = std::min<size_t>(kWriters, std::max<size_t>(1, s.views.size() / 64));
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < count; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    return !failed;
+}
+
 }  // namespace
 
 int cmd_html(const Args& args) {
@@ -303,9 +383,6 @@ int cmd_html(const Args& args) {
         return EXIT_USAGE;
     }
     s.xref = cross_reference(s.c.dictionary);
-    // Each table's memo and .cpg files are looked up in one listing of the
-    // directory, not in a listing per table.
-    plat::ListingScope listing;
     const std::string dictionary = plat::resolve(s.dir + "DBFDATA.DBF");
     const TablePage dict_page =
         table_codepage_id(dictionary, "", static_cast<int>(read_header(dictionary).codepage_id));
@@ -318,9 +395,7 @@ int cmd_html(const Args& args) {
         return EXIT_USAGE;
     }
     bool ok = html_write_file(s.out + "index.html", index_page(s), error) &&
-              html_write_file(s.out + "xref.html", xref_page(s), error);
-    for (size_t i = 0; ok && i < s.views.size(); ++i)
-        ok = html_write_file(s.out + s.views[i].page, database_page(s, s.views[i]), error);
+              html_write_file(s.out + "xref.html", xref_page(s), error) && write_database_pages(s, error);
     if (!ok) {
         fail(error);
         return EXIT_USAGE;

@@ -41,10 +41,26 @@ std::string html_escape(std::string_view utf8) {
     return out;
 }
 
-std::string html_table_text(plat::TextDecoder& page, std::string_view raw) {
+void html_put_table_text(std::string& out, plat::TextDecoder& page, std::string_view raw) {
+    // Names are mostly plain letters and digits: they go as they stand.
+    bool plain = true;
+    for (char c : raw) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        plain = plain && u >= 0x20 && u < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    }
+    if (plain) {
+        out.append(raw);
+        return;
+    }
     std::string utf8;
     plat::decode_append(page, utf8, raw);
-    return html_escape(utf8);
+    for (char c : utf8) put_escaped(out, c);
+}
+
+std::string html_table_text(plat::TextDecoder& page, std::string_view raw) {
+    std::string out;
+    html_put_table_text(out, page, raw);
+    return out;
 }
 
 std::string html_file_text(std::string_view raw) {

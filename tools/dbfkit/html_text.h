@@ -11,6 +11,8 @@
 // Table text (names of fields and databases, bytes of a code page) as
 // escaped UTF-8, decoded through the table's code page.
 std::string html_table_text(plat::TextDecoder& page, std::string_view raw);
+// The same appended to out.
+void html_put_table_text(std::string& out, plat::TextDecoder& page, std::string_view raw);
 // A file name from the directory as escaped UTF-8: bytes that are no
 // UTF-8 show as U+FFFD.
 std::string html_file_text(std::string_view raw);
