@@ -31,7 +31,7 @@ ORDER = [("platform",), ("kit", "util"), ("screen",), ("records",), ("help",),
          ("print",), ("dict",), ("report",)]
 RANK = {name: rank for rank, names in enumerate(ORDER) for name in names}
 # CMake targets of each layer besides the one named after it.
-TARGET_LAYER = dict({name: name for name in RANK}, kit_ndx="kit", helpsys="help", koral="dict", kor_lst="report")
+TARGET_LAYER = dict({name: name for name in RANK}, kit_ndx="kit", records_dict="records", helpsys="help", koral="dict", kor_lst="report")
 
 SOURCE_ENDINGS = (".c", ".cc", ".cpp", ".h", ".hpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

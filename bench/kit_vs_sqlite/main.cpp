@@ -7,13 +7,17 @@
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORAL_BENCH=ON -DKORAL_TESTS=OFF
 //   cmake --build build-bench -j8 --target kit_vs_sqlite
 //   build-bench/bench/kit_vs_sqlite/kit_vs_sqlite
-// KIT_BENCH_RECORDS sets the table size (default 1,000,000). The files live
+// It runs at 10,000, 32,767 and 1,000,000 records, each size with its own
+// table of ratios; KIT_BENCH_RECORDS sets one size instead. The files live
 // in a temporary directory (TMPDIR) that is removed at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -132,7 +136,7 @@ const Pair pairs[] = {
      tallied<sql_seek_names, false>},
     {"append_100k_3_indexes", "100,000 appends, three indexes open", 2.0, 1,
      append_kit<kit_append_rows>, append_sql},
-    {"append_100k_3_indexes_locked", "locked: 100,000 appends, 3 indexes", 1.0, 1,
+    {"append_100k_3_indexes_locked", "locked: 100,000 appends, 3 indexes", 0.8, 1,
      append_kit<kit_append_rows_locked>, append_sql},
 };
 
@@ -183,26 +187,36 @@ bool print_ratios() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    make_workload();
-    std::fprintf(stderr, "loading %ld records into both engines in %s\n", workload().records,
-                 workload().dir.c_str());
-    kit_load();
-    sql_load();
-    for (const Pair& p : pairs) {
-        std::string kit = std::string(p.name) + "/kit";
-        std::string sql = std::string(p.name) + "/sqlite";
-        benchmark::RegisterBenchmark(kit.c_str(), p.kit, kit)
-            ->Unit(benchmark::kMillisecond)->Iterations(p.iterations)->UseRealTime();
-        benchmark::RegisterBenchmark(sql.c_str(), p.sql, sql)
-            ->Unit(benchmark::kMillisecond)->Iterations(p.iterations)->UseRealTime();
+    // A dictionary's size, the largest count a 16-bit program counts to, and
+    // a large table; KIT_BENCH_RECORDS runs one size of its own.
+    std::vector<long> sizes = {10000, 32767, 1000000};
+    if (const char* n = std::getenv("KIT_BENCH_RECORDS")) sizes = {std::max(1L, std::atol(n))};
+    bool ok = true;
+    for (long size : sizes) {
+        results = Results{};
+        workload().records = size;
+        make_workload();
+        std::fprintf(stderr, "loading %ld records into both engines in %s\n", workload().records,
+                     workload().dir.c_str());
+        kit_load();
+        sql_load();
+        benchmark::ClearRegisteredBenchmarks();
+        for (const Pair& p : pairs) {
+            std::string kit = std::string(p.name) + "/kit";
+            std::string sql = std::string(p.name) + "/sqlite";
+            benchmark::RegisterBenchmark(kit.c_str(), p.kit, kit)
+                ->Unit(benchmark::kMillisecond)->Iterations(p.iterations)->UseRealTime();
+            benchmark::RegisterBenchmark(sql.c_str(), p.sql, sql)
+                ->Unit(benchmark::kMillisecond)->Iterations(p.iterations)->UseRealTime();
+        }
+        TimeKeeper reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                  : benchmark::ConsoleReporter::OO_Tabular);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        ok = print_ratios() && ok;
+        kit_finish();
+        sql_finish();
+        remove_workload();
     }
-    TimeKeeper reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                              : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    bool ok = print_ratios();
-    kit_finish();
-    sql_finish();
-    remove_workload();
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

@@ -46,7 +46,6 @@ Workload& workload() {
 
 void make_workload() {
     Workload& w = workload();
-    if (const char* n = std::getenv("KIT_BENCH_RECORDS")) w.records = std::atol(n);
     if (w.records < 1) w.records = 1;
     w.rows.clear();
     for (long i = 0; i < w.records; ++i) w.rows.push_back(random_row());

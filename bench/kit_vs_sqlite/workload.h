@@ -16,7 +16,7 @@ struct Row {
 };
 
 struct Workload {
-    long records = 1000000;    // table size (KIT_BENCH_RECORDS)
+    long records = 1000000;    // table size (set before make_workload)
     long seeks = 100000;
     long appends = 100000;
     std::vector<Row> rows;         // the table's records

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
 
 #include "dict/dict_entries.h"
 #include "records/dbfdata.h"
@@ -13,38 +14,6 @@
 
 namespace {
 
-constexpr int MAX_FIELDS = 128;
-constexpr int MAX_RECORD = 4000;
-
-// The name a field gets in the table: upper case, cut at the first
-// character that is not a letter, digit or "_", at most 10 characters.
-std::string cut_name(const char* name) {
-    std::string out;
-    for (int k = 0; k < 10 && name[k]; ++k) {
-        const unsigned char c = static_cast<unsigned char>(name[k]);
-        if (!std::isalnum(c) && c != '_') break;
-        out += static_cast<char>(std::toupper(c));
-    }
-    return out;
-}
-
-// Width the field takes in the record under the kit's limits.
-int stored_width(const KitFieldDef& f) {
-    switch (std::toupper(static_cast<unsigned char>(f.type))) {
-    case 'L': return 1;
-    case 'D': return 8;
-    case 'M': return 10;
-    case 'N':
-    case 'F': return f.width > 19 ? 19 : f.width;
-    default: return f.width > 254 ? 254 : f.width;
-    }
-}
-
-bool has_width(const KitFieldDef& f) {
-    const int t = std::toupper(static_cast<unsigned char>(f.type));
-    return t == 'L' || t == 'D' || t == 'M' || f.width >= 1;
-}
-
 // The memo file that goes with a table or backup extension.
 const char* memo_ext(const std::string& ext) {
     if (ext == ".DBF") return ".DBT";
@@ -53,8 +22,27 @@ const char* memo_ext(const std::string& ext) {
     return ".TB3";
 }
 
-std::string named(const std::string& base, const std::string& ext) {
-    return plat::resolve(base + ext);
+// The table's files share its base name and the case of its extension:
+// parcels.dbf has the backups parcels.dbk and parcels.tbk, so that the
+// files beside it (a shapefile's .shp, .shx) still find it.
+struct TableFiles {
+    std::string base;    // directory (if any) and base name, as on disk
+    bool lower = false;  // the extension is lower case
+};
+
+std::string named(const TableFiles& t, const std::string& ext) {
+    std::string e = ext;
+    if (t.lower)
+        for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return plat::resolve(t.base + e);
+}
+
+TableFiles files_of(const std::string& table) {
+    const plat::PathParts p = plat::split_path(table);
+    TableFiles t;
+    t.base = p.dir + p.base;
+    t.lower = !p.ext.empty() && std::islower(static_cast<unsigned char>(p.ext.back()));
+    return t;
 }
 
 // Moves base+from (and its memo file) to base+to (and its memo file). A
@@ -62,7 +50,7 @@ std::string named(const std::string& base, const std::string& ext) {
 // goes with it, so that a backup is never paired with another's memos. The
 // memo file moves first: cut short, the table stays whole and its memos are
 // under the new name.
-bool move_step(const std::string& base, const std::string& from, const std::string& to) {
+bool move_step(const TableFiles& base, const std::string& from, const std::string& to) {
     const std::string memo_from = named(base, memo_ext(from));
     const std::string memo_to = named(base, memo_ext(to));
     if (plat::exists(memo_to) && !plat::exists(memo_from) && plat::remove_file(memo_to) != 0)
@@ -71,7 +59,7 @@ bool move_step(const std::string& base, const std::string& from, const std::stri
     return plat::rename_file(named(base, from), named(base, to)) == 0;
 }
 
-void remove_backup(const std::string& base, const std::string& ext) {
+void remove_backup(const TableFiles& base, const std::string& ext) {
     if (plat::exists(named(base, ext))) plat::remove_file(named(base, ext));
     if (plat::exists(named(base, memo_ext(ext)))) plat::remove_file(named(base, memo_ext(ext)));
 }
@@ -92,50 +80,101 @@ std::vector<DictEntry> read_entries_held() {
     return entries;
 }
 
-}  // namespace
+// The record count a table's header gives, -1 when it cannot be read.
+long header_count(const std::string& table) {
+    std::ifstream in(table, std::ios::binary);
+    unsigned char h[8] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return -1;
+    return long(h[4]) | long(h[5]) << 8 | long(h[6]) << 16 | long(h[7]) << 24;
+}
 
-std::string field_list_problem(const std::vector<KitFieldDef>& fields) {
-    if (fields.empty()) return "No Fields!";
-    if (fields.size() > MAX_FIELDS) return "more than 128 fields.";
-    std::vector<std::string> names;
-    int record = 1;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const KitFieldDef& f = fields[i];
-        char raw[12] = {};
-        std::memcpy(raw, f.name, 11);
-        const std::string shown = raw;
-        const std::string num = std::to_string(i + 1);
-        const std::string name = cut_name(f.name);
-        if (name.empty()) return "field " + num + " has no valid name \"" + shown + "\".";
-        if (!std::isalpha(static_cast<unsigned char>(name[0])))
-            return "field " + num + " name \"" + shown + "\" must begin with a letter.";
-        for (const std::string& n : names)
-            if (n == name) return "field " + num + " name " + name + " is used twice.";
-        names.push_back(name);
-        if (!has_width(f))
-            return "field " + num + " (" + name + ") width " + std::to_string(f.width) +
-                   " is not positive.";
-        record += stored_width(f);
-    }
-    if (record > MAX_RECORD) return "the record is longer than 4000 bytes.";
+// BASE.DBF to be made when no table file gives the name; "" after a
+// message naming the candidates when several do.
+std::string table_file(const std::string& base) {
+    std::vector<std::string> several;
+    const std::string found = find_database_file(base, several);
+    if (!found.empty()) return found;
+    if (several.empty()) return base + ".DBF";
+    say_several(base, several);
     return "";
 }
 
-int backup_table(const std::string& base) {
-    const std::string table = named(base, ".DBF");
+// Create's own sentence for a list the kit refuses.
+std::string problem_sentence(const KitFieldList& list, const std::vector<KitFieldDef>& given) {
+    const std::string num = std::to_string(list.field);
+    std::string shown;
+    if (list.field >= 1 && static_cast<size_t>(list.field) <= given.size()) {
+        const KitFieldDef& f = given[static_cast<size_t>(list.field - 1)];
+        shown.assign(f.name, strnlen(f.name, sizeof f.name));
+    }
+    switch (list.problem) {
+    case KIT_FIELDS_OK: return "";
+    case KIT_FIELDS_NONE: return "No Fields!";
+    case KIT_FIELDS_TOO_MANY: return "more than 128 fields.";
+    case KIT_FIELDS_NO_NAME: return "field " + num + " has no valid name \"" + shown + "\".";
+    case KIT_FIELDS_NAME_START: return "field " + num + " name \"" + shown + "\" must begin with a letter.";
+    case KIT_FIELDS_DUPLICATE: return "field " + num + " name " + list.name + " is used twice.";
+    case KIT_FIELDS_NO_WIDTH: {
+        const KitFieldDef& f = given[static_cast<size_t>(list.field - 1)];
+        return "field " + num + " (" + list.name + ") width " + std::to_string(f.width) + " is not positive.";
+    }
+    case KIT_FIELDS_RECORD: return "the record is longer than 4000 bytes.";
+    }
+    return "";
+}
+
+// Every field the limits change, one line each, and the question whether
+// to create the table so. At most 12 lines are listed.
+bool accept_changes(const std::string& base, const KitFieldList& list, const std::vector<KitFieldDef>& given) {
+    if (list.changed.empty()) return true;
+    std::string lines;
+    for (size_t k = 0; k < list.changed.size() && k < 12; ++k) {
+        const size_t i = static_cast<size_t>(list.changed[k]);
+        lines += "  " + kit_field_text(given[i]) + " becomes " + kit_field_text(list.fields[i]) + "\n";
+    }
+    if (list.changed.size() > 12) lines += "  and " + std::to_string(list.changed.size() - 12) + " more\n";
+    return menu_yes("A dBASE table cannot hold %zu of the fields of %s as they are:\n%sCreate %s so?",
+                    list.changed.size(), base.c_str(), lines.c_str(), base.c_str());
+}
+
+}  // namespace
+
+std::string find_database_file(const std::string& name, std::vector<std::string>& several) {
+    several.clear();
+    std::vector<std::string> found = dict_table_files(plat::find_files("*.DBF"), name);
+    if (found.size() == 1) return found[0];
+    if (found.size() > 1) several = std::move(found);
+    return "";
+}
+
+void say_several(const std::string& name, const std::vector<std::string>& several) {
+    std::string names;
+    for (const std::string& f : several) names += (names.empty() ? "" : ", ") + f;
+    menu_say("%s is the name of several tables here (%s): rename all but one.  %s", name.c_str(),
+             names.c_str(), "Press Enter.");
+}
+
+std::string field_list_problem(const std::vector<KitFieldDef>& fields) {
+    return problem_sentence(kit_check_fields(static_cast<int>(fields.size()), fields.data()), fields);
+}
+
+int backup_table(const std::string& name) {
+    const std::string table = plat::resolve(kit_name_ext(name.c_str(), ".DBF"));
     if (!plat::exists(table)) return 0;
     if (plat::is_dir(table) || !plat::writable(table)) {
         menu_say("Error:  unable to access database to back it up.  %s", "Press Enter.");
         return -1;
     }
-    if (base.empty()) {
+    const TableFiles base = files_of(table);
+    if (plat::split_path(table).base.empty()) {
         menu_say("Error: bad database name.  %s", "Press Enter.");
         return -1;
     }
+    const std::string shown_name = plat::split_path(table).base + plat::split_path(table).ext;
     // Renaming a table that another program has open would leave its
     // changes in the backup: refuse before anything moves.
     if (kit_in_use(table.c_str()) == 1) {
-        menu_say("%s.DBF is in use by another program.  %s", base.c_str(), "Press Enter.");
+        menu_say("%s is in use by another program.  %s", shown_name.c_str(), "Press Enter.");
         return -1;
     }
     bool ok = true;
@@ -162,9 +201,8 @@ int create_db(std::string& selected) {
         menu_say("Error: bad database name.  %s", "Press Enter.");
         return CREATE_REFUSED;
     }
-    std::string upper = base;
-    str_upper(upper);
-    if (upper == "DBFDATA" || upper == "DBFNAMES") {
+    const std::string key = dict_db_key(base);
+    if (key == DICT_NAME || key == "DBFNAMES") {
         menu_say("%s is the dictionary's own name; it is not created.  %s", base.c_str(),
                  "Press Enter.");
         return CREATE_REFUSED;
@@ -176,32 +214,42 @@ int create_db(std::string& selected) {
     // The field list is built and checked before the old table is touched,
     // so that a list the kit would refuse leaves everything as it was.
     const std::vector<DictEntry> entries = read_entries_held();
-    std::vector<KitFieldDef> fields;
-    for (size_t i : first_run(entries, base)) {
-        const DictEntry& e = entries[i];
-        fields.push_back(kit_field_def(e.fieldname.c_str(), e.fieldtype, int(std::clamp<long>(e.width, -32768, 32767)),
-                                       int(std::clamp<long>(e.decimals, 0, 99))));
-    }
-    if (fields.empty()) {
+    std::vector<KitFieldDef> given;
+    for (size_t i : dict_db_entries(entries, base)) given.push_back(dict_field_def(entries[i]));
+    if (given.empty()) {
         menu_say("Error creating database %s - No Fields!  Press Enter.", base.c_str());
         return CREATE_REFUSED;
     }
-    const std::string problem = field_list_problem(fields);
-    if (!problem.empty()) {
-        menu_say("Error creating database %s - %s  Press Enter.", base.c_str(), problem.c_str());
+    const KitFieldList list = kit_check_fields(static_cast<int>(given.size()), given.data());
+    if (list.problem != KIT_FIELDS_OK) {
+        menu_say("Error creating database %s - %s  Press Enter.", base.c_str(),
+                 problem_sentence(list, given).c_str());
         return CREATE_REFUSED;
     }
-    const bool had_table = plat::exists(named(base, ".DBF"));
-    if (backup_table(base) != 0) return CREATE_REFUSED;
+    const std::string file = table_file(base);
+    if (file.empty() || !accept_changes(base, list, given)) return CREATE_REFUSED;
+    const TableFiles names = files_of(file);
+    const std::string existing = plat::resolve(file);
+    const bool had_table = plat::exists(existing);
+    if (plat::is_regular(existing)) {
+        const long records = header_count(existing);
+        const std::string backup = plat::split_path(named(names, ".DBK")).base + plat::split_path(named(names, ".DBK")).ext;
+        if (!menu_yes("Create %s from its %zu entries?\nThe table there now, with its %ld records, becomes %s.",
+                      file.c_str(), given.size(), records < 0 ? 0L : records, backup.c_str()))
+            return CREATE_REFUSED;
+    } else if (!menu_yes("Create %s from its %zu entries?", file.c_str(), given.size())) {
+        return CREATE_REFUSED;
+    }
+    if (backup_table(file) != 0) return CREATE_REFUSED;
 
     const int was = kit_select(-1);
-    const int ref = kit_create(base.c_str(), static_cast<int>(fields.size()), fields.data(), 0);
+    const int ref = kit_create(file.c_str(), static_cast<int>(given.size()), given.data(), 0);
     int result = CREATE_DONE;
     if (ref < 0) {
         // The old table has moved to its backup name: say where it is.
         if (had_table)
             menu_say("Error creating database: %s.  The old table is now %s.  %s", base.c_str(),
-                     named(base, ".DBK").c_str(), "Press Enter.");
+                     named(names, ".DBK").c_str(), "Press Enter.");
         else
             menu_say("Error creating database: %s", base.c_str());
         result = CREATE_FAILED;

@@ -81,7 +81,11 @@ int open_dict_table() {
     if (ref < 0) ref = kit_use_or_create(DICT_TABLE, DICT_FIELD_COUNT, dict_dbf_fields);
     if (ref < 0) return ref;
     kit_select(ref);
-    if (open_indexes() < 0) return -1;
+    const int r = open_indexes();
+    // An index the kit had to rebuild first is named before anything is
+    // appended.
+    for (const std::string& notice : kit_take_notices()) say_err("\n\t%s\t", notice.c_str());
+    if (r < 0) return -1;
     return ref;
 }
 

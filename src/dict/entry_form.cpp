@@ -13,8 +13,10 @@
 #include "screen/picture.h"
 #include "screen/video.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -216,25 +218,36 @@ int name_check(InputField* f) {
     return refused();
 }
 
-int range_check(InputField* f) {
+int range_check(InputField* f, long low, long high) {
     const long v = std::strtol(f->buffer, nullptr, 10);
-    if (v >= 0 && v <= 19) return 1;
-    entry_message("Valid Responses are 0 thru 19");
+    if (v >= low && v <= high) return 1;
+    char message[64];
+    std::snprintf(message, sizeof message, "Valid Responses are %ld thru %ld", low, high);
+    entry_message(message);
     return refused();
 }
+
+// A C field holds 1 to 254 characters (as a dBASE table can have it).
+constexpr long kMaxCharWidth = 254;
 
 int width_check(InputField* f) {
     const EntryState& e = entry_state();
     if (showing(e.mode)) return 1;
-    return numeric_type(e.rec.fieldtype) ? range_check(f) : 1;
+    if (numeric_type(e.rec.fieldtype)) return range_check(f, 0, 19);
+    if (e.rec.fieldtype == 'C') return range_check(f, 1, kMaxCharWidth);
+    return 1;
 }
 
+// Decimals of a number leave room for a digit and the point (at most 15):
+// N(3,5) would become N(3,1) in the table.
 int dec_check(InputField* f) {
     const EntryState& e = entry_state();
     if (showing(e.mode)) return 1;
-    if (numeric_type(e.rec.fieldtype)) return range_check(f);
-    set_text(f, "0");
-    return 1;
+    if (!numeric_type(e.rec.fieldtype)) {
+        set_text(f, "0");
+        return 1;
+    }
+    return range_check(f, 0, std::min<long>(15, e.rec.width >= 3 ? e.rec.width - 2 : 0));
 }
 
 // The cells a field takes on the screen.

@@ -40,11 +40,11 @@ constexpr int kTees[] = {20, 36, 49, 54, 61};
 void draw_selected_db() {
     const KoralState& st = koral_state();
     fill_h(4, 22, 1, 13, ' ');
-    if (st.first_pass) {
-        put_s(4, 22, 1, "no  selection");
-    } else if (dict_count() < 1) {
+    // The line always names the database the main menu's operations would
+    // act on (the highlighted row's, from the first screen on).
+    if (dict_count() < 1) {
         koral_state().current_db.clear();
-        put_s(4, 22, 1, "empty system");
+        put_s(4, 22, 1, st.first_pass ? "no  selection" : "empty system");
     } else if (st.current_db.empty()) {
         put_s(4, 22, 1, "no  selection");
     } else {

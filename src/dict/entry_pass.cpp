@@ -154,8 +154,8 @@ void entry_pass(KeyCode initial) {
     redraw_static();
     if (dict_count() >= 1) run_op(tbl_top);
     else draw_empty_page();
-    // The program's first screen says "no  selection"; from the first
-    // command on the line shows the selected name or "empty system".
+    // The line names the highlighted row's database from the first screen
+    // on ("no  selection" on the first screen of an empty dictionary).
     draw_selected_db();
     st.first_pass = 0;
     if (initial) pushkey(initial);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/dbfdata.h"
+#include "records/dict_read.h"
 #include "platform/files.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"
@@ -42,7 +43,66 @@ struct Source {
     int decimals = 0;
 };
 
+// The entries the dictionary (the current kit table) has of the database,
+// counted once for the whole run and kept current by the appends.
+size_t entries_of(const std::string& table) {
+    ImportState& is = import_state();
+    if (is.known_at != kit_reccount()) {
+        is.known.clear();
+        std::vector<DictEntry> entries;
+        std::string error;
+        dict_read_current(entries, error);
+        for (const DictEntry& e : entries) ++is.known[dict_db_key(e.dbfname)];
+        is.known_at = kit_reccount();
+    }
+    const auto it = is.known.find(dict_db_key(table));
+    return it == is.known.end() ? 0 : it->second;
+}
+
+// For each dictionary name, the first .DBF of the directory (in name
+// order) that gives it.
+std::map<std::string, std::string> first_of_names(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const std::string& f : plat::find_files(dir + "*.DBF")) out.emplace(dict_table_name(f), f);
+    return out;
+}
+
+// Another .DBF of the file's directory, before it in name order, that
+// gives the same dictionary name; "" when none.
+std::string earlier_namesake(const std::string& real, const std::string& table) {
+    const plat::PathParts p = plat::split_path(real);
+    ImportState& is = import_state();
+    std::map<std::string, std::string> own;
+    const std::map<std::string, std::string>* names = &own;
+    if (is.names_depth > 0) {
+        auto at = is.first_of_name.find(p.dir);
+        if (at == is.first_of_name.end()) at = is.first_of_name.emplace(p.dir, first_of_names(p.dir)).first;
+        names = &at->second;
+    } else {
+        own = first_of_names(p.dir);
+    }
+    const auto it = names->find(table);
+    return it == names->end() || it->second == p.base + p.ext ? "" : it->second;
+}
+
+// Removes the table's entries before it is imported again (the caller
+// holds the dictionary's exclusive use).
+void excise_before(const std::string& table) {
+    std::vector<DictEntry> entries;
+    std::string error;
+    if (!dict_read_current(entries, error)) return;
+    for (size_t i : dict_db_entries(entries, table)) kit_delete(entries[i].recno);
+    kit_pack();
+    import_state().known_at = -1;
+}
+
 }  // namespace
+
+ImportNames::ImportNames() { ++import_state().names_depth; }
+
+ImportNames::~ImportNames() {
+    if (--import_state().names_depth == 0) import_state().first_of_name.clear();
+}
 
 ImportState& import_state() {
     static ImportState s;
@@ -107,8 +167,7 @@ void import_one(const std::string& path) {
     // The dictionary itself may be named; it stays open for the caller.
     if (ref != dict) is.imported_ref = ref;
 
-    std::string table = kit_name_part(real.c_str());
-    str_upper(table);
+    const std::string table = dict_table_name(real);
     // The table name is stored and shown later: a file name with control
     // bytes in it must not become one.
     if (shown(table) != table) {
@@ -151,6 +210,17 @@ void import_one(const std::string& path) {
     }
 
     kit_select(dict);
+    const std::string namesake = earlier_namesake(real, table);
+    if (!namesake.empty()) {
+        say_err("\n\t%s and %s both give the name %s; %s is not imported.\t", shown(namesake).c_str(),
+                shown(file_part(real)).c_str(), shown(table).c_str(), shown(file_part(real)).c_str());
+        return;
+    }
+    const size_t already = entries_of(table);
+    if (already > 0) {
+        if (is.again == IMPORT_REPLACE) excise_before(table);
+        else say_out("\n\t%s had %zu entries already: its entries were added again.\t", shown(table).c_str(), already);
+    }
     // The entries go in under the dictionary's whole-table lock when it can
     // be had at once (faster, and written back when it is released); while
     // another copy holds a lock in it, one at a time in shared mode.
@@ -165,6 +235,10 @@ void import_one(const std::string& path) {
         kit_replace_long(d.decimals, src.decimals);
         if (kit_append_serial(d.entrynum) >= 0) {
             ++is.appended;
+            if (is.known_at >= 0) {
+                ++is.known[dict_db_key(table)];
+                is.known_at = kit_reccount();
+            }
             continue;
         }
         // A full disk or a damaged dictionary would fail every later
@@ -193,6 +267,8 @@ void import_wild() {
         import_one(path);
         return;
     }
+    // The directory is read once for the search and the name checks.
+    ImportNames names;
     const std::vector<std::string> matches = plat::find_files(path);
     if (matches.empty()) {
         if (path.size() > 54) {

@@ -86,7 +86,7 @@ int import_resp(const char* arg) {
     ImportState& is = import_state();
     is.dict_ref = kit_ref(DICT_TABLE);
     // Each directory the lines name is read once for the whole file.
-    plat::ListingScope listings;
+    ImportNames listings;
 
     std::string line;
     long number = 1;

@@ -95,6 +95,11 @@ void open_dictionary(int pending) {
     }
     e.db = r;
     e.tc.db = r;
+    // What the kit repaired on the way (an index left behind by a process
+    // killed in a change), before the first screen of entries.
+    std::string notices;
+    for (const std::string& notice : kit_take_notices()) notices += (notices.empty() ? "" : " ") + notice;
+    if (!notices.empty()) entry_message(notices.c_str());
     dict_codepage_to_screen();
     check_writable();
 }

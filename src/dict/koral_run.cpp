@@ -9,6 +9,7 @@
 #include "records/dict_codepage.h"
 #include "dict/koral_state.h"
 #include "dict/usage.h"
+#include "platform/newfile.h"
 #include "screen/video.h"
 #include "screen/window.h"
 #include "util/progname.h"
@@ -44,6 +45,8 @@ int koral_run(int argc, const char* const* argv) {
     set_shadow_default(true);
 
     st.program_name = init_prog_name();
+    // Copies of tables that a killed Pack or Create was writing.
+    plat::remove_stale_temps_in(".");
     dict_codepage_setup();
 
     // A DBFDATA.DBF of other fields is not touched by any of the work.

@@ -9,7 +9,7 @@
 // lines may hand longer paths (up to a whole response-file line); the
 // selected path holds them uncut, since a cut path could name other files.
 inline constexpr int SELECTED_PATH_LEN = 75;
-inline constexpr int CURRENT_DB_LEN = 12;
+inline constexpr int CURRENT_DB_LEN = 13;   // the whole of DBFNAME
 
 struct KoralState {
     // Batch operations that changed the dictionary; the next open of the

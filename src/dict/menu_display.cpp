@@ -3,7 +3,10 @@
 // the title repeated on every page, and the windows back afterwards.
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "dict/db_create.h"
+#include "dict/dict_entries.h"
 #include "dict/koral_state.h"
 #include "dict/menu_ops.h"
 #include "dict/menu_say.h"
@@ -35,12 +38,18 @@ void title(const std::string& sel, int fields) {
 }  // namespace
 
 int op_display(const std::string& sel) {
-    std::string file = sel;
-    if (!plat::exists(file) || plat::is_dir(file)) file = sel + ".DBF";
-    if (!plat::exists(file) || plat::is_dir(file)) {
+    // The table the database's entries stand for, found as Create finds it.
+    std::vector<std::string> several;
+    const std::string file = find_database_file(entry_base(sel), several);
+    if (!several.empty()) {
+        say_several(entry_base(sel), several);
+        return 0;
+    }
+    if (file.empty() || !plat::is_regular(file)) {
         menu_say("The .dbf file is not in this directory.  %s", ENTER);
         return 0;
     }
+    const std::string shown_name = plat::split_path(file).base + plat::split_path(file).ext;
     if (!plat::readable(file)) {
         menu_say(" The file is not accessable.  %s", ENTER);
         return 0;
@@ -56,7 +65,7 @@ int op_display(const std::string& sel) {
         const int fields = kit_field_count();
         // Field and separator lines a page holds (at least one field).
         const int room = std::max(2, plat::plain_screen_lines() - TITLE_LINES - FOOT_LINES);
-        title(sel, fields);
+        title(shown_name, fields);
         int used = 0, on_page = 0;
         for (int i = 1; i <= fields; ++i) {
             const int lines = i % 10 == 0 ? 2 : 1;
@@ -64,7 +73,7 @@ int op_display(const std::string& sel) {
                 say_err("\t %s\t\n", ENTER);
                 koral_wait_key();
                 plat::clear_plain_screen();
-                title(sel, fields);
+                title(shown_name, fields);
                 used = on_page = 0;
             }
             used += lines;

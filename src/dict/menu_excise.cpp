@@ -4,6 +4,7 @@
 #include "dict/dict_entries.h"
 #include "records/dbfdata.h"
 #include "dict/main_menu.h"
+#include "dict/menu_say.h"
 #include "dict/menu_ops.h"
 #include "kit/kit.h"
 #include "screen/draw.h"
@@ -22,8 +23,21 @@ void show_line(int row, const char* text) {
 
 int op_excise(std::string& sel) {
     const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return 0;
+    sel = entry_base(sel);
+    const size_t count = dict_db_entries(read_dict_entries(), sel).size();
+    if (count == 0) return 0;
+    if (!menu_yes("Excise %s: remove its %zu entries?", sel.c_str(), count)) return 0;
     // The deletions and the pack run under the exclusive open, in held mode.
-    if (dict < 0 || !dict_exclusive("Excise")) return 0;
+    if (!dict_exclusive("Excise")) return 0;
+    const int removed = excise_entries(sel);
+    dict_shared();
+    return removed;
+}
+
+int excise_entries(const std::string& sel) {
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return 0;
     video_state().box_style = 0;
     draw_menu_frame();
     fill_r(2, 2, COLOUR_TEXT, 9, 25, ' ');
@@ -31,18 +45,15 @@ int op_excise(std::string& sel) {
     show_line(8, "   ... Please wait ...");
     refresh_w();
 
-    sel = entry_base(sel);
     long removed = 0;
     const int was = kit_select(dict);
-    for (const DictEntry& e : read_dict_entries()) {
-        if (entry_base(e.dbfname) != sel) continue;
-        if (kit_delete(e.recno) == 0) ++removed;
-    }
+    const std::vector<DictEntry> entries = read_dict_entries();
+    for (size_t i : dict_db_entries(entries, sel))
+        if (kit_delete(entries[i].recno) == 0) ++removed;
     kit_flush(-1);
     kit_top();
     if (removed == 0) {
         kit_select(was);
-        dict_shared();
         return 0;
     }
     show_line(4, "");
@@ -51,7 +62,6 @@ int op_excise(std::string& sel) {
     refresh_w();
     kit_pack();
     kit_select(was);
-    dict_shared();
     show_line(6, "");
     draw_menu_frame();
     repaint_w();

@@ -5,8 +5,10 @@
 // then the windows come back.
 #include <string>
 
+#include "dict/dict_entries.h"
 #include "dict/dict_files.h"
 #include "records/dbfdata.h"
+#include "records/dict_read.h"
 #include "dict/import.h"
 #include "dict/import_dialog.h"
 #include "dict/koral_state.h"
@@ -30,6 +32,27 @@ std::string typed_target(const std::string& name) {
     if (!plat::split_path(name).ext.empty()) return "";
     const std::string with = name + ".DBF";
     return plat::is_regular(with) ? with : "";
+}
+
+// Asks what to do when the table the name stands for has entries already:
+// replace them (under the dictionary's exclusive use, which exclusive then
+// says is held), add them again, or leave everything. False for Cancel.
+bool ask_again(const std::string& target, ImportAgain& answer, bool& exclusive) {
+    const std::string table = dict_table_name(plat::resolve(target));
+    const size_t count = dict_db_entries(read_dict_entries(), table).size();
+    answer = IMPORT_ADD;
+    if (count == 0) return true;
+    const int r = menu_ask({"Replace", "Add again", "Cancel"},
+                           "%s has %zu entries already.  Replace them with the table's fields, "
+                           "add the fields again, or cancel?",
+                           table.c_str(), count);
+    if (r == 2) return false;
+    if (r == 0) {
+        if (!dict_exclusive("Import")) return false;
+        exclusive = true;
+        answer = IMPORT_REPLACE;
+    }
+    return true;
 }
 
 // Enters the plain screen once, before the first line is written.
@@ -65,15 +88,21 @@ int op_import() {
         result = import_resp(name.c_str()) == 1 ? 2 : 1;
     } else {
         const std::string target = typed_target(name);
+        bool exclusive = false;
+        ImportAgain answer = IMPORT_ADD;
+        if (!target.empty() && !ask_again(target, answer, exclusive)) return 0;
         if (!target.empty()) {
             to_plain(plain);
             const int dict = kit_ref(DICT_TABLE);
             kit_select(dict);
-            say_out("\n\tEntry # %ld\t%s", kit_reccount() > 0 ? kit_reccount() : 1L, target.c_str());
             st.selected_path = target;
-            import_state().dict_ref = dict;
-            import_one(target);
             ImportState& is = import_state();
+            is.dict_ref = dict;
+            is.again = answer;
+            is.known_at = -1;
+            import_one(target);
+            is.again = IMPORT_ADD;
+            if (exclusive) dict_shared();
             if (is.imported_ref >= 0 && is.imported_ref != dict) kit_close(is.imported_ref);
             is.imported_ref = -1;
             kit_select(dict);
@@ -90,7 +119,6 @@ int op_import() {
     }
     if (plain) repaint_w();
     if (name == ".DBF") return 0;
-    menu_say("%s was not found.  %s", name.size() >= 26 ? "That file" : name.c_str(),
-             "  Please Press Enter.");
+    menu_say("%s was not found.%s", name.size() >= 26 ? "That file" : name.c_str(), "  Please Press Enter.");
     return 0;
 }

@@ -2,6 +2,8 @@
 // (create, reports, shell, pack, zap) and the dispatch.
 #include "dict/menu_ops.h"
 
+#include <filesystem>
+
 #include "dict/db_create.h"
 #include "dict/dict_files.h"
 #include "records/dbfdata.h"
@@ -116,12 +118,30 @@ int op_pack() {
     return MENU_CHANGED;
 }
 
+// The dictionary that Zap empties stays as DBFDATA.DBK (an older one is
+// replaced), so that one slip can be undone: copied beside it under a
+// hidden name first, and given its name once the dictionary is gone.
+const char* const ZAP_BACKUP = "DBFDATA.DBK";
+const char* const ZAP_COPY = ".DBFDATA.DBK.tmp";
+
+bool copy_for_backup() {
+    std::error_code ec;
+    std::filesystem::remove(ZAP_COPY, ec);
+    return std::filesystem::copy_file(plat::resolve(DICT_TABLE), ZAP_COPY, ec) && !ec;
+}
+
 int op_zap() {
-    if (dict_records() == 0 || !dict_alone("Zap")) return 0;
+    const long count = dict_records();
+    if (count == 0 || !dict_alone("Zap")) return 0;
+    if (!menu_yes("Zap: remove all %ld entries of the dictionary?", count)) return 0;
     if (menu_env_state().close_dict) menu_env_state().close_dict();
     kit_close_all();
+    const bool copied = copy_for_backup();
     // Another program may have opened it since: then nothing is deleted.
-    if (delete_dict_files() == -2) say_in_use("Zap");
+    const int r = delete_dict_files();
+    if (r == -2) say_in_use("Zap");
+    if (copied && r == 0) plat::rename_file(ZAP_COPY, ZAP_BACKUP);
+    else if (copied) plat::remove_file(ZAP_COPY);
     if (menu_env_state().open_dict) menu_env_state().open_dict(0);
     return MENU_CHANGED;
 }

@@ -28,7 +28,11 @@ long dict_records();
 int op_create(std::string& selected);
 int op_reports();
 int op_shell();
+// Asks, then removes the selected database's entries (excise_entries).
 int op_excise(std::string& selected);
+// Removes every entry of the database and packs, under the exclusive use
+// the caller holds (dict_exclusive ... dict_shared): the number removed.
+int excise_entries(const std::string& database);
 int op_pack();
 int op_zap();
 int op_display(const std::string& selected);

@@ -5,6 +5,7 @@
 #include "help/help_files.h"
 
 #include "platform/files.h"
+#include "platform/workfiles.h"
 #include "records/recfile.h"
 #include "screen/msgbox.h"
 
@@ -37,6 +38,8 @@ int eat_garbage(const std::string& b) {
     const int work_index = openf(onf.c_str(), 5, REC, nullptr);
     std::FILE* work_text = work_index >= 0 ? std::fopen(plat::resolve(ohf).c_str(), "w+b") : nullptr;
     bool ok = work_text != nullptr;
+    if (work_index >= 0) plat::work_file_add(onf);
+    if (work_text) plat::work_file_add(ohf);
     if (ok) put_index_rec(work_index, 0, IndexRec{});
     for (int e = 1; ok && read_index(e); ++e) {
         const IndexRec old = s.rec;

@@ -7,6 +7,7 @@
 #include "help/help_files.h"
 #include "platform/openfile.h"
 #include "platform/files.h"
+#include "platform/workfiles.h"
 #include "screen/draw.h"
 #include "screen/field.h"
 #include "screen/msgbox.h"
@@ -15,18 +16,8 @@
 #include "screen/shell_editor.h"
 
 #include <cstdio>
-#include <random>
 
 namespace {
-
-// "PHXXXXXX" with the six X made unique.
-std::string temp_name() {
-    static const char chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::mt19937 rng{std::random_device{}()};
-    std::string name = "PH";
-    for (int i = 0; i < 6; ++i) name += chars[rng() % 36];
-    return name;
-}
 
 std::string first_word(const std::string& command) {
     const std::size_t b = command.find_first_not_of(' ');
@@ -73,12 +64,13 @@ int invoke_editor() {
     if (first_word(editor_command()).empty()) return 0;
 
     std::string path;
-    const int fd = plat::create_temp("", temp_name(), path);
+    const int fd = plat::create_temp("", editor_text_name(), path);
     if (fd < 0) {
         msg_box("%s", "invoke_editor(): can not create the temporary file");
         return 0;
     }
     plat::close_fd(fd);
+    plat::work_file_add(path);
     if (!helptofile(path)) {
         plat::remove_file(path);
         return 0;

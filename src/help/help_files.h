@@ -127,3 +127,10 @@ long find_header(long offset);
 // Rewrites record 0 so that the index is newer than the text file after a
 // change of a header (the current record is kept).
 void help_touch_index();
+
+// Work files of help (help_workfiles.cpp): the name of the editor's text
+// for this process ("PH" and its process number in six letters), and the
+// removal, at help_init, of the line indexes, compaction files and editor
+// texts that killed programs left.
+std::string editor_text_name();
+void help_sweep_work_files(const std::string& base);

@@ -5,6 +5,7 @@
 
 #include "platform/openfile.h"
 #include "platform/files.h"
+#include "platform/workfiles.h"
 #include "records/recfile.h"
 #include "screen/msgbox.h"
 
@@ -32,6 +33,7 @@ int create_line_index() {
         return 0;
     }
     plat::close_fd(fd);
+    plat::work_file_add(path);
     s.lines_path = path;
     s.lines = openf(path.c_str(), 4, REC, nullptr);
     if (s.lines < 0) {

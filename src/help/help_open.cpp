@@ -3,6 +3,7 @@
 #include "help/help_files.h"
 
 #include "platform/files.h"
+#include "platform/workfiles.h"
 #include "records/recfile.h"
 #include "screen/msgbox.h"
 #include "screen/video.h"
@@ -33,6 +34,7 @@ int replace_index(const std::string& b) {
         msg_box("%s", "Unable to create help index file");
         return 0;
     }
+    plat::work_file_add(work);
     rebuild_help_index();
     closef(s.index);
     // The old index, and the update lock on it, stay until the new one is

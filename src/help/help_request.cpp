@@ -37,6 +37,7 @@ int help_init(const std::string& module) {
     const std::string mine = help_user_base(module);
     std::string found = mine.empty() ? plat::find_support_file(module + ".hlp") : mine + ".hlp";
     help_view_state().base = found.empty() ? module : cut_ext(found);
+    help_sweep_work_files(help_view_state().base);
     return 1;
 }
 

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Error numbers recorded by the kit (kit_error). The adaptor of the file set
 // maps some of them to its own codes; the others are shown as they are.
@@ -96,6 +97,17 @@ KitErrorHandler kit_error_handler();
 // behaviour, used while the setting is off).
 void kit_set_unique_errors(bool on);
 bool kit_unique_errors();
+// What the kit repaired by itself, as lines for the user, oldest first;
+// taking them empties the list. An index found behind its table when it
+// is opened (a process killed in a change: records missing from it, a key
+// change half done, the old index of a packed or emptied table) is rebuilt
+// then, when no other handle has the table open. The index header's stamp
+// tells this cheaply; an index without one is walked against the records
+// once and stamped when it holds them all.
+std::vector<std::string> kit_take_notices();
+// Whether indexes are checked (and repaired) as they are opened: on by
+// default; off, an index is used as it is found.
+void kit_set_index_repair(bool on);
 // Resets every table, index and setting (for tests and for a fresh start).
 void kit_reset();
 
@@ -125,6 +137,34 @@ int kit_close_all();
 // another handle or process has the table open (KIT_E_IN_USE). An existing
 // file found in another case keeps its spelling.
 int kit_create(const char* name, int count, const KitFieldDef* fields, int safety);
+// What keeps a field list from making a table (kit_check_fields).
+enum KitFieldProblem : int {
+    KIT_FIELDS_OK = 0,
+    KIT_FIELDS_NONE,        // no fields
+    KIT_FIELDS_TOO_MANY,    // more than 128
+    KIT_FIELDS_NO_NAME,     // a name empty after cutting
+    KIT_FIELDS_NAME_START,  // a name that does not start with a letter
+    KIT_FIELDS_DUPLICATE,   // a name used twice (after cutting)
+    KIT_FIELDS_NO_WIDTH,    // a C, N or F field whose width is not positive
+    KIT_FIELDS_RECORD,      // a record over 4000 bytes
+};
+// A field list checked and brought within the limits kit_create applies.
+struct KitFieldList {
+    std::vector<KitFieldDef> fields;   // as the table gets them (names upper case, zero padded)
+    // Positions (from 0) of the fields whose name (beyond its case), type,
+    // width or decimals the limits changed.
+    std::vector<int> changed;
+    KitFieldProblem problem = KIT_FIELDS_OK;
+    int field = 0;          // the field the problem is about, from 1; 0 for the whole list
+    std::string name;       // that field's name after cutting
+};
+// The rules of table creation in one place: kit_create uses it, and so
+// does everyone who must know beforehand what kit_create would make.
+KitFieldList kit_check_fields(int count, const KitFieldDef* fields);
+// The problem as a short English phrase ("field 3: duplicate name QTY"); "" when none.
+std::string kit_fields_problem_text(const KitFieldList& list);
+// A field as "NAME C(20)", "QTY N(8,2)" (the name as given, trimmed).
+std::string kit_field_text(const KitFieldDef& field);
 // Opens the table, creating it as kit_create with safety on does when it
 // does not exist; a table another process creates meanwhile is opened
 // (no error shown for it). The reference, or -1.

@@ -23,60 +23,25 @@ int find_open(const std::string& path);
 
 namespace {
 
-constexpr int kMaxFields = 128;
-constexpr int kMaxRecord = 4000;
-
 // The field list as it will be written, or false after reporting why it
 // cannot make a valid table.
 bool normalise(int count, const KitFieldDef* defs, std::vector<Field>& out) {
-    auto refuse = [](const std::string& why) {
-        fail(KIT_E_STRUCTURE, "create: " + why);
+    const KitFieldList list = kit_check_fields(count, defs);
+    if (list.problem != KIT_FIELDS_OK) {
+        fail(KIT_E_STRUCTURE, "create: " + kit_fields_problem_text(list));
         return false;
-    };
-    if (count < 1 || !defs) return refuse("no fields");
-    if (count > kMaxFields) return refuse("more than 128 fields");
+    }
     int offset = 1;
-    for (int i = 0; i < count; ++i) {
-        const KitFieldDef& d = defs[i];
+    for (const KitFieldDef& d : list.fields) {
         Field f;
-        for (int k = 0; k < 11 && d.name[k]; ++k) {
-            unsigned char c = static_cast<unsigned char>(d.name[k]);
-            if (!std::isalnum(c) && c != '_') break;
-            if (k == 10) break;
-            f.name += static_cast<char>(std::toupper(c));
-        }
-        std::string which = "field " + std::to_string(i + 1);
-        if (f.name.empty()) return refuse(which + ": empty name");
-        if (!std::isalpha(static_cast<unsigned char>(f.name[0])))
-            return refuse(which + ": name must start with a letter");
-        for (const Field& g : out)
-            if (g.name == f.name) return refuse(which + ": duplicate name " + f.name);
-        char type = static_cast<char>(std::toupper(static_cast<unsigned char>(d.type)));
-        f.type = (type == 'D' || type == 'L' || type == 'N' || type == 'M' || type == 'F') ? type : 'C';
+        f.name.assign(d.name, strnlen(d.name, sizeof d.name));
+        f.type = d.type;
         f.width = d.width;
-        f.decimals = 0;
-        switch (f.type) {
-        case 'L': f.width = 1; break;
-        case 'D': f.width = 8; break;
-        case 'M': f.width = 10; break;
-        case 'N':
-        case 'F':
-            if (f.width < 1) return refuse(which + ": zero width");
-            if (f.width > 19) f.width = 19;
-            f.decimals = d.decimals < 0 ? 0 : d.decimals > 15 ? 15 : d.decimals;
-            // Room for a leading digit and the point.
-            if (f.decimals > 0 && f.width < f.decimals + 2) f.decimals = f.width >= 3 ? f.width - 2 : 0;
-            break;
-        default:
-            if (f.width < 1) return refuse(which + ": zero width");
-            if (f.width > 254) f.width = 254;
-            break;
-        }
+        f.decimals = d.decimals;
         f.offset = offset;
         offset += f.width;
         out.push_back(f);
     }
-    if (offset > kMaxRecord) return refuse("record longer than 4000 bytes");
     return true;
 }
 

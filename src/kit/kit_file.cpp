@@ -258,6 +258,7 @@ int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
 
 void close_table_file(Table& t) {
     cache_drop(t);
+    snap_drop(t);
     // Closing releases every lock of this handle: written files on a
     // network mount are synced first.
     plat::sync_close(t.memo_fd);
@@ -285,7 +286,8 @@ int read_record(Table& t, long rec, std::vector<char>& out) {
     if (out.size() < t.buf.size()) out.assign(t.buf.size(), 0);
     const uint64_t rel = uint64_t(rec - 1) * t.rl;
     const bool got = t.held ? cache_read(t, rel, out.data(), t.rl)
-                            : read_full(t.fd, out.data(), t.rl, static_cast<off_t>(t.hl + rel));
+                            : snap_read(t, rel, out.data(), t.rl) ||
+                                  read_full(t.fd, out.data(), t.rl, static_cast<off_t>(t.hl + rel));
     if (!got)
         return fail(KIT_E_READ, "read record " + std::to_string(rec) + " of " + t.path);
     for (size_t i = t.rl; i + 1 < out.size(); ++i) out[i] = ' ';
@@ -295,6 +297,7 @@ int read_record(Table& t, long rec, std::vector<char>& out) {
 
 int write_record(Table& t, long rec, const char* data) {
     off_t off = static_cast<off_t>(t.hl) + static_cast<off_t>(rec - 1) * t.rl;
+    snap_note_write();
     if (!write_full(t.fd, data, t.rl, off))
         return fail(KIT_E_WRITE, "write record " + std::to_string(rec) + " of " + t.path);
     if (t.held) cache_patch(t, uint64_t(rec - 1) * t.rl, data, t.rl);

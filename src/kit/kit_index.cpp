@@ -114,6 +114,9 @@ int open_slot(Table& t, const std::string& path, ndx::Expr* compiled) {
     }
     std::string err;
     if (!ndx::fit(s->expr, s->file, err)) return fail(KIT_E_CORRUPT, "index " + path + ": " + err);
+    // An existing file is checked against the table first (a new one was
+    // just built from it).
+    if (!compiled && verify_open_index(t, s->file, s->expr, path) < 0) return -1;
     if (t.held && (r = ndx::hold(s->file)) != 0) return ndx_fail(r, "index " + path);
     s->table = ref_of(&t);
     s->path = path;
@@ -188,8 +191,9 @@ struct AppendsHeld {
     AppendsHeld& operator=(const AppendsHeld&) = delete;
 };
 
-// Writes a fresh index of the table's records for the expression.
-int build_index(Table& t, const std::string& path, const ndx::Expr& e, bool unique, bool replace) {
+}  // namespace
+
+int build_index_file(Table& t, const std::string& path, const ndx::Expr& e, bool unique, bool replace) {
     AppendsHeld appends(t);
     if (!appends.held) return fail(KIT_E_LOCKED, "index " + path + ": appends of " + t.path + " go on");
     ndx::BuildKeys keys;
@@ -200,7 +204,17 @@ int build_index(Table& t, const std::string& path, const ndx::Expr& e, bool uniq
         return -1;
     }
     if (r != 0) return r == ndx::NDX_E_IO ? fail(KIT_E_WRITE, "index " + path) : ndx_fail(r, "index " + path);
+    // Stamped while appends still wait: it holds every record there is. A
+    // crash before leaves it without a stamp, to be walked at its next open.
+    ndx::File made;
+    if (ndx::open(made, path) == 0) ndx::stamp_certify(made, t.count);
     return 0;
+}
+
+namespace {
+
+int build_index(Table& t, const std::string& path, const ndx::Expr& e, bool unique, bool replace) {
+    return build_index_file(t, path, e, unique, replace);
 }
 
 IndexSlot* slot_on_field(Table& t, const std::string& field) {
@@ -266,6 +280,16 @@ int index_after_append(Table& t, const char* rec, long recno) {
     return result;
 }
 
+int index_before_write(Table& t, const char* old, const char* rec) {
+    for (int ref : t.indexes) {
+        IndexSlot* s = slot(ref);
+        if (!s || ndx::eval(s->expr, old) == ndx::eval(s->expr, rec)) continue;
+        int r = ndx::change_begin(s->file);
+        if (r < 0) return ndx_fail(r, "index " + s->path);
+    }
+    return 0;
+}
+
 int index_after_write(Table& t, const char* old, const char* rec, long recno) {
     int result = 0;
     t.walk_ix = -1;   // the walk may stand on the old key
@@ -276,9 +300,16 @@ int index_after_write(Table& t, const char* old, const char* rec, long recno) {
         if (was == now) continue;
         int r = ndx::remove(s->file, was, uint32_t(recno));
         if (r >= 0) r = ndx::insert(s->file, now, uint32_t(recno));
+        // Only a change carried through is taken back from the stamp.
+        if (r >= 0) r = ndx::change_end(s->file);
         if (r < 0) result = ndx_fail(r, "index " + s->path);
     }
     return result;
+}
+
+long index_covered(Table& t, const std::string& field) {
+    IndexSlot* s = slot_on_field(t, field);
+    return s ? ndx::covered(s->file) : -1;
 }
 
 int index_rebuild_all(Table& t) {
@@ -315,6 +346,11 @@ int index_hold(Table& t, bool on) {
         if (r != 0) result = ndx_fail(r, (on ? "hold index " : "write back index ") + s->path);
     }
     return result;
+}
+
+void index_refresh(Table& t) {
+    for (int ref : t.indexes)
+        if (IndexSlot* s = slot(ref)) ndx::refresh(s->file);
 }
 
 int index_write_back(Table& t) {

@@ -68,6 +68,7 @@ int mark(long rec, char flag, const char* op) {
     }
     off_t off = static_cast<off_t>(t->hl) + static_cast<off_t>(rec - 1) * t->rl;
     int result = 0;
+    snap_note_write();
     if (!write_full(t->fd, &flag, 1, off))
         result = fail(KIT_E_WRITE, std::string(op) + " record " + std::to_string(rec));
     else
@@ -169,14 +170,26 @@ bool highest_value(Table& t, const Field& f, long& out) {
     if (rec > 0) {
         if (read_record(t, rec, r) != 0) return false;
         out = kit_atol(r.data() + f.offset, f.width);
+    }
+    // The index answers for the records it is known to hold; those past
+    // them (appended by a process killed before its index upkeep) and all
+    // of them when that cannot be told are read, so that no number a
+    // record holds is given again.
+    uint32_t from = 1;
+    if (index_on_field(t, f.name)) {
+        const long covered = index_covered(t, f.name);
+        if (covered >= long(t.count)) return true;
+        if (covered > 0) from = uint32_t(covered) + 1;
+    }
+    if (from > 1) {
+        for (uint32_t i = from; i <= t.count; ++i) {
+            if (read_record(t, long(i), r) != 0) return false;
+            out = std::max(out, kit_atol(r.data() + f.offset, f.width));
+        }
         return true;
     }
-    if (rec == 0 && index_on_field(t, f.name)) return true;   // an empty index: an empty table
     const bool read = each_run(t, [&](const char* in, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i) {
-            long v = kit_atol(in + size_t(i) * t.rl + size_t(f.offset), f.width);
-            if (v > out) out = v;
-        }
+        for (uint32_t i = 0; i < n; ++i) out = std::max(out, kit_atol(in + size_t(i) * t.rl + size_t(f.offset), f.width));
         return true;
     });
     if (!read) fail(KIT_E_READ, "read records of " + t.path);
@@ -260,6 +273,7 @@ int append(const Field* serial) {
         !read_full(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(end)))
         return done(fail(KIT_E_READ, "append to " + t->path));
     t->exact_n = -1;   // known again only once this append is through
+    snap_note_write();
     if (!write_full(fd, data.data(), data.size(), static_cast<off_t>(end))) {
         undo_append(*t, end, old_size, old_tail);
         return done(fail(KIT_E_WRITE, "append to " + t->path));
@@ -321,6 +335,7 @@ int kit_write(long rec) {
         fail(KIT_E_UNIQUE, "write record " + std::to_string(rec) + " of " + t->path);
         return done(-3);
     }
+    if (index_before_write(*t, old.data(), t->buf.data()) != 0) return done(-1);
     if (write_record(*t, rec, t->buf.data()) != 0 || touch_date(*t) != 0) return done(-1);
     t->disk = t->buf;
     t->recno = rec;
@@ -365,6 +380,7 @@ int kit_pack() {
     int fd = out.fd;
     out.fd = -1;   // the table's descriptor from now on
     cache_drop(*t);
+    snap_note_write();
     ::close(t->fd);   // the old file and every lock on it go
     t->fd = fd;
     t->locks.clear();
@@ -396,6 +412,7 @@ int kit_zap() {
     if (!write_full(t->fd, &end, 1, static_cast<off_t>(t->hl)) || ftruncate(t->fd, static_cast<off_t>(t->hl) + 1) != 0)
         return done(fail(KIT_E_WRITE, "zap " + t->path));
     cache_drop(*t);
+    snap_note_write();
     t->count = 0;
     t->exact_n = 0;
     t->locks.clear();
@@ -465,6 +482,7 @@ int kit_lock(long rec, int wait) {
     if (r != 0) return fail(KIT_E_LOCKED, "lock record " + std::to_string(rec) + " of " + t->path);
     t->locks.insert(rec);
     refresh_count(*t);
+    index_refresh(*t);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/kit.h"
+#include "kit/ndx/ndx.h"
 #include "platform/fileio.h"
 
 #include <cstdint>
@@ -29,6 +30,20 @@ struct Field {
 // Position of a table: on a record, before the first, past the last, or
 // nowhere yet (a fresh handle).
 enum Where : int { ON_RECORD = 0, BEFORE_FIRST = 1, PAST_LAST = 3 };
+
+// Shared mode: record pages of one version of a table (kit_record_snap.cpp).
+constexpr size_t kSnapPage = 4096;
+constexpr size_t kSnapBytes = size_t(16) << 20;   // record areas larger are not kept
+struct RecordSnap {
+    bool valid = false;
+    uint32_t count = 0;
+    int64_t size = 0, mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+    int64_t checked_ns = 0;
+    uint64_t local = 0;
+    std::vector<uint32_t> where;   // by page: its slot + 1, 0 = not kept
+    std::vector<char> bytes;       // the slots
+    size_t used = 0;
+};
 
 struct Table {
     bool open = false;
@@ -76,6 +91,7 @@ struct Table {
     // records (as this handle's last append left it); -1 = not known.
     long exact_n = -1;
     std::vector<char> scratch;   // the record and its end mark, for appends
+    RecordSnap snap;
     std::vector<char> old_tail;  // the bytes an append writes over
 };
 
@@ -111,6 +127,8 @@ struct State {
     std::vector<std::string> found;
     size_t found_next = 0;
     RecordCache records;
+    std::vector<std::string> notices;   // kit_take_notices
+    bool index_repair = true;           // kit_set_index_repair
 };
 
 State& state();
@@ -167,6 +185,12 @@ bool cache_read(Table& t, uint64_t rel, char* out, size_t n);
 void cache_patch(Table& t, uint64_t rel, const char* data, size_t n);
 // Forgets every cached page of t.
 void cache_drop(Table& t);
+// Shared mode: n bytes of the record area at rel from the kept pages (read
+// into them as needed); false when the caller must read the file itself.
+bool snap_read(Table& t, uint64_t rel, char* out, size_t n);
+void snap_drop(Table& t);
+// Any write of this process to a table: every handle's pages go.
+void snap_note_write();
 
 // --- held mode (kit_table_lock.cpp) ---
 // Enters held mode (the count read once, the indexes held) or leaves it
@@ -195,12 +219,27 @@ int index_all_writable(Table& t, const std::string& what);
 // Upkeep after an append or a write; -1 when an index could not be updated
 // (reported).
 int index_after_append(Table& t, const char* rec, long recno);
+// Before a write of rec: counts the change to come in the stamp of every
+// index whose key changes, so that a crash between the record and its
+// index shows. -1 reported.
+int index_before_write(Table& t, const char* old, const char* rec);
+// The records the index of index_last_of_field is known to hold (as of its
+// last use), -1 when that cannot be told (no such index, no stamp, another
+// change under way).
+long index_covered(Table& t, const std::string& field);
 int index_after_write(Table& t, const char* old, const char* rec, long recno);
 // The record of the last entry of an open index of t whose expression is
 // the field name alone (numeric): 0 when the index is empty or there is
 // none, -1 on a failure (reported). index_on_field tells whether there is one.
 long index_last_of_field(Table& t, const std::string& field);
 bool index_on_field(Table& t, const std::string& field);
+// Writes a fresh index of the table's records (appends wait meanwhile),
+// stamped as holding all of them; -1 reported.
+int build_index_file(Table& t, const std::string& path, const ndx::Expr& e, bool unique, bool replace);
+// The check of an index just opened against its table (kit_index_verify.cpp):
+// 0 current (or not to be judged now), 1 rebuilt (f opened again), -1
+// reported.
+int verify_open_index(Table& t, ndx::File& f, const ndx::Expr& e, const std::string& path);
 // Rebuilds every open index of the table from its records; -1 reported.
 int index_rebuild_all(Table& t);
 void index_close_table(Table& t);
@@ -208,6 +247,9 @@ void index_close_table(Table& t);
 // leaves it (off); write_back only writes the changes. -1 reported.
 int index_hold(Table& t, bool on);
 int index_write_back(Table& t);
+// After a lock is taken: the next index read of the table sees every change
+// made before it.
+void index_refresh(Table& t);
 // Walks of the controlling index: the record number now current, 0 when the
 // walk left the index, -1 on a failure (reported).
 long index_first(Table& t);

@@ -2,6 +2,7 @@
 // resolution of existing names, "\" and drive letters), wildcard search in
 // name order, access tests, rename, delete, modification times, path parts.
 #include "platform/files.h"
+#include "platform/workfiles.h"
 #include "platform/files_pick.h"
 
 #include <algorithm>
@@ -207,11 +208,15 @@ int rename_file(const std::string& from, const std::string& to) {
     // as its target; then the target takes the spelling it was given.
     if (dst == src) dst = dos_path(to);
     if (dst == src) return 0;
-    return ::rename(src.c_str(), dst.c_str()) == 0 ? 0 : -1;
+    if (::rename(src.c_str(), dst.c_str()) != 0) return -1;
+    work_file_drop(src);   // a work file that took its final name
+    return 0;
 }
 
 int remove_file(const std::string& name) {
-    return ::unlink(resolve(name).c_str()) == 0 ? 0 : -1;
+    const std::string path = resolve(name);
+    work_file_drop(path);
+    return ::unlink(path.c_str()) == 0 ? 0 : -1;
 }
 
 bool operator<(const FileTime& a, const FileTime& b) {

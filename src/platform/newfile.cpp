@@ -5,6 +5,7 @@
 #include "platform/newfile.h"
 
 #include "platform/files.h"
+#include "platform/workfiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -63,7 +64,10 @@ int link_unnamed(int fd, const std::string& name) {
 NewFile::~NewFile() { new_file_discard(*this); }
 
 void new_file_discard(NewFile& f) {
-    if (!f.temp.empty()) ::unlink(f.temp.c_str());
+    if (!f.temp.empty()) {
+        work_file_drop(f.temp);
+        ::unlink(f.temp.c_str());
+    }
     f.temp.clear();
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
@@ -85,6 +89,7 @@ int new_file_open(NewFile& f, const std::string& path) {
         f.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (f.fd >= 0) {
             f.temp = name;
+            work_file_add(name);
             fchmod(f.fd, mode);
             return 0;
         }
@@ -121,6 +126,7 @@ int new_file_publish(NewFile& f, const std::string& path, bool replace) {
         }
         if (name.empty()) return failed();
         f.temp = name;
+        work_file_add(name);
     }
     if (replace) {
         if (::rename(f.temp.c_str(), path.c_str()) != 0) return failed();
@@ -128,27 +134,40 @@ int new_file_publish(NewFile& f, const std::string& path, bool replace) {
         if (::link(f.temp.c_str(), path.c_str()) != 0) return failed();
         ::unlink(f.temp.c_str());
     }
+    work_file_drop(f.temp);
     f.temp.clear();
     sync_dir(path);
     return 0;
 }
 
-void remove_stale_temps(const std::string& path) {
-    const std::string dir = dir_of(path);
-    const std::string lead = "." + file_of(path) + ".";
+void remove_stale_temps(const std::string& path) { remove_stale_temps_of(dir_of(path), "." + file_of(path) + "."); }
+
+void remove_stale_temps_in(const std::string& dir) { remove_stale_temps_of(dir, ""); }
+
+void remove_stale_temps_of(const std::string& dir, const std::string& lead_or_any) {
+    const std::string lead = lead_or_any;
     DIR* d = opendir(dir.c_str());
     if (!d) return;
     while (struct dirent* e = readdir(d)) {
         const std::string name = e->d_name;
         if (name.size() <= lead.size() + 4 || name.compare(0, lead.size(), lead) != 0 ||
-            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            name.compare(name.size() - 4, 4, ".tmp") != 0 || name[0] != '.')
             continue;
-        // ".NAME.PID.N.tmp": the process that wrote it.
-        const std::string rest = name.substr(lead.size());
+        // ".NAME.PID.N.tmp": the process that wrote it. Without a name
+        // given, NAME is what comes before the last three parts.
+        std::string rest = name.substr(lead.size());
+        if (lead.empty()) {
+            const size_t n = name.rfind('.', name.size() - 5);
+            const size_t p = n == std::string::npos || n == 0 ? std::string::npos : name.rfind('.', n - 1);
+            if (p == std::string::npos || p == 0) continue;
+            rest = name.substr(p + 1);
+        }
         char* end = nullptr;
         const long pid = std::strtol(rest.c_str(), &end, 10);
         if (pid <= 0 || !end || *end != '.') continue;
-        if (pid == getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (::fstatat(dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (!process_left(pid, long(st.st_mtime))) continue;
         ::unlinkat(dirfd(d), name.c_str(), 0);
     }
     closedir(d);

@@ -35,7 +35,11 @@ int new_file_publish(NewFile& f, const std::string& path, bool replace);
 void new_file_discard(NewFile& f);
 
 // Removes the hidden temporary files of path (".NAME.PID.N.tmp" beside it)
-// whose process no longer runs.
+// whose process no longer runs (or whose number a later process has);
+// remove_stale_temps_in those of every name in dir.
 void remove_stale_temps(const std::string& path);
+void remove_stale_temps_in(const std::string& dir);
+// Both: lead is ".NAME." or "" for any name.
+void remove_stale_temps_of(const std::string& dir, const std::string& lead);
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 // that ends the program (SIGINT, SIGTERM, SIGHUP) first puts the terminal
 // modes back, so that the shell is not left without echo.
 #include "platform/plainkey.h"
+#include "platform/workfiles.h"
 
 #include <cerrno>
 #include <csignal>
@@ -34,6 +35,7 @@ PlainKeyState& plainkey_state() {
 void on_exit_signal(int sig) {
     const PlainKeyState& s = plainkey_state();
     if (s.fd >= 0) ::tcsetattr(s.fd, TCSANOW, &s.saved);
+    work_files_remove_now();
     for (int i = 0; i < 3; ++i)
         if (kExitSignals[i] == sig) ::sigaction(sig, &s.previous[i], nullptr);
     ::raise(sig);

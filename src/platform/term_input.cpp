@@ -1,6 +1,7 @@
 // Terminal input: raw bytes read with poll (never a busy wait), decoded into
 // key pairs and mouse reports; size changes noticed through the signal's
 // self-pipe; mouse reporting switched on and off.
+#include "platform/workfiles.h"
 #include "platform/terminal.h"
 
 #include "platform/term_state.h"
@@ -39,6 +40,7 @@ void size_changed(TermState& t, std::vector<InputEvent>& out) {
 // The terminal went away: put it back as far as possible and end as a hang-up does.
 [[noreturn]] void hang_up() {
     term_restore();
+    work_files_remove_now();
     ::signal(SIGHUP, SIG_DFL);
     ::raise(SIGHUP);
     std::_Exit(1);

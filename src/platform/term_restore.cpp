@@ -8,6 +8,7 @@
 #include "platform/terminal.h"
 
 #include "platform/term_state.h"
+#include "platform/workfiles.h"
 
 #include <cerrno>
 #include <csignal>
@@ -48,6 +49,7 @@ void on_exit_signal(int sig) {
         if (r.len) (void)!::write(t.out_fd, r.bytes, r.len);
         if (t.saved_ok) ::tcsetattr(t.in_fd, TCSANOW, &t.saved);
     }
+    work_files_remove_now();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }

@@ -1,7 +1,7 @@
 // The comparison of the dictionary with the tables of a directory: every
 // database registered in DBFDATA (in database order) is found among the
 // .DBF files without regard to case and compared field by field with its
-// first run of entries; tables that the dictionary does not know follow.
+// entries in entry-number order; tables that the dictionary does not know follow.
 // Works on the kit and util alone, so that the report program and dbfkit share it.
 #pragma once
 
@@ -16,7 +16,7 @@ struct CompareField {
     int decimals = 0;
 };
 
-// One database of the dictionary: its first run of entries in entry-number
+// One database of the dictionary: all its entries in entry-number
 // order (deleted and all-blank entries left out).
 struct DictDatabase {
     std::string name;   // DBFNAME, trimmed, as stored

@@ -6,6 +6,7 @@
 
 #include "kit/kit.h"
 #include "platform/files.h"
+#include "records/dict_read.h"
 #include "report/compare.h"
 #include "report/compare_kit.h"
 #include "util/text.h"
@@ -14,17 +15,20 @@ namespace {
 
 std::string upper(std::string s) { return str_upper(s); }
 
-// The table file of a database among the directory's .DBF names: the name
-// in upper case when it exists, else the first spelling in name order.
-// The database name is never made into a path, so a name holding "/" or
-// ".." finds nothing.
+// The table file of a database among the directory's .DBF names: of the
+// files whose dictionary name is the database's, the name in upper case
+// when it exists, else another spelling of it, else the one file whose
+// longer name gives the database's (none when several do). The database
+// name is never made into a path, so a name holding "/" finds nothing.
 std::string find_table(const std::vector<std::string>& files, const std::string& database) {
+    if (database.find_first_of("/\\") != std::string::npos) return "";
+    const std::vector<std::string> found = dict_table_files(files, database);
     std::string wanted = upper(database) + ".DBF";
-    for (const std::string& f : files)
+    for (const std::string& f : found)
         if (f == wanted) return f;
-    for (const std::string& f : files)
+    for (const std::string& f : found)
         if (plat::same_name(f, wanted)) return f;
-    return "";
+    return found.size() == 1 ? found[0] : "";
 }
 
 // Which entries (match[i] = the table field paired with entry i, or -1)
@@ -174,7 +178,7 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
         CompareItem it;
         it.kind = CompareKind::NotInDictionary;
         // The name the dictionary would give it on import.
-        it.database = upper(plat::split_path(file).base);
+        it.database = dict_table_name(file);
         it.table = file;
         out.items.push_back(it);
         ++out.unknown;

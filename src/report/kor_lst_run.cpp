@@ -7,6 +7,7 @@
 #include "kit/kit.h"
 #include "print/crit.h"
 #include "print/device.h"
+#include "platform/newfile.h"
 #include "records/fileset.h"
 #include "records/kitdb.h"
 #include "report/report_build.h"
@@ -54,6 +55,7 @@ void screen_kit_error(int number, const char* text) {
 int kor_lst_run(bool from_koral) {
     alloc_init();
     init_prog_name();
+    plat::remove_stale_temps_in(".");   // copies a killed program was writing
     report_settings_reset();
     ReportSettings& s = report_settings();
 
@@ -95,6 +97,11 @@ int kor_lst_run(bool from_koral) {
     // the shell with the reason.
     if (db < 0 && !from_koral) end_without_dictionary();
     if (db < 0) file_error(-1, db, "OPEN", kDictProgram);
+    // An index the kit rebuilt on the way (left behind by a program killed
+    // in a change) is named before the first screen.
+    std::string notices;
+    for (const std::string& notice : kit_take_notices()) notices += (notices.empty() ? "" : " ") + notice;
+    if (!notices.empty()) msg_box("%s", notices.c_str());
     dict_codepage_to_screen();
 
     report_setup(db);

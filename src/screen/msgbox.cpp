@@ -211,4 +211,29 @@ int ask_yes_no_cancel(int, const char* fmt, ...) {
     return r == 0 ? 1 : r == 1 ? 0 : -1;
 }
 
+int ask_choice(const char* const* labels, int count, int preselected, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = format_text(fmt, ap);
+    va_end(ap);
+    count = std::clamp(count, 1, 4);
+    if (!w_initialised()) {
+        to_stderr(text);
+        return -1;
+    }
+    int total = 0;
+    for (int i = 0; i < count; ++i) total += static_cast<int>(std::string_view(labels[i]).size()) + (i ? 2 : 0);
+    BoxGeometry g = open_box(text, count > 2 ? BOX_YES_NO_CANCEL : BOX_YES_NO);
+    ChoiceItem items[5] = {};
+    int col = std::max((g.width - total) / 2 + 1, 2);
+    for (int i = 0; i < count; ++i) {
+        items[i] = {g.height - 1, col, labels[i]};
+        col += static_cast<int>(std::string_view(labels[i]).size()) + 2;
+    }
+    items[count] = {2, 1, nullptr};
+    const int r = run_choices(items, std::clamp(preselected, 0, count - 1), -1);
+    delete_w();
+    return r;
+}
+
 void msg_install_hooks() { datetime_state().message_hook = date_message; }

@@ -35,5 +35,12 @@ int ask_yes_no(int code, const char* fmt, ...) __attribute__((format(printf, 2, 
 // 1 for Yes, 0 for No, -1 for Cancel, Esc or Tab.
 int ask_yes_no_cancel(int code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+// A question with the choices given (count of them, at most 4), the one at
+// preselected highlighted first: the index chosen, -1 for Esc or Tab.
+// Without the window system the question goes to standard error and is
+// answered as Esc would be.
+int ask_choice(const char* const* labels, int count, int preselected, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+
 // Installs msg_box as the message hook of the date and time parser.
 void msg_install_hooks();

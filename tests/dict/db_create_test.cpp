@@ -17,9 +17,9 @@ using F = MenuOps::Field;
 
 class DbCreate : public MenuOps {};
 
-TEST_F(DbCreate, FieldsOfTheFirstRunInEntryNumberOrder) {
-    // Appended out of order; a second import of ORDERS (entries 7, 8) is a
-    // second run and is left out.
+TEST_F(DbCreate, EveryEntryOfTheDatabaseInEntryNumberOrder) {
+    // Appended out of order; entries 7 and 8, added after another
+    // database's, belong to ORDERS as well.
     add_entries({{3, "ORDERS", "QTY", "N", 8, 2},
                  {1, "ORDERS", "CUSTNO", "C", 6, 0},
                  {2, "ORDERS", "ODATE", "D", 8, 0},
@@ -32,7 +32,8 @@ TEST_F(DbCreate, FieldsOfTheFirstRunInEntryNumberOrder) {
     EXPECT_TRUE(said().empty()) << said().front();
     EXPECT_EQ(fields_of("ORDERS.DBF"),
               (std::vector<F>{{"CUSTNO", 'C', 6, 0}, {"ODATE", 'D', 8, 0}, {"QTY", 'N', 8, 2},
-                              {"NOTE", 'M', 10, 0}}));
+                              {"NOTE", 'M', 10, 0}, {"AGAIN", 'C', 5, 0}, {"PAID", 'L', 1, 0}}));
+    EXPECT_EQ(asked(), (std::vector<std::string>{"Create ORDERS.DBF from its 6 entries?"}));
     EXPECT_TRUE(file_exists("ORDERS.DBT"));
     // The dictionary is still the current table and was not changed.
     EXPECT_EQ(kit_select(-1), kit_ref(DICT_TABLE));
@@ -292,6 +293,93 @@ TEST_F(DbCreate, TableOpenElsewhereIsNotMovedAway) {
     ASSERT_EQ(said().size(), 1u);
     EXPECT_NE(said()[0].find("in use"), std::string::npos);
     EXPECT_EQ(names(), before);
+}
+
+TEST_F(DbCreate, LowerCaseTableKeepsItsFileNameAndItsBackupsFollowItsCase) {
+    add_entries({{1, "PARCELS", "ID", "N", 4, 0}, {2, "PARCELS", "NOTE", "M", 10, 0}});
+    make_table("parcels.dbf", {{"OLD", 'C', 4, 0}, {"MEMO", 'M', 10, 0}});
+    write_file("parcels.shp", "shape");
+    write_file("parcels.dbk", "older backup");
+    ASSERT_GE(open_dict_table(), 0);
+    std::string sel = "PARCELS";
+    ASSERT_EQ(create_db(sel), CREATE_DONE);
+    EXPECT_EQ(asked(), (std::vector<std::string>{
+                           "Create parcels.dbf from its 2 entries?\nThe table there now, with its 0 records, "
+                           "becomes parcels.dbk."}));
+    const std::set<std::string> want = {"parcels.dbf", "parcels.dbt", "parcels.dbk", "parcels.tbk",
+                                        "parcels.db2", "parcels.shp", "DBFDATA.DBF", "DBFDAT1.NDX",
+                                        "DBFDAT2.NDX", "DBFDAT3.NDX"};
+    EXPECT_EQ(names(), want);
+    EXPECT_EQ(read_file("parcels.db2"), "older backup");
+    EXPECT_EQ(fields_of("parcels.dbf"), (std::vector<F>{{"ID", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}));
+}
+
+TEST_F(DbCreate, LongNameFindsTheOneTableWhoseNameGivesItAndRefusesSeveral) {
+    add_entries({{1, "CUSTOMER_ACCO", "A", "C", 3, 0}, {2, "CUSTOMER", "B", "C", 3, 0}});
+    make_table("customer_accounts.dbf", {{"OLD", 'C', 4, 0}});
+    make_table("CUSTOMER.DBF", {{"KEEP", 'C', 4, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    std::string sel = "CUSTOMER_ACCO";
+    ASSERT_EQ(create_db(sel), CREATE_DONE);
+    EXPECT_EQ(fields_of("customer_accounts.dbf"), (std::vector<F>{{"A", 'C', 3, 0}}));
+    EXPECT_EQ(fields_of("customer_accounts.dbk"), (std::vector<F>{{"OLD", 'C', 4, 0}}));
+    // The shorter table of the name it begins with is left alone.
+    EXPECT_EQ(fields_of("CUSTOMER.DBF"), (std::vector<F>{{"KEEP", 'C', 4, 0}}));
+
+    make_table("Customer_Accomp.dbf", {{"OTHER", 'C', 4, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    const auto before = names();
+    EXPECT_EQ(create_db(sel), CREATE_REFUSED);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_EQ(said()[0], "CUSTOMER_ACCO is the name of several tables here (Customer_Accomp.dbf, "
+                         "customer_accounts.dbf): rename all but one.  Press Enter.");
+    EXPECT_EQ(names(), before);
+}
+
+TEST_F(DbCreate, FieldsTheLimitsChangeAreListedAndNoLeavesEverything) {
+    add_entries({{1, "T", "AMOUNT", "N", 24, 15},
+                 {2, "T", "SMALL", "N", 3, 5},
+                 {3, "T", "LONG", "C", 300, 0},
+                 {4, "T", "MY FIELD", "C", 5, 0},
+                 {5, "T", "FINE", "C", 5, 0}});
+    make_table("T.DBF", {{"OLD", 'C', 4, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    const auto before = names();
+    std::string sel = "T";
+    answer() = 1;
+    EXPECT_EQ(create_db(sel), CREATE_REFUSED);
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0], "A dBASE table cannot hold 4 of the fields of T as they are:\n"
+                          "  AMOUNT N(24,15) becomes AMOUNT N(19,15)\n"
+                          "  SMALL N(3,5) becomes SMALL N(3,1)\n"
+                          "  LONG C(300) becomes LONG C(254)\n"
+                          "  MY FIELD C(5) becomes MY C(5)\n"
+                          "Create T so?");
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(fields_of("T.DBF"), (std::vector<F>{{"OLD", 'C', 4, 0}}));
+    // Yes to both questions: the table as the limits make it.
+    answer() = 0;
+    ASSERT_EQ(create_db(sel), CREATE_DONE);
+    EXPECT_EQ(asked().size(), 3u);
+    EXPECT_EQ(fields_of("T.DBF"), (std::vector<F>{{"AMOUNT", 'N', 19, 15},
+                                                  {"SMALL", 'N', 3, 1},
+                                                  {"LONG", 'C', 254, 0},
+                                                  {"MY", 'C', 5, 0},
+                                                  {"FINE", 'C', 5, 0}}));
+}
+
+TEST_F(DbCreate, NoToTheCreationLeavesTheTable) {
+    add_entries({{1, "ORDERS", "A", "C", 3, 0}});
+    make_table("ORDERS.DBF", {{"OLD", 'C', 4, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    const auto before = names();
+    std::string sel = "ORDERS";
+    answer() = 1;
+    EXPECT_EQ(create_db(sel), CREATE_REFUSED);
+    EXPECT_EQ(asked().size(), 1u);
+    EXPECT_TRUE(said().empty());
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(fields_of("ORDERS.DBF"), (std::vector<F>{{"OLD", 'C', 4, 0}}));
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST_F(EntryScreen, NumericWidthAndDecimalsOutOfRangeAreRefused) {
     type("y");
     keys({Esc, Esc});
     pass();
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Valid Responses are 0 thru 19", "Valid Responses are 0 thru 19",
+    // Decimals leave room for a digit and the point, 15 at most.
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Valid Responses are 0 thru 19", "Valid Responses are 0 thru 15",
                                                     "Add : Confirm ?"}));
     close_dictionary();
     const std::vector<Entry> e = live();

@@ -209,16 +209,16 @@ TEST_P(ImportBad, MessageOrNothingAndOnlyTheDictionaryMayChange) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, ImportBad,
     ::testing::Values(
-        BadAnswer{"directory", "subdir", "SUBDIR was not found.    Please Press Enter."},
-        BadAnswer{"directory_named_like_a_table", "table.dbf", "TABLE.DBF was not found.    Please Press Enter."},
-        BadAnswer{"fifo", "pipe.dbf", "PIPE.DBF was not found.    Please Press Enter."},
+        BadAnswer{"directory", "subdir", "SUBDIR was not found.  Please Press Enter."},
+        BadAnswer{"directory_named_like_a_table", "table.dbf", "TABLE.DBF was not found.  Please Press Enter."},
+        BadAnswer{"fifo", "pipe.dbf", "PIPE.DBF was not found.  Please Press Enter."},
         BadAnswer{"fifo_as_response_file", "@pipe.dbf", "Couldn't open the response file: PIPE.DBF.  Press Enter."},
         BadAnswer{"zero_bytes", "empty.dbf", nullptr},
-        BadAnswer{"long_name", std::string(200, 'q'), "That file was not found.    Please Press Enter."},
-        BadAnswer{"shell_characters", "a;touch HACKED`touch X`$(touch Y)", "That file was not found.    Please Press Enter."},
-        BadAnswer{"wildcard", "*.dbf", "*.DBF was not found.    Please Press Enter."},
+        BadAnswer{"long_name", std::string(200, 'q'), "That file was not found.  Please Press Enter."},
+        BadAnswer{"shell_characters", "a;touch HACKED`touch X`$(touch Y)", "That file was not found.  Please Press Enter."},
+        BadAnswer{"wildcard", "*.dbf", "*.DBF was not found.  Please Press Enter."},
         BadAnswer{"just_the_extension", ".DBF", nullptr},
-        BadAnswer{"missing", "nothere", "NOTHERE was not found.    Please Press Enter."}),
+        BadAnswer{"missing", "nothere", "NOTHERE was not found.  Please Press Enter."}),
     [](const auto& p) { return std::string(p.param.what); });
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(Import, EntryNumbersContinueFromTheRecordCount) {
     EXPECT_EQ(e[6].dbfname, "ORDERS");
 }
 
-TEST_F(Import, NamesAreStoredUpperCaseAndTableNamesCutToEight) {
+TEST_F(Import, NamesAreStoredUpperCaseAndTableNamesKeepThirteenCharacters) {
     ASSERT_GE(kit_create("customers_2024", 1, kTwo.data(), 1), 0);
     kit_close_all();
     // A field name written in lower case by another program.
@@ -96,7 +96,7 @@ TEST_F(Import, NamesAreStoredUpperCaseAndTableNamesCutToEight) {
     import_one("Customers_2024.dbf");
     import_one("lower.dbf");
     kit_close_all();
-    const std::vector<Entry> want = {{1, "CUSTOMER", "CODE", "C", 4, 0}, {2, "LOWER", "CODE", "C", 4, 0}};
+    const std::vector<Entry> want = {{1, "CUSTOMERS_202", "CODE", "C", 4, 0}, {2, "LOWER", "CODE", "C", 4, 0}};
     EXPECT_EQ(entries(), want);
 }
 
@@ -263,7 +263,9 @@ TEST_F(Import, EntryLineShowsTheCurrentCount) {
     make_table("ALPHA", kTwo);
     run_wild("ALPHA*");
     const std::string out = run_wild("ALPHA*");
-    EXPECT_EQ(out, "\n\tEntry # 2\tALPHA* ALPHA.DBF \n\t 4 entries.\t");
+    // The second import says that the table's entries were added again.
+    EXPECT_EQ(out, "\n\tEntry # 2\tALPHA* ALPHA.DBF \n\tALPHA had 2 entries already: its entries were added again.\t"
+                   "\n\t 4 entries.\t");
 }
 
 TEST_F(Import, InvalidFirstMatchEndsTheSearchSilently) {
@@ -368,4 +370,17 @@ TEST_F(Import, EntryNumbersGoPast32767) {
     EXPECT_EQ(e[32767].entrynum, 32768);
     EXPECT_EQ(e[32768].entrynum, 32769);
     EXPECT_EQ(e[32768].fieldname, "QTY");
+}
+
+TEST_F(Import, TwoFilesGivingOneNameTheSecondIsRefusedNamingBoth) {
+    make_table("customer_accounts.dbf", kTwo);
+    make_table("customer_accomp.dbf", {{"X", 'C', 1, 0}});
+    make_table("customer.dbf", {{"Y", 'C', 1, 0}});
+    std::string err;
+    const std::string out = run_wild("*.dbf", &err);
+    // Name order: customer, customer_accomp, customer_accounts.
+    EXPECT_NE(err.find("customer_accomp.dbf and customer_accounts.dbf both give the name CUSTOMER_ACCO; "
+                       "customer_accounts.dbf is not imported."), std::string::npos) << err;
+    const std::vector<std::string> want = {"CUSTOMER.Y", "CUSTOMER_ACCO.X"};
+    EXPECT_EQ(tables_of(entries()), want);
 }

@@ -30,7 +30,17 @@ protected:
         Scratch::SetUp();
         menu_say_reset();
         menu_say_state().show = [](const std::string&) {};
+        // Questions are answered with their first choice (Yes) unless a
+        // test says otherwise; menu_say_state().asked holds them.
+        menu_say_state().ask = [](const std::string&, const std::vector<std::string>&) { return answer(); };
+        answer() = 0;
     }
+    // The index of the choice the next questions get.
+    static int& answer() {
+        static int a = 0;
+        return a;
+    }
+    static std::vector<std::string>& asked() { return menu_say_state().asked; }
     void TearDown() override {
         menu_say_reset();
         Scratch::TearDown();

@@ -86,12 +86,29 @@ TEST_F(Ops, ExciseRemovesEveryEntryOfTheBaseNameAndPacks) {
     EXPECT_EQ(left[0].dbfname, "OTHER");
 }
 
-TEST_F(Ops, ExciseComparesCaseSensitivelyAndWithoutAMatchPacksNothing) {
+TEST_F(Ops, ExciseWithoutAMatchAsksNothingAndPacksNothing) {
     add_entries(SOME);
-    selected_ = "orders";
-    EXPECT_EQ(menu_do(MENU_EXCISE), 0);
+    // A longer name is another database, never the one it begins with.
+    for (const char* name : {"ORDERSX", "ORD", "ORDERS2"}) {
+        selected_ = name;
+        EXPECT_EQ(menu_do(MENU_EXCISE), 0) << name;
+    }
+    EXPECT_TRUE(asked().empty());
     EXPECT_EQ(dict_records(), 4);
     EXPECT_EQ(deleted_count(), 0);
+}
+
+TEST_F(Ops, ExciseAsksFirstAndNoKeepsEveryEntry) {
+    add_entries(SOME);
+    selected_ = "orders";   // the same table's name in another case
+    answer() = 1;
+    EXPECT_EQ(menu_do(MENU_EXCISE), 0);
+    EXPECT_EQ(asked(), (std::vector<std::string>{"Excise orders: remove its 3 entries?"}));
+    EXPECT_EQ(dict_records(), 4);
+    EXPECT_EQ(deleted_count(), 0);
+    answer() = 0;
+    EXPECT_EQ(menu_do(MENU_EXCISE), 3);
+    EXPECT_EQ(dict_records(), 1);
 }
 
 TEST_F(Ops, PackResultFollowsTheCount) {
@@ -122,7 +139,20 @@ TEST_F(Ops, ZapEmptiesAndReopensTheDictionary) {
     g_closed = g_opened = 0;
     menu_env_state().close_dict = close_hook;
     menu_env_state().open_dict = open_hook;
+    write_file("DBFDATA.DBK", "an older backup");
+    kit_flush(-1);
+    const std::string full = read_file(DICT_TABLE);
+    // No (the answer preselected) keeps everything.
+    answer() = 1;
+    EXPECT_EQ(menu_do(MENU_ZAP), 0);
+    EXPECT_EQ(asked(), (std::vector<std::string>{"Zap: remove all 4 entries of the dictionary?"}));
+    EXPECT_EQ(g_closed, 0);
+    EXPECT_EQ(dict_records(), 4);
+    answer() = 0;
     EXPECT_EQ(menu_do(MENU_ZAP), MENU_CHANGED);
+    // The emptied dictionary is kept as DBFDATA.DBK, in place of the older one.
+    EXPECT_EQ(read_file("DBFDATA.DBK"), full);
+    EXPECT_FALSE(file_exists(".DBFDATA.DBK.tmp"));
     EXPECT_EQ(g_closed, 1);
     EXPECT_EQ(g_opened, 1);
     EXPECT_EQ(g_open_pending, 0);
@@ -199,7 +229,7 @@ TEST_F(Ops, DisplayStructureOfTwentyFiveFieldsPausesBeforeTheTitleScrollsOff) {
     EXPECT_EQ(menu_do(MENU_DISPLAY), 0);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, expected_display("WIDE", 25, 0, {14}));
+    EXPECT_EQ(out, expected_display("WIDE.DBF", 25, 0, {14}));
     EXPECT_EQ(err, "\t Please press Enter.\t\n\tPlease press Enter.\t");
     EXPECT_EQ(key_waits(), 2);
     EXPECT_GT(plat::mem_state().touches, flushes);   // the windows are drawn again

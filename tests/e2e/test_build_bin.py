@@ -39,8 +39,8 @@ class BuildBin(unittest.TestCase):
                 s.send("Escape")
                 s.wait_gone("KOR_LST - structure report")
                 s.send("Escape")   # kor_lst ends and starts koral again
-                s.wait_for("no  selection", timeout=10)
-                s.wait_for("entries")
+                s.wait_gone("KOR_LST - database structure", timeout=10)
+                s.wait_for(" entries", timeout=10)
 
 
 if __name__ == "__main__":

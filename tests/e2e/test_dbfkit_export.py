@@ -329,8 +329,12 @@ class DictionaryTest(ExportTestBase):
         self.assertEqual(rc, 0, err)
         con = load_sqlite(self, self.dir, out)
         shop = [(r[1], r[2]) for r in con.execute('PRAGMA table_info("SHOP")')]
-        # The first run of entries only; the name upper case, as koral creates it.
-        self.assertEqual(shop, [("ITEM", "TEXT"), ("PRICE", "NUMERIC(8,2)"), ("BORN", "DATE"), ("OK", "BOOLEAN")])
+        # Every entry of the database, in entry-number order; the names upper
+        # case and N(25) cut to N(19), as koral creates the table, with a
+        # line naming the field so changed.
+        self.assertEqual(shop, [("ITEM", "TEXT"), ("PRICE", "NUMERIC(8,2)"), ("BORN", "DATE"), ("OK", "BOOLEAN"),
+                                ("LATE", "TEXT"), ("COUNT", "NUMERIC")])
+        self.assertIn("database SHOP: COUNT N(25) becomes COUNT N(19)", err)
         self.assertEqual(con.execute('SELECT COUNT(*) FROM "OTHER"').fetchone()[0], 0)
         rc, out, err = run(self.dir, "sql", "--dictionary", "NOSUCH")
         self.assertEqual((rc, out), (1, b""))

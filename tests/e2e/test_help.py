@@ -111,6 +111,31 @@ class HelpCase(unittest.TestCase):
         self.assertEqual(frame_at(lines), (3, 7))
         self.close_help()
 
+    def program_pid(self):
+        shell = self.s._tmux("display-message", "-p", "#{pane_pid}").strip()
+        out = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(out), 1, out)
+        return int(out[0])
+
+    def test_the_line_index_goes_when_a_signal_ends_the_program(self):
+        import signal
+        import time
+        for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
+            with self.subTest(sig=sig):
+                tmp = tempfile.mkdtemp(prefix="koral_tmp_", dir=self.dir)
+                self.start(TMP=tmp)
+                self.open_help()
+                self.assertEqual(len([n for n in os.listdir(tmp) if n.endswith(".tdx")]), 1, os.listdir(tmp))
+                os.kill(self.program_pid(), sig)
+                deadline = time.time() + 10
+                while not self.s.ended() and time.time() < deadline:
+                    time.sleep(0.05)
+                self.assertTrue(self.s.ended())
+                self.assertEqual(os.listdir(tmp), [])
+                self.s.close()
+                self.s = None
+                self.prepare = lambda: None   # the files are there from the first start
+
     def test_edit_text_runs_the_editor_and_shows_the_new_text(self):
         name = self.editor("addline", "printf 'ADDED BY THE EDITOR\\n' >> \"$1\"")
         self.start(EDITOR=name)

@@ -106,6 +106,8 @@ class ImportAndCreate(MenuCase):
             with open(self.path("ORDERS.DBF"), "rb") as f:
                 generations.append(f.read())
             self.menu("c")
+            self.s.wait_for("Create ORDERS.DBF from its 8 entries?", timeout=10)
+            self.s.type("y")
             self.back_on_entry_screen()
             self.s.wait_until(lambda _: os.path.exists(self.path(["ORDERS.DBK", "ORDERS.DB2", "ORDERS.DB3"][n])),
                               what="the backup")
@@ -212,7 +214,7 @@ class Housekeeping(MenuCase):
                                                                     3 if c else 7, 0 if c else 2)
         sep = "         -  -  -  -  -  -  -  -  -  -  -  -  -  -  -"
         rule = "         ==========================================="
-        title = ["         Database Name:  WIDE", "         No. records: 1", "         No. fields:  25",
+        title = ["         Database Name:  WIDE.DBF", "         No. records: 1", "         No. fields:  25",
                  "         No.   Field Name   Type   Length  Decimals", rule]
 
         def fields(first, last):
@@ -239,6 +241,8 @@ class Housekeeping(MenuCase):
         self.start("*.DBF")
         self.assertGreater(len(self.entries()), 0)
         self.menu("z")
+        self.s.wait_for("Zap: remove all", timeout=10)
+        self.s.type("y")
         self.s.wait_for("No entries", timeout=10)
         self.assertEqual(self.entries(), [])
         for n in ("DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"):
@@ -250,6 +254,8 @@ class Housekeeping(MenuCase):
         self.s.wait_for("CUSTOMER")
         before = self.entries()
         self.menu("e")
+        self.s.wait_for("Excise CUSTOMER: remove its 8 entries?", timeout=10)
+        self.s.type("y")
         self.back_on_entry_screen()
         self.s.wait_until(lambda _: len(dbfread.DBF(self.path("DBFDATA.DBF"))) < len(before),
                           timeout=10, what="the pack")
@@ -279,6 +285,8 @@ class Housekeeping(MenuCase):
         row = next(i for i, l in enumerate(screen) if "Zap  - empty the system" in l)
         col = screen[row].index("Zap") + 3
         self.s.click(col, row + 1)
+        self.s.wait_for("Zap: remove all", timeout=10)
+        self.s.type("y")
         self.s.wait_for("No entries", timeout=10)
         self.assertEqual(self.entries(), [])
 
@@ -363,13 +371,24 @@ class KillNine(MenuCase):
                 dbf.delete(r)
         t.close()
 
+    def dismiss_rebuild_notice(self):
+        """Waits for the first page of entries, or for the notice that the
+        indexes a kill left behind the packed table have been rebuilt,
+        which Enter takes away."""
+        lines = self.s.wait_until(lambda l: any("has been rebuilt" in x or "BIG" in x for x in l), 30,
+                                  "the entries or the rebuild notice")
+        if any("has been rebuilt" in x for x in lines):
+            self.s.send("Enter")
+            self.s.wait_gone("has been rebuilt", timeout=10)
+        self.s.wait_for("BIG", timeout=30)
+
     def test_kill_during_pack_loses_no_entry(self):
         n = 30000
         self.big_dictionary(n)
         kept = sorted(r["ENTRYNUM"] for r in dbfread.DBF(self.path("DBFDATA.DBF")))
         for delay in (0.0, 0.05, 0.15, 0.3):
             self.s = tmuxh.Session([KORAL], cwd=self.dir, env=ASAN)
-            self.s.wait_for("entries", timeout=30)
+            self.dismiss_rebuild_notice()
             pid = koral_pid(self.s)
             self.menu("p")
             time.sleep(delay + random.random() * 0.05)
@@ -381,8 +400,10 @@ class KillNine(MenuCase):
             leftovers = [f for f in os.listdir(self.dir) if f.endswith(".tmp")]
             for f in leftovers:
                 os.unlink(self.path(f))
-        # And the next koral opens it.
-        self.start()
+        # And the next koral opens it, rebuilding the indexes that a kill
+        # between the packed table and its indexes left behind, with a notice.
+        self.s = tmuxh.Session([KORAL], cwd=self.dir, env=ASAN)
+        self.dismiss_rebuild_notice()
         self.s.send("Escape")
         self.assertEqual(self.s.wait_exit(20), 0)
 
@@ -390,11 +411,14 @@ class KillNine(MenuCase):
         self.copy_example("ORDERS.DBF", "ORDERS.DBT")
         with open(self.path("ORDERS.DBF"), "rb") as f:
             original = f.read()
-        for delay in (0.0, 0.01, 0.03, 0.08):
-            self.s = tmuxh.Session([KORAL, "ORDERS.DBF"], cwd=self.dir, env=ASAN)
+        for n, delay in enumerate((0.0, 0.01, 0.03, 0.08)):
+            # Imported once: every entry of ORDERS counts in Create.
+            self.s = tmuxh.Session([KORAL] + ([] if n else ["ORDERS.DBF"]), cwd=self.dir, env=ASAN)
             self.s.wait_for("ORDERS", timeout=10)
             pid = koral_pid(self.s)
             self.menu("c")
+            self.s.wait_for("from its", timeout=10)
+            self.s.type("y")
             time.sleep(delay)
             os.kill(pid, signal.SIGKILL)
             self.s.close()

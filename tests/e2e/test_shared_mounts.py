@@ -222,6 +222,8 @@ class LostLock(SharedCase):
         self.s.send("F6")
         self.s.wait_for("Create the selected .dbf", timeout=10)
         self.s.type("c")
+        self.s.wait_for("Create CUSTOMER.DBF from its 8 entries?", timeout=10)
+        self.s.type("y")
         self.s.wait_for("lock lost", timeout=20)
         shown = self.s.text()
         self.assertIn("create CUSTOMER.DBF: lock lost (the file server gave an", shown)

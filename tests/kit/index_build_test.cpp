@@ -109,7 +109,12 @@ std::string reference_of_table(const std::string& dbf, const ndx::Expr& e, bool 
     EXPECT_EQ(u16_at(file, 10), kRL);
     std::vector<std::pair<std::string, uint32_t>> pairs;
     for (size_t r = 0; r < count; ++r) pairs.emplace_back(ndx::eval(e, file.data() + hl + r * kRL), uint32_t(r + 1));
-    return reference_index(e, unique, pairs);
+    // The kit stamps what it builds from a table: "KST", version 1, the
+    // records it holds and no change under way, in header bytes 500-511.
+    std::string out = reference_index(e, unique, pairs);
+    out.replace(500, 4, std::string("KST\x01", 4));
+    for (int i = 0; i < 4; ++i) out[504 + i] = char((count >> (8 * i)) & 0xFF);
+    return out;
 }
 
 // Overwrites the raw bytes of a field of a record in the closed table file.

@@ -3,7 +3,8 @@
 // independent dBASE tools.
 // Usage: dictadd <directory> ITEM...
 //   ITEM "entry:dbf:field:type:width:decimals" adds a record;
-//   ITEM "-entry" deletes the record with that entry number.
+//   ITEM "-entry" deletes the record with that entry number;
+//   ITEM "=entry:dbf:field" gives that entry another table and field name.
 #include "dbfdata.h"
 #include "records/fileset.h"
 #include "records/kitdb.h"
@@ -35,8 +36,18 @@ int main(int argc, char** argv) {
             continue;
         }
         std::vector<std::string> p;
-        std::stringstream in(item);
+        std::stringstream in(item[0] == '=' ? item.substr(1) : item);
         for (std::string s; std::getline(in, s, ':');) p.push_back(s);
+        if (item[0] == '=') {
+            if (p.size() != 3) return 2;
+            r.entrynum = std::atoi(p[0].c_str());
+            if (find_rec(db, &r) != 0 || lock_rec(db, &r) != 0) return 1;
+            const test::DictRec now = test::dict_rec(r.entrynum, p[1].c_str(), p[2].c_str(), r.fieldtype, r.width,
+                                                     r.decimals);
+            if (upd_rec(db, const_cast<test::DictRec*>(&now)) != 0) return 1;
+            unlock_rec(db, &r);
+            continue;
+        }
         if (p.size() != 6) return 2;
         r = test::dict_rec(std::atoi(p[0].c_str()), p[1].c_str(), p[2].c_str(), p[3].empty() ? ' ' : p[3][0],
                            std::atoi(p[4].c_str()), std::atoi(p[5].c_str()));

@@ -3,6 +3,7 @@
 // once, and record locks held by the other side. At the end of each test the
 // table and its three indexes must agree.
 #include "tbl_fixture.h"
+#include "kit/ndx/ndx.h"
 
 #include <atomic>
 #include <sys/wait.h>
@@ -15,6 +16,12 @@ using test::DictRec;
 using test::hooks;
 using test::shown;
 using Strings = std::vector<std::string>;
+
+// The clock of the snapshots of shared mode (kept index blocks and record
+// pages): it moves past the snapshot time whenever the other user has
+// answered, as a user's next key comes later than that.
+inline int64_t peer_clock_now = 1000000000;
+int64_t peer_clock() { return peer_clock_now; }
 
 // The other user: tbl_peer on the test's directory, driven line by line.
 class Peer {
@@ -63,7 +70,9 @@ public:
     }
     std::string ask(const std::string& line) {
         say(line);
-        return answer();
+        std::string a = answer();
+        peer_clock_now += ndx::settings().snapshot_ns;
+        return a;
     }
 
 private:
@@ -77,12 +86,17 @@ class Shared : public test::TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
+        ndx::settings().clock_ns = &peer_clock;
         real_lock = fileset_state().types[1].lock;
         locks = 0;
         fileset_state().types[1].lock = [](int d, void* r) {
             ++locks;
             return real_lock(d, r);
         };
+    }
+    void TearDown() override {
+        ndx::settings().clock_ns = nullptr;
+        TableTest::TearDown();
     }
     static inline int (*real_lock)(int, void*) = nullptr;
     static inline std::atomic<int> locks{0};

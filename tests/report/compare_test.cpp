@@ -61,9 +61,9 @@ TEST_F(CompareTest, AFieldAddedInTheMiddleMovesNoOther) {
                               "1 database compared: 0 agree, 1 differs; 0 tables not in the dictionary"}));
 }
 
-TEST_F(CompareTest, FirstRunOfEntriesInEntryNumberOrder) {
-    // Records out of entry-number order; T imported twice (entries 1-2 and
-    // 4-5, with U between); a deleted entry and a blank one are passed over.
+TEST_F(CompareTest, EveryEntryInEntryNumberOrder) {
+    // Records out of entry-number order; T's entries 4-5 come after U's and
+    // count as well; a deleted entry and a blank one are passed over.
     dictionary({{"T", "SECOND", 'C', 2, 0},
                 {"T", "FIRST", 'C', 1, 0},
                 {"U", "ONLY", 'C', 1, 0},
@@ -74,8 +74,9 @@ TEST_F(CompareTest, FirstRunOfEntriesInEntryNumberOrder) {
                {2, 1, 3, 4, 5, 0, 0}, {6});
     table("T", {kit_field_def("FIRST", 'C', 1), kit_field_def("SECOND", 'C', 2)});
     table("U", {kit_field_def("ONLY", 'C', 1)});
-    EXPECT_EQ(lines(), (Lines{"T: agrees with T.DBF (2 fields)", "U: agrees with U.DBF (1 field)",
-                              "2 databases compared: 2 agree, 0 differ; 0 tables not in the dictionary"}));
+    EXPECT_EQ(lines(), (Lines{"T: field FIRST C(9) only in the dictionary", "T: field AGAIN C(9) only in the dictionary",
+                              "U: agrees with U.DBF (1 field)",
+                              "2 databases compared: 1 agrees, 1 differs; 0 tables not in the dictionary"}));
 }
 
 TEST_F(CompareTest, OnlyTheFieldsOutOfOrderAreMoved) {

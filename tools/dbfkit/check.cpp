@@ -78,6 +78,19 @@ bool check_one(const std::string& name, const std::vector<ndx::FieldInfo>& field
         r.messages.insert(r.messages.begin(), "damaged tree: " + printable(structure));
         ++r.problems;
     }
+    // The kit's stamp in the header: what the index says it holds, against
+    // the table (a kit program would rebuild the index at its next open).
+    if (f.stamp.present && f.stamp.busy != 0) {
+        r.messages.insert(r.messages.begin(), "the stamp counts " + std::to_string(f.stamp.busy) +
+                                                  " unfinished change(s): a change was cut short");
+        ++r.problems;
+    }
+    if (f.stamp.present && long(f.stamp.records) != records) {
+        r.messages.insert(r.messages.begin(), "the stamp says the index holds records 1 to " +
+                                                  std::to_string(f.stamp.records) + ", the table has " +
+                                                  std::to_string(records));
+        ++r.problems;
+    }
     std::printf("%s: key %s%s, %zu entries, %ld records: ", shown.c_str(),
                 printable(f.expr_text).c_str(), f.unique ? " (unique)" : "", entries.size(),
                 records);

@@ -124,7 +124,11 @@ int main(int argc, char** argv) {
         return usage(problem.c_str());
     }
     install_error_handler();
+    // Only pack changes the files it is given: the other commands show
+    // them as they are, an index left behind included.
+    kit_set_index_repair(name == "pack");
     int rc = cmd->run(args);
+    for (const std::string& notice : kit_take_notices()) std::fprintf(stderr, "dbfkit: %s\n", printable(notice).c_str());
     kit_close_all();
     return flushed(rc);
 }

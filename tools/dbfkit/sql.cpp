@@ -9,10 +9,12 @@
 // table. Names and values are always quoted, never pasted.
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "export_values.h"
 #include "platform/files.h"
+#include "records/dict_read.h"
 #include "report/compare.h"
 #include "sql_text.h"
 #include "tool.h"
@@ -173,41 +175,24 @@ int export_tables(Dialect d, const Args& args) {
     return export_problems_end();
 }
 
-// A field of the dictionary as the kit would create it: the name upper
-// case up to its first character that is not a letter, digit or "_" (ten
-// at most), unknown types as C, fixed widths for D, L and M, numbers at
-// most 19 wide with room for a digit and the point.
-bool dict_column(const CompareField& f, Column& c, std::string& why) {
-    std::string name;
-    for (char ch : f.name) {
-        unsigned char u = static_cast<unsigned char>(ch);
-        if (!std::isalnum(u) && ch != '_') break;
-        name += static_cast<char>(std::toupper(u));
-    }
-    if (name.size() > 10) name.resize(10);
-    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) {
-        why = "the field name \"" + printable(f.name) + "\" cannot make a dBASE field";
+// The columns of a database as koral's Create would make its table: the
+// kit's rules of table creation applied to its entries; false (message
+// given) for a list the kit refuses. A field the rules change is named on
+// the standard error stream.
+bool dict_columns(const DictDatabase& db, std::vector<Column>& cols) {
+    std::vector<KitFieldDef> defs;
+    for (const CompareField& f : db.fields) defs.push_back(kit_field_def(f.name.c_str(), f.type, f.width, f.decimals));
+    const KitFieldList list = kit_check_fields(static_cast<int>(defs.size()), defs.data());
+    if (list.problem != KIT_FIELDS_OK) {
+        fail("database " + printable(db.name) + ": " + printable(kit_fields_problem_text(list)));
         return false;
     }
-    c.name = name;
-    c.type = std::string("CNFDLM").find(f.type) == std::string::npos ? 'C' : f.type;
-    c.width = f.width;
-    c.decimals = 0;
-    switch (c.type) {
-    case 'D': c.width = 8; break;
-    case 'L': c.width = 1; break;
-    case 'M': c.width = 10; break;
-    case 'N': case 'F':
-        if (c.width > 19) c.width = 19;
-        c.decimals = f.decimals > 15 ? 15 : f.decimals < 0 ? 0 : f.decimals;
-        if (c.decimals > 0 && c.decimals > c.width - 2) c.decimals = c.width > 2 ? c.width - 2 : 0;
-        break;
-    default: break;
-    }
-    if (c.width < 1 || (c.type == 'C' && c.width > 254)) {
-        why = "the field " + name + " has the width " + std::to_string(f.width);
-        return false;
-    }
+    for (int i : list.changed)
+        std::fprintf(stderr, "dbfkit: database %s: %s becomes %s\n", printable(db.name).c_str(),
+                     printable(kit_field_text(defs[static_cast<size_t>(i)])).c_str(),
+                     kit_field_text(list.fields[static_cast<size_t>(i)]).c_str());
+    for (const KitFieldDef& f : list.fields)
+        cols.push_back({to_utf8(std::string(f.name, strnlen(f.name, sizeof f.name))), f.type, f.width, f.decimals});
     return true;
 }
 
@@ -220,16 +205,11 @@ int export_dictionary(Dialect d, const std::vector<std::string>& wanted) {
     for (const std::string& w : wanted) {
         const DictDatabase* db = nullptr;
         for (const DictDatabase& x : databases)
-            if (upper(x.name) == upper(w)) db = &x;
+            if (dict_db_key(x.name) == dict_db_key(w)) db = &x;
         if (!db) return fail("the dictionary has no database " + w);
-        if (!names.insert(upper(db->name)).second) return fail("database " + w + " named twice");
+        if (!names.insert(dict_db_key(db->name)).second) return fail("database " + w + " named twice");
         std::vector<Column> cols;
-        for (const CompareField& f : db->fields) {
-            Column c;
-            std::string why;
-            if (!dict_column(f, c, why)) return fail("database " + db->name + ": " + why);
-            cols.push_back(c);
-        }
+        if (!dict_columns(*db, cols)) return EXIT_FAIL;
         tables.emplace_back(to_utf8(db->name), cols);
     }
     put(sql_begin(d));

@@ -137,7 +137,10 @@ int create_from_keys(const std::string& path, const Expr& e, bool unique, BuildK
     if (r != 0) return r;
 
     if (!replace) {
-        if (plat::new_file_publish(out, path, false) == 0) return 0;
+        if (plat::new_file_publish(out, path, false) == 0) {
+            note_local_change();
+            return 0;
+        }
         return errno == EEXIST ? NDX_E_EXISTS : NDX_E_IO;
     }
     // The old file's lock is held across the rename: a process that has the
@@ -155,6 +158,8 @@ int create_from_keys(const std::string& path, const Expr& e, bool unique, BuildK
         }
     }
     r = plat::new_file_publish(out, path, true) == 0 ? 0 : NDX_E_IO;
+    // Other handles of this process see the new file at their next call.
+    note_local_change();
     release(lock);
     if (old >= 0) ::close(old);
     return r;

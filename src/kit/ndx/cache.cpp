@@ -148,16 +148,10 @@ int make_room(File& f, size_t extra, bool may_write) {
 
 // The kept copy of an interior block, or null.
 unsigned char* interior_of(File::Interior& ic, uint32_t no) {
-    if (no >= ic.where.size() || ic.where[no].generation != ic.generation) return nullptr;
-    return ic.slots[ic.where[no].slot].data();
-}
-
-// The header's root and block count, written in one transfer.
-int write_head(int fd, uint32_t root, uint32_t count) {
-    unsigned char head[8];
-    put32(head, root);
-    put32(head + 4, count);
-    return write_all(fd, 0, reinterpret_cast<const char*>(head), sizeof head);
+    if (no >= ic.where.size()) return nullptr;
+    const File::Interior::Mark& m = ic.where[no];
+    if (m.generation != (m.leaf ? ic.leaf_generation : ic.generation)) return nullptr;
+    return (m.leaf ? ic.leaf_slots : ic.slots)[m.slot].data();
 }
 
 // Blocks first, first + 1, ... in one transfer; when that falls short they
@@ -178,12 +172,15 @@ int write_run(int fd, uint32_t first, std::vector<iovec>& run) {
     return 0;
 }
 
-// The block count the file had on disk when it was last written back:
-// blocks at or past it are new and go to the file before the header.
-uint32_t disk_count(File& f) {
+// The block count and change count the file had on disk when it was last
+// written back: blocks at or past the count are new and go to the file
+// before the header.
+void disk_counts(File& f, uint32_t& count, uint32_t& change) {
     unsigned char head[kBlock];
-    if (read_into(f.fd, 0, head) != 0) return 0;
-    return get32(head + 4);
+    count = change = 0;
+    if (read_into(f.fd, 0, head) != 0) return;
+    count = get32(head + 4);
+    change = get32(head + 8);
 }
 
 }  // namespace
@@ -204,11 +201,15 @@ int hold(File& f) {
 
 int write_back(File& f) {
     File::Held& h = f.held;
-    if (!h.on || (h.dirty.empty() && !h.head_dirty)) return 0;
+    if (!h.on) return 0;
+    if (h.dirty.empty() && !h.head_dirty && h.changes == 0) return write_back_stamp(f);
     Lock lock;
     int r = take_lock(lock, f.fd, true);
     if (r != 0) return r;
-    const uint32_t old = disk_count(f);
+    // The kept blocks of shared mode are of the version before.
+    forget_interior(f);
+    uint32_t old = 0, change = 0;
+    disk_counts(f, old, change);
     std::sort(h.dirty.begin(), h.dirty.end());
     // New blocks first, then the header that reaches them, then the blocks
     // that changed in place: as a single change writes them.
@@ -231,13 +232,19 @@ int write_back(File& f) {
             run.push_back(iovec{s->bytes, static_cast<size_t>(kBlock)});
         }
         if ((r = flush()) != 0) return r;
-        if (pass == 0 && h.head_dirty && (r = write_head(f.fd, h.root, h.count)) != 0) return r;
+        // The change count goes up by the changes made, as they would
+        // have made it one at a time.
+        if (pass == 0 && (h.head_dirty || h.changes > 0) &&
+            (r = write_head(f.fd, h.root, h.count, change + h.changes)) != 0)
+            return r;
     }
     for (uint32_t no : h.dirty)
         if (Slot* s = slot_of(h, no)) s->dirty = false;
     h.dirty.clear();
     h.head_dirty = false;
-    return 0;
+    h.changes = 0;
+    // The stamp last, once every block is on the file.
+    return write_back_stamp(f);
 }
 
 int let_go(File& f) {
@@ -275,7 +282,16 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
         p = h.slots[i].bytes;
         return 0;
     }
+    if (s.stale) return NDX_E_STALE;
     if (s.keep_interior) {
+        if (unsigned char* kept = interior_of(f.interior, no)) {
+            p = kept;
+            return 0;
+        }
+    }
+    if (s.unlocked) {
+        int r = relock(s);
+        if (r != 0) return r;
         if (unsigned char* kept = interior_of(f.interior, no)) {
             p = kept;
             return 0;
@@ -289,12 +305,16 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
 
 void keep_interior(Session& s, const Level& l) {
     File::Interior& ic = s.f.interior;
-    if (!s.keep_interior || l.leaf || l.ext || ic.used >= settings().interior_blocks) return;
+    if (!s.keep_interior || l.ext) return;
+    size_t& used = l.leaf ? ic.leaf_used : ic.used;
+    auto& slots = l.leaf ? ic.leaf_slots : ic.slots;
+    if (used >= settings().interior_blocks) return;
     if (l.block >= ic.where.size()) ic.where.resize(size_t(l.block) + 1 + ic.where.size() / 4);
-    if (ic.used == ic.slots.size()) ic.slots.emplace_back();
-    std::memcpy(ic.slots[ic.used].data(), l.data(), kBlock);
-    ic.where[l.block] = File::Interior::Mark{ic.generation, static_cast<uint32_t>(ic.used)};
-    ++ic.used;
+    if (used == slots.size()) slots.emplace_back();
+    std::memcpy(slots[used].data(), l.data(), kBlock);
+    ic.where[l.block] =
+        File::Interior::Mark{l.leaf ? ic.leaf_generation : ic.generation, static_cast<uint32_t>(used), l.leaf};
+    ++used;
 }
 
 void unpin(Session& s, const Level& l) {
@@ -304,12 +324,28 @@ void unpin(Session& s, const Level& l) {
 }
 
 void forget_interior(File& f) {
+    f.interior.valid = false;
+    drop_kept(f);
+}
+
+void drop_kept(File& f) {
     File::Interior& ic = f.interior;
-    ic.valid = false;
     ic.used = 0;
+    drop_leaves(f);
     if (++ic.generation == 0) {
         ic.where.assign(ic.where.size(), File::Interior::Mark{});
         ic.generation = 1;
+        ic.leaf_generation = 1;
+    }
+}
+
+void drop_leaves(File& f) {
+    File::Interior& ic = f.interior;
+    ic.leaf_used = 0;
+    if (++ic.leaf_generation == 0) {
+        ic.where.assign(ic.where.size(), File::Interior::Mark{});
+        ic.generation = 1;
+        ic.leaf_generation = 1;
     }
 }
 
@@ -330,13 +366,12 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes) {
         return 0;
     }
     int r = write_all(f.fd, static_cast<off_t>(no) * kBlock, reinterpret_cast<const char*>(bytes), kBlock);
-    // A kept copy of the block follows what was written (a block that is
-    // no longer interior is dropped).
+    // A kept copy of the block follows what was written.
     if (unsigned char* kept = interior_of(f.interior, no)) {
-        if (r == 0 && get32(bytes + 4) != 0)
+        if (r == 0)
             std::memcpy(kept, bytes, kBlock);
         else
-            f.interior.where[no].generation = 0;
+            f.interior.where[no] = File::Interior::Mark{};
     }
     return r;
 }
@@ -367,14 +402,22 @@ int commit(Session& s, const Level& l) {
     return put_block(s.f, l.block, l.data());
 }
 
-int put_head(File& f, uint32_t root, uint32_t count) {
+int put_head(File& f, uint32_t root, uint32_t count, uint32_t change) {
     if (f.held.on) {
         f.held.root = root;
         f.held.count = count;
         f.held.head_dirty = true;
         return 0;
     }
-    return write_head(f.fd, root, count);
+    return write_head(f.fd, root, count, change);
+}
+
+int write_head(int fd, uint32_t root, uint32_t count, uint32_t change) {
+    unsigned char head[12];
+    put32(head, root);
+    put32(head + 4, count);
+    put32(head + 8, change);
+    return write_all(fd, 0, reinterpret_cast<const char*>(head), sizeof head);
 }
 
 }  // namespace detail

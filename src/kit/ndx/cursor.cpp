@@ -5,117 +5,8 @@
 #include "kit/ndx/tree.h"
 
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ndx::detail {
-
-// The file as fstat shows it, against the one the kept interior blocks
-// were read from.
-static bool same_file(const File::Interior& ic, const struct stat& st) {
-    return ic.dev == static_cast<uint64_t>(st.st_dev) && ic.ino == static_cast<uint64_t>(st.st_ino) &&
-           ic.size == static_cast<int64_t>(st.st_size) && ic.mtime_s == st.st_mtim.tv_sec &&
-           ic.mtime_ns == st.st_mtim.tv_nsec && ic.ctime_s == st.st_ctim.tv_sec && ic.ctime_ns == st.st_ctim.tv_nsec;
-}
-
-static void note_file(File::Interior& ic, const struct stat& st) {
-    ic.dev = static_cast<uint64_t>(st.st_dev);
-    ic.ino = static_cast<uint64_t>(st.st_ino);
-    ic.size = static_cast<int64_t>(st.st_size);
-    ic.mtime_s = st.st_mtim.tv_sec;
-    ic.mtime_ns = st.st_mtim.tv_nsec;
-    ic.ctime_s = st.st_ctim.tv_sec;
-    ic.ctime_ns = st.st_ctim.tv_nsec;
-}
-
-// A rebuild writes a new file and renames it over the old one while it
-// holds the old one's write lock. Once the lock is ours, an open file that
-// lost its name has been replaced: the session goes on in the file that
-// now has the name (the walk keeps its (key, record) pair and finds its
-// place there). A name that is gone altogether leaves the old file in use.
-// st is the session's fstat of the file, taken again after a move.
-static int follow_replacement(Session& s, bool write, struct stat& st) {
-    File& f = s.f;
-    if (st.st_nlink > 0) return 0;
-    int fd = open_fd(f.path, f.read_only ? O_RDONLY : O_RDWR);
-    if (fd < 0) return 0;
-    release(s.lock);
-    ::close(f.fd);
-    f.fd = fd;
-    f.path_stack.clear();
-    forget_interior(f);
-    int r = take_lock(s.lock, f.fd, write);
-    if (r != 0) return r;
-    return ::fstat(f.fd, &st) == 0 ? 0 : NDX_E_IO;
-}
-
-int begin(Session& s, bool write) {
-    File& f = s.f;
-    if (f.fd < 0) return NDX_E_ARG;
-    if (write && f.read_only) return NDX_E_READ_ONLY;
-    if (f.held.on) {
-        // Nobody else writes: the header is the one kept in memory.
-        s.root = f.held.root;
-        s.count = f.held.count;
-        return held_session(f);
-    }
-    int r = take_lock(s.lock, f.fd, write);
-    if (r != 0) return r;
-    // One fstat serves the replacement check, the size check of a change
-    // and the check that the kept interior blocks still hold.
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) return NDX_E_IO;
-    if ((r = follow_replacement(s, write, st)) != 0) return r;
-    if ((r = read_block(f.fd, 0, s.scratch)) != 0) return r;
-    Header h;
-    if ((r = parse_header(reinterpret_cast<const unsigned char*>(s.scratch.data()), h, false)) != 0) return r;
-    // The shape of the keys cannot change under an open file; when it did,
-    // the file was rebuilt for another expression.
-    if (h.key_len != f.key_len || h.key_type != f.key_type || h.group_len != f.group_len) return NDX_E_CORRUPT;
-    f.max_keys = h.max_keys;
-    f.unique = h.unique;
-    s.root = h.root;
-    s.count = h.count;
-    File::Interior& ic = f.interior;
-    if (!ic.valid || !same_file(ic, st) || ic.root != h.root || ic.count != h.count) {
-        forget_interior(f);
-        note_file(ic, st);
-        ic.root = h.root;
-        ic.count = h.count;
-        ic.valid = true;
-    }
-    if (write) {
-        off_t want = static_cast<off_t>(s.count) * kBlock;
-        if (st.st_size < want) {
-            forget_interior(f);
-            return NDX_E_CORRUPT;
-        }
-        // A tail past the block count is what a change cut short left
-        // behind; the file must be exactly that many blocks long.
-        if (st.st_size > want) {
-            forget_interior(f);
-            if (::ftruncate(f.fd, want) != 0) return NDX_E_IO;
-        }
-    }
-    s.keep_interior = ic.valid;
-    return 0;
-}
-
-int end_change(Session& s) {
-    File& f = s.f;
-    if (f.held.on) return 0;
-    File::Interior& ic = f.interior;
-    struct stat st {};
-    if (!ic.valid || ::fstat(f.fd, &st) != 0) {
-        forget_interior(f);
-        return 0;
-    }
-    note_file(ic, st);
-    ic.root = s.root;
-    ic.count = s.count;
-    return 0;
-}
 
 int load(Session& s, uint32_t block, Level& out) {
     if (block < 1 || block >= s.count) return NDX_E_CORRUPT;
@@ -139,8 +30,8 @@ int load(Session& s, uint32_t block, Level& out) {
             uint32_t k = get32(p + 4 + i * G);
             if (k < 1 || k >= s.count) return NDX_E_CORRUPT;
         }
-        keep_interior(s, out);
     }
+    keep_interior(s, out);
     return 0;
 }
 
@@ -173,8 +64,32 @@ static int lower_bound(const File& f, const Level& l, const Probe& key) {
     return lo;
 }
 
-int descend(Session& s, Cursor& c, const Probe& key) {
-    // The levels of the cursor are reused, with their buffers.
+// The first entry of the node whose key is above the probe (n when none).
+static int upper_bound(const File& f, const Level& l, const Probe& key) {
+    int lo = 0, hi = l.n;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (key.against(key_in(f, l, mid)) >= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// Entry i of a node against the pair (key, rec): <0, 0, >0.
+static int entry_vs(const File& f, const Level& l, int i, const Probe& key, uint32_t rec) {
+    int cmp = -key.against(key_in(f, l, i));
+    if (cmp != 0) return cmp;
+    uint32_t r = rec_in(f, l, i);
+    return r < rec ? -1 : (r > rec ? 1 : 0);
+}
+
+// Down from the root to a leaf; pick sets the entry (leaf) or child
+// (interior) of each level. The levels of the cursor are reused, with their
+// buffers.
+template <class Pick>
+static int descend_by(Session& s, Cursor& c, Pick pick) {
     uint32_t block = s.root;
     for (size_t depth = 0;; ++depth) {
         if (depth >= kMaxDepth) {
@@ -184,17 +99,85 @@ int descend(Session& s, Cursor& c, const Probe& key) {
         if (c.size() <= depth) c.emplace_back();
         Level& l = c[depth];
         int r = load(s, block, l);
+        if (r == 0) r = pick(l, depth);
         if (r != 0) {
             c.clear();
             return r;
         }
-        l.idx = lower_bound(s.f, l, key);
         if (l.leaf) {
             c.resize(depth + 1);
             return 0;
         }
         block = child_at(s.f, l, l.idx);
     }
+}
+
+int descend(Session& s, Cursor& c, const Probe& key) {
+    return descend_by(s, c, [&](Level& l, size_t) {
+        l.idx = lower_bound(s.f, l, key);
+        return 0;
+    });
+}
+
+int descend_after(Session& s, Cursor& c, const Probe& key) {
+    return descend_by(s, c, [&](Level& l, size_t) {
+        l.idx = upper_bound(s.f, l, key);
+        return 0;
+    });
+}
+
+// The first entry under a block (down its first children) against the
+// pair: 1 with cmp set, 0 when that leaf is empty. Uses a level of its own,
+// so the cursor's blocks stay as they are.
+static int first_under(Session& s, uint32_t block, size_t depth, const Probe& key, uint32_t rec, int& cmp) {
+    static Level l;   // its buffer is reused
+    for (;; ++depth) {
+        if (depth >= kMaxDepth) return NDX_E_CORRUPT;
+        int r = load(s, block, l);
+        if (r != 0) return r;
+        if (l.leaf) break;
+        block = child_at(s.f, l, 0);
+    }
+    if (l.n == 0) return 0;
+    cmp = entry_vs(s.f, l, 0, key, rec);
+    return 1;
+}
+
+int descend_pair(Session& s, Cursor& c, const Probe& key, uint32_t rec) {
+    return descend_by(s, c, [&](Level& l, size_t depth) {
+        const File& f = s.f;
+        if (l.leaf) {
+            int lo = 0, hi = l.n;
+            while (lo < hi) {
+                int mid = (lo + hi) / 2;
+                if (entry_vs(f, l, mid, key, rec) < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            l.idx = lo;
+            return 0;
+        }
+        // Children lo..hi may hold keys equal to the probe's, and each one
+        // after lo begins with such a key (or a larger one, or is empty):
+        // their first entries rise in record order. The pair lies in the
+        // last of them whose first entry is not above it, found by halving.
+        // An empty child counts as above: the place found may then be
+        // earlier than the pair's, never later.
+        int lo = lower_bound(f, l, key), hi = upper_bound(f, l, key);
+        while (lo < hi) {
+            int mid = (lo + hi + 1) / 2;
+            int cmp = 0;
+            int r = first_under(s, child_at(f, l, mid), depth + 1, key, rec, cmp);
+            if (r < 0) return r;
+            if (r == 1 && cmp <= 0)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        l.idx = lo;
+        return 0;
+    });
 }
 
 int start(Session& s, Cursor& c, bool leftmost) {
@@ -264,10 +247,11 @@ int pair_vs(const File& f, const Cursor& c, const Probe& key, uint32_t rec) {
 
 int find_pair(Session& s, Cursor& c, const Probe& key, uint32_t rec, bool& exact) {
     exact = false;
-    int r = descend(s, c, key);
+    int r = descend_pair(s, c, key, rec);
     if (r != 0) return r;
-    // A run of equal keys can span many leaves: look at each leaf's entries
-    // from the cursor on, and move a whole leaf at a time.
+    // The descent stops at the pair's place or, past an emptied leaf in a
+    // run of equal keys, before it: look at each leaf's entries from the
+    // cursor on, and move a whole leaf at a time.
     for (r = settle_forward(s, c); r == 1; r = settle_forward(s, c)) {
         Level& leaf = c.back();
         for (; leaf.idx < leaf.n; ++leaf.idx) {

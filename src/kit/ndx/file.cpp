@@ -30,6 +30,9 @@ File& File::operator=(File&& o) noexcept {
     group_len = o.group_len;
     max_keys = o.max_keys;
     unique = o.unique;
+    stamp = o.stamp;
+    marked = o.marked;
+    stamp_dirty = o.stamp_dirty;
     where = o.where;
     cur_key = std::move(o.cur_key);
     cur_rec = o.cur_rec;
@@ -80,6 +83,9 @@ int open(File& f, const std::string& path) {
     f.group_len = h.group_len;
     f.max_keys = h.max_keys;
     f.unique = h.unique;
+    parse_stamp(reinterpret_cast<const unsigned char*>(raw.data()), f.stamp);
+    f.marked = false;
+    f.stamp_dirty = false;
     f.where = 1;
     f.cur_key.clear();
     f.cur_rec = 0;

@@ -89,9 +89,17 @@ struct Settings {
     // Blocks that the files in held mode (see hold) keep in memory, all of
     // them together: 131072 blocks of 512 bytes are 64 MB.
     size_t cache_blocks = 131072;
-    // Interior blocks each file keeps between sessions in shared mode
-    // (4096 blocks are 2 MB, the interior of several million keys).
+    // Interior blocks, and leaves, each file keeps between sessions in
+    // shared mode (4096 blocks are 2 MB); past that, a session starts a
+    // fresh set.
     size_t interior_blocks = 4096;
+    // Shared mode: for this long after validating its kept blocks under
+    // the read lock, a reader uses them without locking again (nanoseconds
+    // of the monotonic clock; 0 validates at every call).
+    int64_t snapshot_ns = 5000000;
+    // The monotonic clock, in nanoseconds; null is CLOCK_MONOTONIC (tests
+    // put a clock of their own here).
+    int64_t (*clock_ns)() = nullptr;
 };
 Settings& settings();
 void settings_reset();
@@ -111,6 +119,21 @@ struct File {
     int group_len = 0;          // G: stride of the entries in a node
     int max_keys = 0;           // M: keys a node holds at most
     bool unique = false;
+
+    // The kit's stamp from the header (stamp.cpp): records 1 to `records`
+    // are in the index, `busy` changes were begun and not finished; as last
+    // read (shared mode) or kept (held mode). marked: in held mode this
+    // handle has counted one change in busy on the file, taken back when
+    // its changes are written back; stamp_dirty: records moved on in held
+    // mode, to be written then.
+    struct Stamp {
+        bool present = false;
+        uint32_t records = 0;
+        uint32_t busy = 0;
+    };
+    Stamp stamp;
+    bool marked = false;
+    bool stamp_dirty = false;
 
     // Walk position. where: 0 on the entry (cur_key, cur_rec), which another
     // process may have removed meanwhile; 1 before the first entry; 2 between
@@ -147,6 +170,7 @@ struct File {
         };
         bool on = false;
         bool head_dirty = false;
+        uint32_t changes = 0;              // changes made since the last write back
         uint32_t root = 0;
         uint32_t count = 0;
         uint32_t stamp = 0;                // the current session
@@ -159,28 +183,42 @@ struct File {
         size_t hand = 0;                   // the clock hand
     };
     Held held;
-    // Shared mode: interior blocks read in earlier sessions. The kit changes
-    // an interior block only when a split adds blocks, so they are trusted
-    // while the header's root and block count and the file as fstat shows it
-    // (device, inode, size, modification and change times) are what they
-    // were at the end of the last session; any other writer's change moves
-    // the times. Leaves are always read afresh.
+    // Shared mode: blocks of one version of the file, read under its lock
+    // in earlier sessions. The version is the header's root, block count
+    // and change count (bytes 8-11, which every change of the kit adds 1
+    // to) and the file as fstat shows it (device, inode, size, modification
+    // and change times, which also move for writers that keep no count).
+    // Validated under the read lock, the blocks serve reads without a lock
+    // for settings().snapshot_ns; a change made in this process (through
+    // any handle) makes every handle validate again.
     struct Interior {
         bool valid = false;
+        // After one's own change the file times are not known (no fstat
+        // then): the next validation takes them when the header is the
+        // one the change left.
+        bool times_known = false;
         uint64_t dev = 0, ino = 0;
         int64_t size = 0;
         int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
-        uint32_t root = 0, count = 0;
-        // Forgetting them all is one step: a new generation. The slots are
-        // reused, not freed.
+        uint32_t root = 0, count = 0, change = 0;
+        int64_t checked_ns = 0;    // when last validated (monotonic)
+        uint64_t local = 0;        // this process's change tally then
+        // Forgetting them all is one step: a new generation (the leaves,
+        // which fill their slots first in a long walk, have a generation
+        // of their own and may be forgotten alone). The slots are reused,
+        // not freed; interior blocks and leaves have a bound each.
         uint32_t generation = 1;
+        uint32_t leaf_generation = 1;
         struct Mark {
             uint32_t generation = 0;
             uint32_t slot = 0;
+            bool leaf = false;
         };
         std::vector<Mark> where;                            // by block number
-        std::deque<std::array<unsigned char, 512>> slots;   // never move while kept
-        size_t used = 0;                                    // slots holding a block now
+        std::deque<std::array<unsigned char, 512>> slots;   // interior blocks; never move while kept
+        std::deque<std::array<unsigned char, 512>> leaf_slots;
+        size_t used = 0;                                    // slots holding an interior block now
+        size_t leaf_used = 0;
     };
     Interior interior;
     std::string io;       // the block buffer of every call, kept to spare an allocation per step
@@ -246,6 +284,10 @@ long locate(File& f, const std::string& key, uint32_t rec);
 int insert(File& f, const std::string& key, uint32_t rec);
 int remove(File& f, const std::string& key, uint32_t rec);
 int has_key(File& f, const std::string& key);   // 1 held, 0 not, negative error
+// Shared mode: the next reading call validates under the lock (as last()
+// and has_key() always do), so that it sees every change made before now;
+// for a caller that has just taken a lock.
+void refresh(File& f);
 
 // Held mode, for a caller that holds a lock which keeps every other writer
 // of the index out (the exclusive open or the whole-table lock of its
@@ -267,6 +309,22 @@ struct CacheUse {
     size_t peak = 0;
 };
 CacheUse& cache_use();
+
+// The stamp (see stamp.cpp). stamp_read reads it again from the file;
+// stamp_certify writes one that says records 1 to `records` are in the
+// index and no change is under way (after a build, or a walk that found
+// the index whole). change_begin counts a change to come in busy (before
+// the table's record changes, so that a crash in between shows); in held
+// mode once until the changes are written back, which takes it back;
+// change_end takes it back in shared mode. An insert of record
+// `records` + 1 moves records on by itself. covered: the records the index
+// is known to hold, -1 when there is no stamp or another's change is under
+// way.
+int stamp_read(File& f);
+int stamp_certify(File& f, uint32_t records);
+int change_begin(File& f);
+int change_end(File& f);
+long covered(const File& f);
 
 // The whole index in key order, for checks.
 int entries(File& f, std::vector<std::pair<std::string, uint32_t>>& out);

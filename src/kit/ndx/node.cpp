@@ -25,6 +25,7 @@ int max_keys_of(int group_len) { return (kBlock - 8) / group_len; }
 int parse_header(const unsigned char* b, Header& h, bool with_expr) {
     h.root = get32(b);
     h.count = get32(b + 4);
+    h.change = get32(b + 8);
     h.key_len = get16(b + 12);
     h.max_keys = get16(b + 14);
     h.key_type = get16(b + 16);

@@ -37,6 +37,7 @@ inline double get_double(const unsigned char* p) {
 struct Header {
     uint32_t root = 0;
     uint32_t count = 0;    // blocks in the file, header included
+    uint32_t change = 0;   // the change count the kit's writers keep (bytes 8-11)
     int key_len = 0;
     int max_keys = 0;
     int key_type = 0;
@@ -144,7 +145,13 @@ struct Session {
     Lock lock;
     uint32_t root = 0;
     uint32_t count = 0;
-    bool keep_interior = false;   // shared mode: interior blocks read may be kept
+    bool keep_interior = false;   // shared mode: blocks read may be kept
+    // Shared mode, a read within the snapshot time: no lock taken yet. A
+    // block that is not kept takes the lock and validates first; when the
+    // file changed meanwhile the session is stale and the call is run again.
+    bool unlocked = false;
+    bool stale = false;
+    bool head_written = false;    // a change wrote the header's root and count
     // A walk of the whole tree with one cursor (and no copies of it): the
     // blocks it leaves behind may be forgotten by the held cache within
     // the session, so that the walk stays within the cache's bound.
@@ -153,12 +160,23 @@ struct Session {
     explicit Session(File& file) : f(file), scratch(file.io) {}
 };
 int begin(Session& s, bool write);
+// A reading session, which within the snapshot time of the last validation
+// takes no lock (see Session::unlocked).
+int begin_read(Session& s);
+// The result of a session's block access when the file changed under an
+// unlocked session: the call starts again.
+constexpr int NDX_E_STALE = -100;
+// Counts a change made by this process to an index file (every handle of
+// the process then validates its kept blocks again).
+void note_local_change();
 // Reads a node into the level and checks its view: NDX_E_CORRUPT for a count
 // the block cannot hold, a leaf entry of record 0, a child outside the file.
 int load(Session& s, uint32_t block, Level& out);
-// After a change of a shared-mode session, still under its write lock: the
-// file as it is now is the one the kept interior blocks describe.
-int end_change(Session& s);
+// After a change of a shared-mode session, still under its write lock: adds
+// 1 to the header's change count (written with the root and block count
+// when head_written says the change wrote them) and keeps the blocks as
+// the new version. Held mode counts the change for write_back.
+int end_change(Session& s, bool head_written);
 
 // Block access of a session's file: through the held cache in held mode,
 // through the kept interior blocks (shared mode) otherwise. fetch leaves
@@ -169,19 +187,43 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes);
 // edits the cached block (marked dirty), shared mode the level's own copy.
 unsigned char* writable(Session& s, Level& l);
 int commit(Session& s, const Level& l);
-// The header's root and count after a change (held mode: kept for write_back).
-int put_head(File& f, uint32_t root, uint32_t count);
+// The header's root and count after a change (held mode: kept for
+// write_back), shared mode with the change count one up.
+int put_head(File& f, uint32_t root, uint32_t count, uint32_t change);
+// Header bytes 0-11: root, block count, change count.
+int write_head(int fd, uint32_t root, uint32_t count, uint32_t change);
+// The time of the monotonic clock (or the tests' own), in nanoseconds.
+int64_t now_ns();
+// The stamp of a header block into out (stamp.cpp). advance_stamp: after
+// the insert of record rec, records moves on when rec comes next (written
+// at once in shared mode, at write-back in held mode). write_back_stamp:
+// the end of a held write-back: records as kept, this handle's busy mark
+// taken back.
+void parse_stamp(const unsigned char* block, File::Stamp& out);
+int advance_stamp(Session& s, uint32_t rec);
+int write_back_stamp(File& f);
 // Held mode: a new session of the file, keeping the cache within its bound.
 int held_session(File& f);
-// Shared mode: keeps a copy of an interior block read in this session.
+// Shared mode: keeps a copy of a block read in this session.
 void keep_interior(Session& s, const Level& l);
 // Held mode: the level's block is no longer in use in this session.
 void unpin(Session& s, const Level& l);
 void forget_interior(File& f);
+// Shared mode: the kept blocks forgotten, the version still known.
+void drop_kept(File& f);
+void drop_leaves(File& f);   // the kept leaves only
+// An unlocked session's first block that is not kept: takes the read lock
+// and validates; NDX_E_STALE when the file is no longer the kept version.
+int relock(Session& s);
 
 // Cursor moves. Those returning int give 1 when the cursor stands on an
 // entry, 0 when it ran off the tree, negative on error.
 int descend(Session& s, Cursor& c, const Probe& key);   // to the first entry >= key (maybe past a leaf)
+int descend_after(Session& s, Cursor& c, const Probe& key);   // to the first entry > key (likewise)
+// To the first entry >= (key, rec) by a search through the run of equal
+// keys (or to a place before it when leaves of the run were emptied; every
+// entry before the place is below the pair).
+int descend_pair(Session& s, Cursor& c, const Probe& key, uint32_t rec);
 int start(Session& s, Cursor& c, bool leftmost);        // to the first / last leaf
 int settle_forward(Session& s, Cursor& c);
 int settle_back(Session& s, Cursor& c);

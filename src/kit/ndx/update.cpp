@@ -19,8 +19,8 @@ struct Write {
 };
 
 // Where (key, rec) goes in a non-unique index: after every equal key with a
-// lower record number. Starts from the cursor descend() left at the first
-// entry >= key; may move on through the leaves of a run of duplicates.
+// lower record number. Starts from the cursor descend_pair() left, at the
+// place or before it; may move on through the leaves of a run of equal keys.
 // Returns 1 with the cursor at the insertion place, 0 when the pair is
 // there already, negative on error.
 int place_duplicate(Session& s, Cursor& c, const Probe& key, uint32_t rec) {
@@ -43,6 +43,28 @@ int place_duplicate(Session& s, Cursor& c, const Probe& key, uint32_t rec) {
         if (cmp > 0) return 1;
         c = std::move(peek);
     }
+}
+
+// The usual case first: a record appended has the highest record number,
+// so its key goes after every equal one. The cursor goes past the run of
+// equal keys; that is the place when the entry before it is below the
+// pair. 1 with the cursor there, 0 when the pair is there already, 2 when
+// the pair belongs further back in the run.
+int place_after_run(Session& s, Cursor& c, const Probe& key, uint32_t rec) {
+    int r = descend_after(s, c, key);
+    if (r != 0) return r;
+    int cmp;
+    if (c.back().idx > 0) {
+        --c.back().idx;
+        cmp = pair_vs(s.f, c, key, rec);
+        ++c.back().idx;
+    } else {
+        Cursor peek = c;
+        --peek.back().idx;
+        if ((r = settle_back(s, peek)) <= 0) return r < 0 ? r : 1;
+        cmp = pair_vs(s.f, peek, key, rec);
+    }
+    return cmp < 0 ? 1 : (cmp == 0 ? 0 : 2);
 }
 
 // One level of the path of a split, decoded.
@@ -124,7 +146,8 @@ int write_changes(Session& s, uint32_t old_root, uint32_t old_count, const std::
     for (const Write& w : fresh)
         if ((r = put_block(f, w.block, bytes_of(w.bytes))) != 0) return r;
     if (s.root != old_root || s.count != old_count) {
-        if ((r = put_head(f, s.root, s.count)) != 0) return r;
+        if ((r = put_head(f, s.root, s.count, f.interior.change + 1)) != 0) return r;
+        s.head_written = true;
     }
     for (auto w = changed.rbegin(); w != changed.rend(); ++w)
         if ((r = put_block(f, w->block, bytes_of(w->bytes))) != 0) return r;
@@ -154,14 +177,14 @@ int add_at(Session& s, Cursor& c, const std::string& key, uint32_t rec) {
     return write_changes(s, old_root, old_count, fresh, changed);
 }
 
-// Ends a change: the kept interior blocks follow it, or are dropped when it
-// failed half way.
+// Ends a change: the change count goes up and the kept blocks follow it,
+// or they are dropped when it failed half way.
 int finish_change(Session& s, int r) {
     if (r != 0) {
         forget_interior(s.f);
         return r;
     }
-    return end_change(s);
+    return end_change(s, s.head_written);
 }
 
 }  // namespace
@@ -175,20 +198,35 @@ int insert(File& f, const std::string& key, uint32_t rec) {
     const Probe probe(f.key_type, k);
     // One cursor for every insert, so that its buffers are reused.
     static Cursor c;
-    if ((r = descend(s, c, probe)) != 0) return r;
+    // A pair that is there already, or a key a unique index leaves out,
+    // still counts as the record's upkeep done.
+    auto unchanged = [&](int result) {
+        int w = finish_change(s, advance_stamp(s, rec));
+        return w != 0 ? w : result;
+    };
     if (f.unique) {
+        if ((r = descend(s, c, probe)) != 0) return r;
         const Level& leaf = c.back();
         if (leaf.idx < leaf.n) {
-            if (probe.against(key_at(f, c)) == 0) return rec_at(f, c) == rec ? 0 : 1;
+            if (probe.against(key_at(f, c)) == 0) return unchanged(rec_at(f, c) == rec ? 0 : 1);
         } else {
             Cursor peek = c;
             if ((r = settle_forward(s, peek)) < 0) return r;
-            if (r == 1 && probe.against(key_at(f, peek)) == 0) return rec_at(f, peek) == rec ? 0 : 1;
+            if (r == 1 && probe.against(key_at(f, peek)) == 0) return unchanged(rec_at(f, peek) == rec ? 0 : 1);
         }
     } else {
-        if ((r = place_duplicate(s, c, probe, rec)) <= 0) return r;
+        if ((r = place_after_run(s, c, probe, rec)) == 2) {
+            if ((r = descend_pair(s, c, probe, rec)) != 0) return r;
+            r = place_duplicate(s, c, probe, rec);
+        }
+        if (r < 0) return r;
+        if (r == 0) return unchanged(0);
     }
-    return finish_change(s, add_at(s, c, k, rec));
+    r = add_at(s, c, k, rec);
+    // The stamp moves on only once the entry is in: a crash before leaves
+    // the index short of the table's count.
+    if (r == 0) r = advance_stamp(s, rec);
+    return finish_change(s, r);
 }
 
 int remove(File& f, const std::string& key, uint32_t rec) {

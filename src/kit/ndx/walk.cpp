@@ -57,6 +57,21 @@ int step_in_leaf(Session& s, int dir, long& rec) {
     return 1;
 }
 
+// A reading call: op runs in a session that may use the kept blocks without
+// a lock; when the file turned out to have changed under it, op runs again
+// in a locked session. op changes the file's walk state only after its
+// last block access.
+template <class Op>
+long reading(File& f, Op op, bool fresh = false) {
+    for (int attempt = 0;; ++attempt) {
+        Session s(f);
+        int r = attempt == 0 && !fresh ? begin_read(s) : begin(s, false);
+        if (r != 0) return r;
+        long v = op(s);
+        if (!s.stale) return v;
+    }
+}
+
 }  // namespace
 
 long seek(File& f, const std::string& key, bool& found) {
@@ -67,25 +82,28 @@ long seek(File& f, const std::string& key, bool& found) {
     } else if (target.size() > static_cast<size_t>(f.key_len)) {
         target.resize(f.key_len);
     }
-    Session s(f);
-    int r = begin(s, false);
-    if (r != 0) return r;
-    static Cursor c;   // kept between seeks, so that its buffers are reused
-    const Probe probe(f.key_type, target);
-    if ((r = descend(s, c, probe)) == 0) r = settle_forward(s, c);
-    if (r == 1) found = probe.against(key_at(f, c)) == 0;
-    return finish(s, c, r, kPastLast);
+    return reading(f, [&](Session& s) {
+        static Cursor c;   // kept between seeks, so that its buffers are reused
+        const Probe probe(f.key_type, target);
+        int r = descend(s, c, probe);
+        if (r == 0) r = settle_forward(s, c);
+        if (r == 1) found = probe.against(key_at(f, c)) == 0;
+        return finish(s, c, r, kPastLast);
+    });
 }
 
 namespace {
 
-// The first (front) or last entry of the index.
+// The first (front) or last entry of the index. The last one is always
+// looked up under the lock: the next key of an add is made from it.
 long end_entry(File& f, bool front) {
-    Session s(f);
-    int r = begin(s, false);
-    if (r != 0) return r;
-    Cursor c;
-    return finish(s, c, start(s, c, front), kPastLast);
+    return reading(
+        f,
+        [&](Session& s) {
+            Cursor c;
+            return finish(s, c, start(s, c, front), kPastLast);
+        },
+        !front);
 }
 
 }  // namespace
@@ -98,75 +116,82 @@ long next(File& f) {
     if (f.fd < 0) return NDX_E_ARG;
     if (f.where == kPastLast) return 0;
     if (f.where == kBeforeFirst) return first(f);
-    Session s(f);
-    int r = begin(s, false);
-    if (r != 0) return r;
-    long rec = 0;
-    if (step_in_leaf(s, 1, rec) == 1) return rec;
-    Cursor c;
-    if (f.where == kOn && restore(s, c)) {
-        r = step_forward(s, c);
-    } else {
-        bool exact = false;
-        r = find_pair(s, c, Probe(f.key_type, f.cur_key), f.cur_rec, exact);
-        if (r == 1 && exact && f.where == kOn) r = step_forward(s, c);
-    }
-    return finish(s, c, r, kPastLast);
+    return reading(f, [&](Session& s) {
+        long rec = 0;
+        if (step_in_leaf(s, 1, rec) == 1) return rec;
+        if (s.stale) return 0L;
+        Cursor c;
+        int r;
+        if (f.where == kOn && restore(s, c)) {
+            r = step_forward(s, c);
+        } else {
+            bool exact = false;
+            r = find_pair(s, c, Probe(f.key_type, f.cur_key), f.cur_rec, exact);
+            if (r == 1 && exact && f.where == kOn) r = step_forward(s, c);
+        }
+        return finish(s, c, r, kPastLast);
+    });
 }
 
 long prev(File& f) {
     if (f.fd < 0) return NDX_E_ARG;
     if (f.where == kBeforeFirst) return 0;
     if (f.where == kPastLast) return last(f);
-    Session s(f);
-    int r = begin(s, false);
-    if (r != 0) return r;
-    long rec = 0;
-    if (step_in_leaf(s, -1, rec) == 1) return rec;
-    Cursor c;
-    if (f.where == kOn && restore(s, c)) {
-        r = step_back(s, c);
-    } else {
-        // The entry before the first one at or after the pair.
-        bool exact = false;
-        r = find_pair(s, c, Probe(f.key_type, f.cur_key), f.cur_rec, exact);
-        if (r == 1)
+    return reading(f, [&](Session& s) {
+        long rec = 0;
+        if (step_in_leaf(s, -1, rec) == 1) return rec;
+        if (s.stale) return 0L;
+        Cursor c;
+        int r;
+        if (f.where == kOn && restore(s, c)) {
             r = step_back(s, c);
-        else if (r == 0)
-            r = start(s, c, false);
-    }
-    return finish(s, c, r, kBeforeFirst);
+        } else {
+            // The entry before the first one at or after the pair.
+            bool exact = false;
+            r = find_pair(s, c, Probe(f.key_type, f.cur_key), f.cur_rec, exact);
+            if (r == 1)
+                r = step_back(s, c);
+            else if (r == 0)
+                r = start(s, c, false);
+        }
+        return finish(s, c, r, kBeforeFirst);
+    });
 }
 
 long locate(File& f, const std::string& key, uint32_t rec) {
     std::string k;
     if (!full_key(f, key, k)) return NDX_E_ARG;
-    Session s(f);
-    int r = begin(s, false);
-    if (r != 0) return r;
-    Cursor c;
-    bool exact = false;
-    r = find_pair(s, c, Probe(f.key_type, k), rec, exact);
-    if (r < 0) return r;
-    if (r == 1 && exact) return finish(s, c, 1, kOn);
-    save(s, c, kBetween);
-    f.cur_key = k;
-    f.cur_rec = rec;
-    return 0;
+    return reading(f, [&](Session& s) {
+        Cursor c;
+        bool exact = false;
+        int r = find_pair(s, c, Probe(f.key_type, k), rec, exact);
+        if (r < 0) return static_cast<long>(r);
+        if (r == 1 && exact) return finish(s, c, 1, kOn);
+        save(s, c, kBetween);
+        f.cur_key = k;
+        f.cur_rec = rec;
+        return 0L;
+    });
 }
 
 int has_key(File& f, const std::string& key) {
     std::string k;
     if (!full_key(f, key, k)) return NDX_E_ARG;
-    Session s(f);
-    int r = begin(s, false);
-    if (r != 0) return r;
-    static Cursor c;
-    const Probe probe(f.key_type, k);
-    if ((r = descend(s, c, probe)) == 0) r = settle_forward(s, c);
-    if (r < 0) return r;
-    return r == 1 && probe.against(key_at(f, c)) == 0 ? 1 : 0;
+    // Under the lock always: a unique key is checked before a change.
+    return static_cast<int>(reading(
+        f,
+        [&](Session& s) {
+            static Cursor c;
+            const Probe probe(f.key_type, k);
+            int r = descend(s, c, probe);
+            if (r == 0) r = settle_forward(s, c);
+            if (r < 0) return static_cast<long>(r);
+            return r == 1 && probe.against(key_at(f, c)) == 0 ? 1L : 0L;
+        },
+        true));
 }
+
+void refresh(File& f) { f.interior.local = ~uint64_t{0}; }
 
 int entries(File& f, std::vector<std::pair<std::string, uint32_t>>& out) {
     out.clear();

@@ -26,20 +26,10 @@ void raw_write(const std::string& p, off_t at, const std::string& bytes, time_t 
     ::close(fd);
 }
 
-uint32_t u32(const std::string& b, size_t at) {
-    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
-           static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
 std::string le32(uint32_t v) {
     std::string s(4, '\0');
     for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
     return s;
-}
-
-int wait_child(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
 class SharedBlocks : public IndexTest {};
@@ -92,8 +82,10 @@ TEST_F(SharedBlocks, AChildsSplitsAndLeafChangesAreSeen) {
 TEST_F(SharedBlocks, ARawRewriteInPlaceWithoutLocksIsSeen) {
     // Two trees of the same shape (same root and block count), one of keys
     // A..., the other of keys B... . The second is written over the first in
-    // place, without locks, as a tool that ignores them would: the kept
-    // interior blocks of the first must not be used for the second.
+    // place, without locks, as a tool that ignores them would, and keeping
+    // no change count: the blocks kept of the first must not be used for
+    // the second once the snapshot time has passed, and before that the
+    // handle still sees the first tree whole.
     std::vector<Pair> a, b;
     for (uint32_t i = 0; i < 2000; ++i) {
         a.emplace_back(pad("A" + std::to_string(10000 + i), 6), i + 1);
@@ -106,12 +98,18 @@ TEST_F(SharedBlocks, ARawRewriteInPlaceWithoutLocksIsSeen) {
     ASSERT_EQ(other.size(), read_file(p).size());
     ASSERT_EQ(other.substr(0, 8), read_file(p).substr(0, 8)) << "same root and count";
 
+    use_test_clock();
     ndx::File f;
     ASSERT_EQ(ndx::open(f, p), 0);
     bool found = false;
     for (uint32_t i = 0; i < 2000; i += 7) ASSERT_EQ(ndx::seek(f, pad("A" + std::to_string(10000 + i), 6), found), i + 1);
     ASSERT_GT(f.interior.used, 0u);
     raw_write(p, 0, other, 978307200);   // 2001-01-01
+    for (uint32_t i = 0; i < 2000; i += 7) {
+        EXPECT_EQ(ndx::seek(f, pad("A" + std::to_string(10000 + i), 6), found), i + 1) << i;
+        EXPECT_TRUE(found) << i;
+    }
+    pass_snapshot_time();
     for (uint32_t i = 0; i < 2000; i += 7) {
         EXPECT_EQ(ndx::seek(f, pad("B" + std::to_string(10000 + i), 6), found), i + 5001) << i;
         EXPECT_TRUE(found) << i;
@@ -188,6 +186,7 @@ TEST_F(SharedBlocks, DamagedBlocksAreCorruptNotFollowed) {
         {"leaf record 0", leaf, 8, le32(0)},
     };
     time_t stamp = 1000000000;
+    use_test_clock();
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.what);
         for (int held = 0; held < 2; ++held) {
@@ -197,6 +196,7 @@ TEST_F(SharedBlocks, DamagedBlocksAreCorruptNotFollowed) {
             bool found = false;
             ASSERT_EQ(ndx::seek(f, in[0].first, found), 1);   // keeps the interior blocks
             raw_write(p, off_t(d.block) * 512 + off_t(d.at), d.bytes, ++stamp);
+            pass_snapshot_time();
             if (held) { ASSERT_EQ(ndx::hold(f), 0); }
             EXPECT_EQ(ndx::first(f), ndx::NDX_E_CORRUPT);
             EXPECT_EQ(ndx::seek(f, in[0].first, found), ndx::NDX_E_CORRUPT);

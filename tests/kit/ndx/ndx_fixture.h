@@ -15,6 +15,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,14 @@ protected:
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 };
+
+// A clock of the test's own for the snapshot time of shared mode: it stands
+// still until the test moves it.
+inline int64_t test_clock_now = 1000000000;
+inline int64_t test_clock() { return test_clock_now; }
+inline void use_test_clock() { ndx::settings().clock_ns = &test_clock; }
+// Moves the test clock past the snapshot time.
+inline void pass_snapshot_time() { test_clock_now += ndx::settings().snapshot_ns; }
 
 // A compiled expression for a key of the given type and length, over one
 // field of that shape, without going through a record.
@@ -104,6 +113,20 @@ inline std::vector<Pair> walk_backward(ndx::File& f) {
     std::vector<Pair> out;
     for (long r = ndx::last(f); r > 0; r = ndx::prev(f)) out.emplace_back(f.cur_key, static_cast<uint32_t>(r));
     return out;
+}
+
+// The little-endian 32-bit number at a byte offset.
+inline uint32_t u32(const std::string& b, size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
+           static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+// Waits for a child process: its exit code, 100 + the signal that ended it,
+// or -1.
+inline int wait_child(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
 inline void expect_sound(ndx::File& f) {

@@ -121,12 +121,6 @@ pid_t spawn(Fn fn) {
     return pid;
 }
 
-int wait_child(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 class ShareAcrossProcesses : public IndexTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ShareAcrossProcesses, WalkContinuesWhileAChildInserts) {
@@ -349,7 +343,7 @@ TEST_F(Share, NoCallLeavesTheLockHeld) {
 // A walk standing inside a leaf steps on from the leaf as last read only
 // while that block reads the same: every change a child process makes to
 // the leaf (or a rebuild of the whole file) between two steps is seen by
-// the next step.
+// the next step once the walker's snapshot time has passed.
 TEST_F(Share, StepInsideALeafSeesAChildsChangeToThatLeaf) {
     struct Case {
         const char* name;
@@ -375,6 +369,7 @@ TEST_F(Share, StepInsideALeafSeesAChildsChangeToThatLeaf) {
          },
          1, 1006},
     };
+    use_test_clock();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(ndx::create(p, char_expr(10), false, base), 0);
@@ -390,6 +385,8 @@ TEST_F(Share, StepInsideALeafSeesAChildsChangeToThatLeaf) {
         });
         ASSERT_GT(pid, 0);
         ASSERT_EQ(wait_child(pid), 0);
+        // Seen once the walker's snapshot time has passed.
+        pass_snapshot_time();
         EXPECT_EQ(c.dir > 0 ? ndx::next(walker) : ndx::prev(walker), c.want);
         // Unchanged from there on, the walk goes on inside the leaf.
         r = c.dir > 0 ? ndx::next(walker) : ndx::prev(walker);

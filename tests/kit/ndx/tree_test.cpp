@@ -19,10 +19,6 @@ void write_bytes(const std::string& p, off_t at, const std::string& bytes) {
     ::close(fd);
 }
 
-uint32_t u32(const std::string& b, size_t at) {
-    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
-           static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
 int u16(const std::string& b, size_t at) { return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8; }
 
 class Tree : public IndexTest {};
@@ -327,6 +323,59 @@ TEST_F(Tree, DuplicatesStayInRecordOrderAcrossLeafSplits) {
     EXPECT_EQ(ndx::locate(f, same, 87), 87);
     EXPECT_EQ(ndx::next(f), 93);
     expect_sound(f);
+}
+
+TEST_F(Tree, RunsWithEmptiedLeavesKeepRecordOrder) {
+    // Runs of equal keys over many leaves (K = 100: four keys a node) in
+    // which whole stretches are removed, leaving empty leaves inside and at
+    // the end of a run; then pairs go back in anywhere in the runs, new
+    // records at their ends, and others are removed and located.
+    std::vector<Pair> in;
+    for (uint32_t r = 1; r <= 600; ++r) in.emplace_back(pad(r % 3 == 0 ? "B" : (r % 3 == 1 ? "A" : "C"), 100), r * 2);
+    ASSERT_EQ(ndx::create(path("G.NDX"), char_expr(100), false, in), 0);
+    ndx::File f;
+    ASSERT_EQ(ndx::open(f, path("G.NDX")), 0);
+    Model model{PairLess{0}};
+    for (const Pair& e : in) model.insert(e);
+    auto drop = [&](uint32_t from, uint32_t to) {
+        for (auto it = model.begin(); it != model.end();) {
+            if (it->second >= from && it->second <= to) {
+                ASSERT_EQ(ndx::remove(f, it->first, it->second), 0);
+                it = model.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    drop(200, 500);
+    drop(1000, 1200);   // the end of every run
+    std::mt19937 rng(7);
+    for (int i = 0; i < 1500; ++i) {
+        const char* keys[] = {"A", "B", "C"};
+        const Pair e{pad(keys[rng() % 3], 100), i % 4 == 0 ? 1300 + static_cast<uint32_t>(i) : 1 + static_cast<uint32_t>(rng() % 1300)};
+        if (rng() % 4 == 0) {
+            ASSERT_EQ(ndx::remove(f, e.first, e.second), model.erase(e) ? 0 : 1);
+        } else {
+            ASSERT_EQ(ndx::insert(f, e.first, e.second), 0);
+            model.insert(e);
+        }
+        if (i % 100 == 0) {
+            std::vector<Pair> all;
+            ASSERT_EQ(ndx::entries(f, all), 0);
+            ASSERT_EQ(all, model_list(model)) << "after step " << i;
+            expect_sound(f);
+        }
+    }
+    std::vector<Pair> all;
+    ASSERT_EQ(ndx::entries(f, all), 0);
+    ASSERT_EQ(all, model_list(model));
+    expect_sound(f);
+    for (size_t i = 0; i < all.size(); i += 37) {
+        EXPECT_EQ(ndx::locate(f, all[i].first, all[i].second), static_cast<long>(all[i].second));
+        if (i + 1 < all.size()) {
+            EXPECT_EQ(ndx::next(f), static_cast<long>(all[i + 1].second));
+        }
+    }
 }
 
 TEST_F(Tree, AppendsInKeyOrderFillTheNodes) {

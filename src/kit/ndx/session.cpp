@@ -1,0 +1,219 @@
+// The start and end of a session on an index file: the lock, the header,
+// following a rebuilt file, and the blocks kept between sessions in shared
+// mode, which stay one version of the file: validated under the read lock
+// against the header (root, block count, change count) and the file times,
+// and then trusted for the snapshot time without locking again.
+#include "kit/ndx/tree.h"
+
+#include <atomic>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ndx::detail {
+
+namespace {
+
+// Changes made by this process to any index file.
+std::atomic<uint64_t> local_changes{0};
+
+// The file as fstat shows it, against the one the kept blocks were read
+// from (the times only when they are known).
+bool same_file(const File::Interior& ic, const struct stat& st) {
+    if (ic.dev != static_cast<uint64_t>(st.st_dev) || ic.ino != static_cast<uint64_t>(st.st_ino)) return false;
+    if (!ic.times_known) return true;
+    return ic.size == static_cast<int64_t>(st.st_size) && ic.mtime_s == st.st_mtim.tv_sec &&
+           ic.mtime_ns == st.st_mtim.tv_nsec && ic.ctime_s == st.st_ctim.tv_sec && ic.ctime_ns == st.st_ctim.tv_nsec;
+}
+
+void note_file(File::Interior& ic, const struct stat& st) {
+    ic.dev = static_cast<uint64_t>(st.st_dev);
+    ic.ino = static_cast<uint64_t>(st.st_ino);
+    ic.size = static_cast<int64_t>(st.st_size);
+    ic.mtime_s = st.st_mtim.tv_sec;
+    ic.mtime_ns = st.st_mtim.tv_nsec;
+    ic.ctime_s = st.st_ctim.tv_sec;
+    ic.ctime_ns = st.st_ctim.tv_nsec;
+    ic.times_known = true;
+}
+
+// A rebuild writes a new file and renames it over the old one while it
+// holds the old one's write lock. Once the lock is ours, an open file that
+// lost its name has been replaced: the session goes on in the file that
+// now has the name (the walk keeps its (key, record) pair and finds its
+// place there). A name that is gone altogether leaves the old file in use.
+// st is the session's fstat of the file, taken again after a move.
+int follow_replacement(Session& s, bool write, struct stat& st) {
+    File& f = s.f;
+    if (st.st_nlink > 0) return 0;
+    int fd = open_fd(f.path, f.read_only ? O_RDONLY : O_RDWR);
+    if (fd < 0) return 0;
+    release(s.lock);
+    ::close(f.fd);
+    f.fd = fd;
+    f.path_stack.clear();
+    forget_interior(f);
+    int r = take_lock(s.lock, f.fd, write);
+    if (r != 0) return r;
+    return ::fstat(f.fd, &st) == 0 ? 0 : NDX_E_IO;
+}
+
+// Under the session's lock: the header, and the kept blocks checked against
+// it and the file's fstat (kept when they are still the file's version,
+// forgotten otherwise). The version is then validated as of now.
+int validate(Session& s, bool write, struct stat& st) {
+    File& f = s.f;
+    unsigned char head[kBlock];
+    int r = read_into(f.fd, 0, head);
+    if (r != 0) return r;
+    Header h;
+    if ((r = parse_header(head, h, false)) != 0) return r;
+    // The shape of the keys cannot change under an open file; when it did,
+    // the file was rebuilt for another expression.
+    if (h.key_len != f.key_len || h.key_type != f.key_type || h.group_len != f.group_len) return NDX_E_CORRUPT;
+    f.max_keys = h.max_keys;
+    f.unique = h.unique;
+    parse_stamp(head, f.stamp);
+    s.root = h.root;
+    s.count = h.count;
+    File::Interior& ic = f.interior;
+    if (!ic.valid || !same_file(ic, st) || ic.root != h.root || ic.count != h.count || ic.change != h.change) {
+        forget_interior(f);
+        ic.root = h.root;
+        ic.count = h.count;
+        ic.change = h.change;
+        ic.valid = true;
+    }
+    note_file(ic, st);
+    ic.checked_ns = now_ns();
+    ic.local = local_changes.load(std::memory_order_relaxed);
+    (void)write;
+    return 0;
+}
+
+int lock_and_validate(Session& s, bool write) {
+    File& f = s.f;
+    int r = take_lock(s.lock, f.fd, write);
+    if (r != 0) return r;
+    // One fstat serves the replacement check, the size check of a change
+    // and the check that the kept blocks still hold.
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return NDX_E_IO;
+    if ((r = follow_replacement(s, write, st)) != 0) return r;
+    if ((r = validate(s, write, st)) != 0) return r;
+    if (write) {
+        const off_t want = static_cast<off_t>(s.count) * kBlock;
+        if (st.st_size < want) {
+            forget_interior(f);
+            return NDX_E_CORRUPT;
+        }
+        // A tail past the block count is what a change cut short left
+        // behind; the file must be exactly that many blocks long.
+        if (st.st_size > want) {
+            forget_interior(f);
+            if (::ftruncate(f.fd, want) != 0) return NDX_E_IO;
+            f.interior.times_known = false;
+        }
+    }
+    s.keep_interior = f.interior.valid;
+    return 0;
+}
+
+}  // namespace
+
+int64_t now_ns() {
+    if (settings().clock_ns) return settings().clock_ns();
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void note_local_change() { local_changes.fetch_add(1, std::memory_order_relaxed); }
+
+int begin(Session& s, bool write) {
+    File& f = s.f;
+    if (f.fd < 0) return NDX_E_ARG;
+    if (write && f.read_only) return NDX_E_READ_ONLY;
+    if (f.held.on) {
+        // Nobody else writes: the header is the one kept in memory.
+        s.root = f.held.root;
+        s.count = f.held.count;
+        return held_session(f);
+    }
+    return lock_and_validate(s, write);
+}
+
+int begin_read(Session& s) {
+    File& f = s.f;
+    File::Interior& ic = f.interior;
+    if (f.fd < 0 || f.held.on || !ic.valid || ic.local != local_changes.load(std::memory_order_relaxed))
+        return begin(s, false);
+    const int64_t age = now_ns() - ic.checked_ns;
+    if (age < 0 || age >= settings().snapshot_ns) return begin(s, false);
+    // A full set of kept blocks makes room between sessions, when no
+    // cursor points into them.
+    if (ic.used >= settings().interior_blocks) drop_kept(f);
+    if (ic.leaf_used >= settings().interior_blocks) drop_leaves(f);
+    s.root = ic.root;
+    s.count = ic.count;
+    s.keep_interior = true;
+    s.unlocked = true;
+    return 0;
+}
+
+int relock(Session& s) {
+    File& f = s.f;
+    const uint32_t generation = f.interior.generation;
+    s.unlocked = false;
+    int r = take_lock(s.lock, f.fd, false);
+    if (r != 0) return r;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return NDX_E_IO;
+    if (st.st_nlink == 0) {
+        // Replaced: the call starts again and follows the new file.
+        forget_interior(f);
+        s.stale = true;
+        return NDX_E_STALE;
+    }
+    const uint32_t root = s.root, count = s.count;
+    if ((r = validate(s, false, st)) != 0) return r;
+    // The blocks this session used belong to the version kept before; when
+    // the file moved on since, they may not be combined with new ones.
+    if (s.root != root || s.count != count || f.interior.generation != generation) {
+        s.stale = true;
+        return NDX_E_STALE;
+    }
+    return 0;
+}
+
+int end_change(Session& s, bool head_written) {
+    File& f = s.f;
+    note_local_change();
+    if (f.held.on) {
+        ++f.held.changes;
+        return 0;
+    }
+    File::Interior& ic = f.interior;
+    const uint32_t change = ic.change + 1;
+    if (!head_written) {
+        unsigned char bytes[4];
+        put32(bytes, change);
+        int r = write_all(f.fd, 8, reinterpret_cast<const char*>(bytes), sizeof bytes);
+        if (r != 0) {
+            forget_interior(f);
+            return r;
+        }
+    }
+    // The kept blocks follow the change (put_block updated them); the file
+    // times moved with it and are taken at the next validation.
+    ic.root = s.root;
+    ic.count = s.count;
+    ic.change = change;
+    ic.times_known = false;
+    ic.checked_ns = 0;
+    ic.local = local_changes.load(std::memory_order_relaxed);
+    return 0;
+}
+
+}  // namespace ndx::detail
