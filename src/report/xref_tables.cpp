@@ -2,12 +2,10 @@
 // what the files hold.
 #include "report/xref.h"
 
-#include <algorithm>
-
 #include "kit/kit.h"
 #include "platform/files.h"
+#include "records/dict_read.h"
 #include "report/compare_kit.h"
-#include "util/text.h"
 
 int read_table_databases(const std::string& dir, std::vector<DictDatabase>& out,
                          std::vector<std::string>& unreadable, std::string& error) {
@@ -27,8 +25,7 @@ int read_table_databases(const std::string& dir, std::vector<DictDatabase>& out,
             unreadable.push_back(file + ": " + QuietKit::last_error());
             continue;
         }
-        std::string name = plat::split_path(file).base;
-        out.push_back(DictDatabase{str_upper(name), compare_table_fields()});
+        out.push_back(DictDatabase{dict_table_name(file), compare_table_fields()});
     }
     return 0;
 }
