@@ -3,7 +3,7 @@
 // rule, one line per use, "differs", the count, the ranges footer, the
 // name again at the top of a page); the field name range choosing the
 // names; the ninth item, its hot letter and F9 of the selection screen.
-#include "report_fixture.h"
+#include "line_report_fixture.h"
 
 #include "report/report_xref.h"
 #include "report/select_screen.h"
@@ -11,15 +11,6 @@
 using namespace test;
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        out.push_back(text.substr(start, end - start));
-    EXPECT_EQ(start, text.size()) << "a line without CR LF at the end";
-    return out;
-}
 
 class XrefReport : public ReportFixture {
 protected:
@@ -98,18 +89,7 @@ TEST_F(XrefReport, ANameRunningOntoTheNextPageIsNamedAgain) {
     EXPECT_EQ(l[66 + 11].substr(8), "1 field name, 1 used in more than one database, 0 disagree");
 }
 
-class XrefItemTest : public XrefReport {
-protected:
-    void SetUp() override {
-        XrefReport::SetUp();
-        creat_w(1, 1, screen_rows(), screen_cols());
-        report_settings().devices = {"File"};
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script_done()) << "scripted keys left over";
-        XrefReport::TearDown();
-    }
-};
+class XrefItemTest : public OnSelectScreen<XrefReport> {};
 
 TEST_F(XrefItemTest, F9AndTheHotLetterPrintTheCrossReference) {
     prepare();
