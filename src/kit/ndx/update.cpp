@@ -199,10 +199,11 @@ int insert(File& f, const std::string& key, uint32_t rec) {
     // One cursor for every insert, so that its buffers are reused.
     static Cursor c;
     // A pair that is there already, or a key a unique index leaves out,
-    // still counts as the record's upkeep done.
+    // still counts as the record's upkeep done; the tree did not change, so
+    // neither does the change count.
     auto unchanged = [&](int result) {
-        int w = finish_change(s, advance_stamp(s, rec));
-        return w != 0 ? w : result;
+        const int w = advance_stamp(s, rec);
+        return w != 0 ? finish_change(s, w) : result;
     };
     if (f.unique) {
         if ((r = descend(s, c, probe)) != 0) return r;
