@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-import dbf
+from test_dbfkit_compare import make_table
 
 BUILD = os.environ.get("KORAL_BUILD", "")
 DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
@@ -16,14 +16,6 @@ DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
 def run(cwd, *args):
     p = subprocess.run([DBFKIT, "xref", *args], cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     return p.returncode, p.stdout.decode("utf-8").splitlines(), p.stderr.decode("utf-8")
-
-
-def make_table(path, fields, rows=()):
-    t = dbf.Table(path, fields, dbf_type="db3")
-    t.open(mode=dbf.READ_WRITE)
-    for r in rows:
-        t.append(r)
-    t.close()
 
 
 class XrefTest(unittest.TestCase):
