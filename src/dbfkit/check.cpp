@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "dbfkit/command.h"
 #include "dbfkit/tool.h"
 #include "dbfkit/verify.h"
 
@@ -117,3 +118,13 @@ int cmd_check(const Args& args) {
         sound = check_one(args.operands[i], fields, records) && sound;
     return sound ? EXIT_OK : EXIT_FAIL;
 }
+
+namespace {
+const OptionEntry check_options[] = {kNoMoreOptions};
+}  // namespace
+
+const CommandEntry check_command = {
+    "check",
+    "check TABLE INDEX...    verify each index against the table",
+    2, -1, check_options, cmd_check,
+};

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalog/compare.h"
+#include "dbfkit/command.h"
 #include "dbfkit/tool.h"
 
 int cmd_compare(const Args& args) {
@@ -19,3 +20,14 @@ int cmd_compare(const Args& args) {
     if (c.unreadable) return EXIT_USAGE;
     return c.agrees() ? EXIT_OK : EXIT_FAIL;
 }
+
+namespace {
+const OptionEntry compare_options[] = {kNoMoreOptions};
+}  // namespace
+
+const CommandEntry compare_command = {
+    "compare",
+    "compare [DIR]           the dictionary against the tables of DIR\n"
+    "                               (exit 0 agree, 1 differ, 2 error)",
+    0, 1, compare_options, cmd_compare,
+};

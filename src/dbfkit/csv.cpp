@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "dbfkit/export_values.h"
+#include "dbfkit/command.h"
 #include "dbfkit/tool.h"
 
 namespace {
@@ -110,3 +111,13 @@ int cmd_csv(const Args& args) {
     export_page_end(table);
     return export_problems_end();
 }
+
+namespace {
+const OptionEntry csv_options[] = {{"--deleted", nullptr, &Args::deleted, nullptr, nullptr, nullptr}, kEncodingOption, kStrictOption, kNoMoreOptions};
+}  // namespace
+
+const CommandEntry csv_command = {
+    "csv",
+    "csv [--deleted] TABLE   records as CSV in UTF-8 (--deleted: all)",
+    1, 1, csv_options, cmd_csv,
+};

@@ -23,6 +23,7 @@
 #include "catalog/xref.h"
 #include "dbfkit/table_codepage.h"
 #include "dbfkit/table_header.h"
+#include "dbfkit/command.h"
 #include "dbfkit/tool.h"
 #include "util/text.h"
 
@@ -406,3 +407,14 @@ int cmd_html(const Args& args) {
                             .c_str());
     return EXIT_OK;
 }
+
+namespace {
+const OptionEntry html_options[] = {{"-o", "--output", nullptr, &Args::out_dir, nullptr, "a directory"}, kNoMoreOptions};
+}  // namespace
+
+const CommandEntry html_command = {
+    "html",
+    "html [-o OUTDIR] [DIR]  the dictionary and tables of DIR as web pages\n"
+    "                               in OUTDIR (default: html)",
+    0, 1, html_options, cmd_html,
+};

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "dbfkit/command.h"
 #include "dbfkit/tool.h"
 
 int cmd_index(const Args& args) {
@@ -30,3 +31,14 @@ int cmd_index(const Args& args) {
                 args.unique ? "unique index" : "index", printable(expr).c_str(), kit_reccount());
     return EXIT_OK;
 }
+
+namespace {
+const OptionEntry index_options[] = {{"--unique", nullptr, &Args::unique, nullptr, nullptr, nullptr}, kNoMoreOptions};
+}  // namespace
+
+const CommandEntry index_command = {
+    "index",
+    "index TABLE INDEX EXPR [--unique]\n"
+    "                               create an index on the key expression",
+    3, 3, index_options, cmd_index,
+};

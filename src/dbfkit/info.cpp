@@ -5,6 +5,7 @@
 
 #include "dbfkit/export_values.h"
 #include "dbfkit/table_header.h"
+#include "dbfkit/command.h"
 #include "dbfkit/tool.h"
 
 namespace {
@@ -71,3 +72,13 @@ int cmd_info(const Args& args) {
     export_page_end(name);
     return export_problems_end();
 }
+
+namespace {
+const OptionEntry info_options[] = {kEncodingOption, kStrictOption, kNoMoreOptions};
+}  // namespace
+
+const CommandEntry info_command = {
+    "info",
+    "info TABLE              header, code page and field list",
+    1, 1, info_options, cmd_info,
+};

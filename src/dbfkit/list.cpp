@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "dbfkit/export_values.h"
+#include "dbfkit/command.h"
 #include "dbfkit/tool.h"
 
 namespace {
@@ -83,3 +84,13 @@ int cmd_list(const Args& args) {
     export_page_end(table);
     return export_problems_end();
 }
+
+namespace {
+const OptionEntry list_options[] = {kEncodingOption, kStrictOption, kNoMoreOptions};
+}  // namespace
+
+const CommandEntry list_command = {
+    "list",
+    "list TABLE [INDEX]      records, in index order when an index is named",
+    1, 2, list_options, cmd_list,
+};

@@ -2,6 +2,7 @@
 // the named indexes over what is left.
 #include <cstdio>
 
+#include "dbfkit/command.h"
 #include "dbfkit/tool.h"
 
 int cmd_pack(const Args& args) {
@@ -22,3 +23,13 @@ int cmd_pack(const Args& args) {
     std::printf("\n");
     return EXIT_OK;
 }
+
+namespace {
+const OptionEntry pack_options[] = {kNoMoreOptions};
+}  // namespace
+
+const CommandEntry pack_command = {
+    "pack",
+    "pack TABLE [INDEX...]   remove deleted records, rebuild the indexes",
+    1, -1, pack_options, cmd_pack,
+};

@@ -17,6 +17,7 @@
 #include "catalog/dict_read.h"
 #include "catalog/compare.h"
 #include "dbfkit/sql_text.h"
+#include "dbfkit/command.h"
 #include "dbfkit/tool.h"
 
 namespace {
@@ -226,3 +227,21 @@ int cmd_sql(const Args& args) {
     if (args.dictionary) return export_dictionary(d, args.operands);
     return export_tables(d, args);
 }
+
+namespace {
+std::string check_dialect(const std::string& value) {
+    if (value == "sqlite" || value == "postgresql") return "";
+    return "unknown dialect \"" + printable(value) + "\" (sqlite or postgresql)";
+}
+
+const OptionEntry sql_options[] = {{"--dialect", nullptr, nullptr, &Args::dialect, check_dialect, "sqlite or postgresql"}, {"--dictionary", nullptr, &Args::dictionary, nullptr, nullptr, nullptr}, kEncodingOption, kStrictOption, kNoMoreOptions};
+}  // namespace
+
+const CommandEntry sql_command = {
+    "sql",
+    "sql [--dialect sqlite|postgresql] TABLE...\n"
+    "                               CREATE TABLE and INSERTs in one transaction\n"
+    "sql [--dialect D] --dictionary NAME...\n"
+    "                               CREATE TABLE from the dictionary entries",
+    1, -1, sql_options, cmd_sql,
+};

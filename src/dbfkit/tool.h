@@ -57,11 +57,6 @@ struct Args {
     bool strict = false;      // --strict (info, list, csv, sql): a byte without a character fails
 };
 
-// An option of info, list, csv or sql at argv[i] (a value taken moves i
-// on): 1 taken, 0 not one of theirs, -1 a bad value (problem says why).
-int export_option(const char* command, int argc, char** argv, int& i, Args& args,
-                  std::string& problem);
-
 int cmd_info(const Args& args);
 int cmd_list(const Args& args);
 int cmd_index(const Args& args);
@@ -72,6 +67,3 @@ int cmd_sql(const Args& args);
 int cmd_compare(const Args& args);
 int cmd_xref(const Args& args);
 int cmd_html(const Args& args);
-
-// The options of xref (--dictionary) and html (-o DIR), as export_option.
-int site_option(const char* command, int argc, char** argv, int& i, Args& args, std::string& problem);

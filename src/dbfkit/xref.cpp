@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "catalog/xref.h"
+#include "dbfkit/command.h"
 #include "dbfkit/tool.h"
 
 int cmd_xref(const Args& args) {
@@ -27,3 +28,16 @@ int cmd_xref(const Args& args) {
     if (!unreadable.empty()) return EXIT_USAGE;
     return c.disagreeing ? EXIT_FAIL : EXIT_OK;
 }
+
+namespace {
+const OptionEntry xref_options[] = {{"--dictionary", nullptr, &Args::dictionary, nullptr, nullptr, nullptr}, kNoMoreOptions};
+}  // namespace
+
+const CommandEntry xref_command = {
+    "xref",
+    "xref [--dictionary] [DIR]\n"
+    "                               where each field name of DIR's tables is used\n"
+    "                               (--dictionary: of the dictionary's entries);\n"
+    "                               exit 0 every shared name agrees, 1 some differ",
+    0, 1, xref_options, cmd_xref,
+};
