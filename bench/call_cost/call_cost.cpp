@@ -2,7 +2,7 @@
 // writes of one 512-byte block at random places in a 100 MB file (the size of
 // the indexes of a million records), fstat, and an OFD read lock taken and
 // released on a byte far past the data, as the index lock is.
-#include "bench_ratio.h"
+#include "../ratio/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // by record number, and seeks.
 #include "kit/kit.h"
 
-#include "bench_ratio.h"
+#include "../ratio/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // which every tenth is deleted, with its three indexes open and rebuilt, as
 // the menu packs it; beside it `dbfkit pack` on the same files (one process
 // per pack, as a user would run it).
-#include "bench_ratio.h"
+#include "../ratio/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // and in one go, one insert into it, seeks and a full walk.
 #include "kit/ndx/ndx.h"
 
-#include "bench_ratio.h"
+#include "../ratio/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "print/page.h"
 #include "print/prtcap.h"
 
-#include "bench_ratio.h"
+#include "../ratio/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
 

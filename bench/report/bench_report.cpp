@@ -3,7 +3,7 @@
 // same entries in entry-number order through the kit alone (the index walk
 // and the six fields of every record). The report should cost at most
 // twice the read.
-#include "bench_ratio.h"
+#include "../ratio/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "screen/screen.h"
 #include "counted_terminal.h"
 
-#include "bench_ratio.h"
+#include "../ratio/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
 
