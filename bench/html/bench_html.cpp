@@ -3,6 +3,7 @@
 // minimum, median and maximum, the ratio of the medians (target: under 2)
 // and the size of the site written. With a directory named, the tables
 // are made there and kept (to look at the site, or to profile a run).
+// HTML_BENCH_TABLES makes fewer tables (a short run of the suite).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,21 @@ namespace {
 constexpr int kTables = 2000;
 constexpr long kEntries = 99999;
 
+// The tables to make and the entries over them: 2,000 and 99,999, or as
+// many tables as HTML_BENCH_TABLES asks with at most 50 fields each.
+struct Size {
+    int tables = kTables;
+    long entries = kEntries;
+};
+Size bench_size() {
+    Size z;
+    if (const char* t = std::getenv("HTML_BENCH_TABLES")) {
+        z.tables = std::max(1, std::atoi(t));
+        z.entries = std::min<long>(kEntries, 50L * z.tables);
+    }
+    return z;
+}
+
 struct Field {
     std::string name;
     char type;
@@ -39,15 +55,15 @@ std::vector<Field> fields_of(int t, int count) {
     return f;
 }
 
-bool make_directory() {
+bool make_directory(const Size& z) {
     std::vector<KitFieldDef> dict = {kit_field_def("ENTRYNUM", 'N', 5), kit_field_def("DBFNAME", 'C', 13),
                                      kit_field_def("FIELDNAME", 'C', 10), kit_field_def("FIELDTYPE", 'C', 1),
                                      kit_field_def("WIDTH", 'N', 3), kit_field_def("DECIMALS", 'N', 2)};
     long entry = 0;
     std::vector<std::vector<Field>> tables;
-    for (int t = 0; t < kTables; ++t) {
-        const long left = kEntries - entry;
-        const int count = static_cast<int>(std::min<long>(50, left - (kTables - 1 - t)));
+    for (int t = 0; t < z.tables; ++t) {
+        const long left = z.entries - entry;
+        const int count = static_cast<int>(std::min<long>(50, left - (z.tables - 1 - t)));
         tables.push_back(fields_of(t, count));
         entry += count;
         std::vector<KitFieldDef> defs;
@@ -60,7 +76,7 @@ bool make_directory() {
     }
     if (kit_create("DBFDATA", static_cast<int>(dict.size()), dict.data(), 0) < 0) return false;
     long number = 0;
-    for (int t = 0; t < kTables; ++t) {
+    for (int t = 0; t < z.tables; ++t) {
         const std::string name = "T" + std::to_string(t);
         for (const Field& f : tables[static_cast<size_t>(t)]) {
             kit_blank();
@@ -75,8 +91,8 @@ bool make_directory() {
         }
     }
     kit_close_all();
-    std::printf("entries:            %ld in %d tables\n", number, kTables);
-    return number == kEntries;
+    std::printf("entries:            %ld in %d tables\n", number, z.tables);
+    return number == z.entries;
 }
 
 double run_seconds(const std::string& command) {
@@ -111,7 +127,7 @@ int main(int argc, char** argv) {
     else if (!mkdtemp(tmpl)) return 1;
     fs::path dir = keep ? fs::absolute(argv[1]) : fs::path(tmpl);
     fs::current_path(dir);
-    if (!make_directory()) {
+    if (!make_directory(bench_size())) {
         std::fprintf(stderr, "cannot make the directory\n");
         return 1;
     }
