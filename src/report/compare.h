@@ -50,8 +50,21 @@ struct CompareItem {
     std::string error;      // Unreadable: the kit's message
 };
 
+// The table of a database as the comparison found it.
+struct CompareTable {
+    std::string file;                  // its file name, "" when missing
+    bool read = false;                 // the kit could read it
+    std::vector<CompareField> fields;  // its header's fields
+    long records = 0;
+    std::vector<int> match;            // for each field of the dictionary, its field here or -1
+};
+
 struct Comparison {
     std::vector<CompareItem> items;
+    // The databases compared, in database order, and each one's table
+    // (dictionary[i] goes with tables[i]), for those who show both sides.
+    std::vector<DictDatabase> dictionary;
+    std::vector<CompareTable> tables;
     int databases = 0;     // databases compared
     int differing = 0;     // databases with at least one difference
     int unknown = 0;       // tables not in the dictionary
@@ -73,6 +86,9 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error);
 // One item as a line of plain text (no line end): "ORDERS: field QTY:
 // width 5 in the dictionary, 6 in the table".
 std::string compare_line(const CompareItem& item);
+// What an item says, as the comparison report's column puts it: "agrees",
+// "no table", "only in dictionary", "width", ...
+const char* compare_what(CompareKind kind);
 // A field's type as "C(20)", "N(8,2)", "D(8)".
 std::string compare_field_type(const CompareField& f);
 // The summary line: "3 databases compared: 1 agrees, 2 differ; 1 table not in the dictionary".

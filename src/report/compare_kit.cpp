@@ -2,6 +2,10 @@
 // comparison, and tables read without disturbing a table the program holds.
 #include "report/compare_kit.h"
 
+#include <cctype>
+
+#include "platform/files.h"
+
 CompareState& compare_state() {
     static CompareState s;
     return s;
@@ -55,4 +59,22 @@ ReadTable::~ReadTable() {
         }
     }
     if (previous_current_ >= 0) kit_select(previous_current_);
+}
+
+std::vector<CompareField> compare_table_fields() {
+    std::vector<CompareField> fields;
+    for (int i = 1; i <= kit_field_count(); ++i) {
+        long f = kit_field_at(i);
+        CompareField c;
+        c.name = kit_trim(kit_field_name(f).c_str());
+        c.type = static_cast<char>(std::toupper(static_cast<unsigned char>(kit_field_type(f))));
+        c.width = kit_field_width(f);
+        c.decimals = kit_field_decimals(f);
+        fields.push_back(c);
+    }
+    return fields;
+}
+
+bool compare_reserved(const std::string& file) {
+    return plat::same_name(file, "DBFDATA.DBF") || plat::same_name(file, "DBFNAMES.DBF");
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
+#include "report/compare.h"
 
 // The module's state: the last kit error recorded while quiet.
 struct CompareState {
@@ -44,3 +46,9 @@ private:
     int previous_index_ = -1;
     long previous_recno_ = 0;
 };
+
+// The fields of the current table's header, names trimmed, types in upper case.
+std::vector<CompareField> compare_table_fields();
+
+// The dictionary's own files, which are no tables of the dictionary.
+bool compare_reserved(const std::string& file);

@@ -31,24 +31,6 @@ std::string find_table(const std::vector<std::string>& files, const std::string&
     return found.size() == 1 ? found[0] : "";
 }
 
-bool reserved(const std::string& file) {
-    return plat::same_name(file, "DBFDATA.DBF") || plat::same_name(file, "DBFNAMES.DBF");
-}
-
-std::vector<CompareField> table_fields() {
-    std::vector<CompareField> fields;
-    for (int i = 1; i <= kit_field_count(); ++i) {
-        long f = kit_field_at(i);
-        CompareField c;
-        c.name = kit_trim(kit_field_name(f).c_str());
-        c.type = static_cast<char>(std::toupper(static_cast<unsigned char>(kit_field_type(f))));
-        c.width = kit_field_width(f);
-        c.decimals = kit_field_decimals(f);
-        fields.push_back(c);
-    }
-    return fields;
-}
-
 // Which entries (match[i] = the table field paired with entry i, or -1)
 // belong to a longest common subsequence of the two field orders.
 std::vector<bool> fields_in_order(const std::vector<int>& match) {
@@ -78,8 +60,9 @@ std::vector<bool> fields_in_order(const std::vector<int>& match) {
 }
 
 // The field-by-field items of one database against its table's fields.
-void compare_fields(const DictDatabase& db, const std::string& file,
-                    const std::vector<CompareField>& disk, std::vector<CompareItem>& items) {
+// Returns the pairing: for each entry, its table field or -1.
+std::vector<int> compare_fields(const DictDatabase& db, const std::string& file,
+                                const std::vector<CompareField>& disk, std::vector<CompareItem>& items) {
     const std::vector<CompareField>& dict = db.fields;
     // Fields pair by name without regard to case; a name the entries hold
     // twice pairs once, and the second entry is only in the dictionary.
@@ -130,6 +113,7 @@ void compare_fields(const DictDatabase& db, const std::string& file,
     }
     for (size_t j = 0; j < disk.size(); ++j)
         if (!used[j]) item(CompareKind::OnlyInTable, dict.size(), static_cast<int>(j));
+    return match;
 }
 
 }  // namespace
@@ -147,7 +131,8 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
         ++out.databases;
         size_t first = out.items.size();
         std::string file = find_table(files, db.name);
-        if (file.empty() || reserved(file)) {
+        CompareTable& found = out.tables.emplace_back();
+        if (file.empty() || compare_reserved(file)) {
             CompareItem it;
             it.kind = CompareKind::TableMissing;
             it.database = db.name;
@@ -156,6 +141,7 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
             continue;
         }
         known.insert(file);
+        found.file = file;
         std::vector<CompareField> disk;
         {
             QuietKit::clear();
@@ -170,9 +156,12 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
                 ++out.unreadable;
                 continue;
             }
-            disk = table_fields();
+            disk = compare_table_fields();
+            found.read = true;
+            found.records = kit_reccount();
+            found.fields = disk;
         }
-        compare_fields(db, file, disk, out.items);
+        found.match = compare_fields(db, file, disk, out.items);
         if (out.items.size() == first) {
             CompareItem it;
             it.kind = CompareKind::Agrees;
@@ -185,7 +174,7 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
         }
     }
     for (const std::string& file : files) {
-        if (known.count(file) || reserved(file)) continue;
+        if (known.count(file) || compare_reserved(file)) continue;
         CompareItem it;
         it.kind = CompareKind::NotInDictionary;
         // The name the dictionary would give it on import.
@@ -194,5 +183,6 @@ int compare_tables(const std::string& dir, Comparison& out, std::string& error) 
         out.items.push_back(it);
         ++out.unknown;
     }
+    out.dictionary = std::move(databases);
     return 0;
 }

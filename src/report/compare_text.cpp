@@ -14,6 +14,22 @@ std::string compare_field_type(const CompareField& f) {
     return t;
 }
 
+const char* compare_what(CompareKind kind) {
+    switch (kind) {
+    case CompareKind::Agrees: return "agrees";
+    case CompareKind::TableMissing: return "no table";
+    case CompareKind::Unreadable: return "cannot be read";
+    case CompareKind::OnlyInDictionary: return "only in dictionary";
+    case CompareKind::OnlyInTable: return "only in table";
+    case CompareKind::TypeDiffers: return "type";
+    case CompareKind::WidthDiffers: return "width";
+    case CompareKind::DecimalsDiffers: return "decimals";
+    case CompareKind::PositionDiffers: return "position";
+    case CompareKind::NotInDictionary: return "not in dictionary";
+    }
+    return "";
+}
+
 namespace {
 
 std::string both(const char* what, const std::string& dict, const std::string& disk) {

@@ -2,37 +2,12 @@
 // lengths), the code page its text is read in and where that came from,
 // and its field list.
 #include <cstdio>
-#include <fstream>
 
 #include "export_values.h"
+#include "table_header.h"
 #include "tool.h"
 
 namespace {
-
-// The first 12 bytes of the .DBF header; the kit offers no call for the
-// version byte, the update date or the header length, so they are read here
-// from the file the kit has just opened successfully.
-struct HeaderBytes {
-    bool ok = false;
-    unsigned version = 0;
-    unsigned year = 0, month = 0, day = 0;
-    unsigned header_length = 0;
-};
-
-HeaderBytes read_header(const std::string& path) {
-    HeaderBytes h;
-    unsigned char b[12];
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return h;
-    h.ok = true;
-    h.version = b[0];
-    // The year byte counts from 1900; some writers store the year mod 100.
-    h.year = b[1] < 80 ? 2000 + b[1] : 1900 + b[1];
-    h.month = b[2];
-    h.day = b[3];
-    h.header_length = b[8] | (b[9] << 8);
-    return h;
-}
 
 const char* version_name(unsigned v) {
     switch (v) {
@@ -71,8 +46,8 @@ int cmd_info(const Args& args) {
     std::printf("Table:         %s\n", printable(path).c_str());
     if (h.ok) {
         std::printf("Version:       0x%02X (%s)\n", h.version, version_name(h.version));
-        if (h.month >= 1 && h.month <= 12 && h.day >= 1 && h.day <= 31)
-            std::printf("Last update:   %04u-%02u-%02u\n", h.year, h.month, h.day);
+        if (!h.date().empty())
+            std::printf("Last update:   %s\n", h.date().c_str());
         else
             std::printf("Last update:   not recorded\n");
         std::printf("Header bytes:  %u\n", h.header_length);

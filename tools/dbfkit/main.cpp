@@ -27,6 +27,8 @@ const Command commands[] = {
     {"csv", 1, 1, false, cmd_csv},
     {"sql", 1, -1, false, cmd_sql},
     {"compare", 0, 1, false, cmd_compare},
+    {"xref", 0, 1, false, cmd_xref},
+    {"html", 0, 1, false, cmd_html},
 };
 
 const char usage_text[] =
@@ -43,6 +45,12 @@ const char usage_text[] =
     "                                      CREATE TABLE from the dictionary entries\n"
     "       dbfkit compare [DIR]           the dictionary against the tables of DIR\n"
     "                                      (exit 0 agree, 1 differ, 2 error)\n"
+    "       dbfkit xref [--dictionary] [DIR]\n"
+    "                                      where each field name of DIR's tables is used\n"
+    "                                      (--dictionary: of the dictionary's entries);\n"
+    "                                      exit 0 every shared name agrees, 1 some differ\n"
+    "       dbfkit html [-o OUTDIR] [DIR]  the dictionary and tables of DIR as web pages\n"
+    "                                      in OUTDIR (default: html)\n"
     "info, list, csv and sql read text in the table's code page (.cpg file, code-page\n"
     "byte, KORAL_CODEPAGE, else 437); --encoding NAME sets it (866, 1251, utf-8, ...),\n"
     "--strict fails on bytes the page has no character for.\n"
@@ -101,6 +109,8 @@ int main(int argc, char** argv) {
             args.unique = true;
         } else if (int taken = options ? export_option(cmd->name, argc, argv, i, args, option_problem) : 0) {
             if (taken < 0) return usage(option_problem.c_str());
+        } else if (int site = options ? site_option(cmd->name, argc, argv, i, args, option_problem) : 0) {
+            if (site < 0) return usage(option_problem.c_str());
         } else if (options && a.size() > 1 && a[0] == '-') {
             std::string problem = "unknown option \"" + printable(a) + "\" for " + cmd->name;
             return usage(problem.c_str());

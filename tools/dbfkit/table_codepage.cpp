@@ -36,22 +36,25 @@ bool read_cpg(const std::string& table_name, std::string& path, std::string& lin
 }  // namespace
 
 TablePage table_codepage(const std::string& table_name, const std::string& encoding) {
+    return table_codepage_id(table_name, encoding, kit_codepage_id());
+}
+
+TablePage table_codepage_id(const std::string& table_name, const std::string& encoding, int id, bool cpg) {
     TablePage r;
     if (!encoding.empty()) {
         r.page = plat::codepage_named(encoding);
         r.source = "--encoding " + encoding;
         if (r.page) return r;
     }
-    std::string cpg_path, cpg;
-    if (read_cpg(table_name, cpg_path, cpg)) {
-        r.page = plat::codepage_named(cpg);
+    std::string cpg_path, cpg_line;
+    if (cpg && read_cpg(table_name, cpg_path, cpg_line)) {
+        r.page = plat::codepage_named(cpg_line);
         if (r.page) {
-            r.source = plat::split_path(cpg_path).base + plat::split_path(cpg_path).ext + " (\"" + cpg + "\")";
+            r.source = plat::split_path(cpg_path).base + plat::split_path(cpg_path).ext + " (\"" + cpg_line + "\")";
             return r;
         }
-        warn(cpg_path + " names no code page that is known (\"" + cpg + "\"); it is passed over");
+        warn(cpg_path + " names no code page that is known (\"" + cpg_line + "\"); it is passed over");
     }
-    const int id = kit_codepage_id();
     const int number = id > 0 ? plat::codepage_of_id(static_cast<uint8_t>(id)) : 0;
     if (number) {
         r.page = plat::codepage(number);

@@ -17,3 +17,7 @@ struct TablePage {
 // KORAL_CODEPAGE that names no page we read is passed over with a warning
 // on standard error.
 TablePage table_codepage(const std::string& table_name, const std::string& encoding);
+// The same for a table that need not be open, whose code-page byte is id
+// (0 = not stated); without cpg the caller has seen that no .cpg file lies
+// beside the table.
+TablePage table_codepage_id(const std::string& table_name, const std::string& encoding, int id, bool cpg = true);

@@ -48,6 +48,7 @@ std::string index_path(const std::string& name);
 // The command line after the command name.
 struct Args {
     std::vector<std::string> operands;
+    std::string out_dir;      // -o (html): the directory the site is written to
     bool unique = false;   // --unique (index)
     bool deleted = false;     // --deleted (csv)
     bool dictionary = false;  // --dictionary (sql)
@@ -69,3 +70,8 @@ int cmd_pack(const Args& args);
 int cmd_csv(const Args& args);
 int cmd_sql(const Args& args);
 int cmd_compare(const Args& args);
+int cmd_xref(const Args& args);
+int cmd_html(const Args& args);
+
+// The options of xref (--dictionary) and html (-o DIR), as export_option.
+int site_option(const char* command, int argc, char** argv, int& i, Args& args, std::string& problem);
