@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "export_values.h"
-#include "sql_text.h"
+#include "dbfkit/export_values.h"
+#include "dbfkit/sql_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // The field name range of the report's ranges chooses the names shown.
 #pragma once
 
-#include "report/xref.h"
+#include "catalog/xref.h"
 
 // The names that the field name range lets through, counted again.
 CrossReference xref_in_range(const CrossReference& all);

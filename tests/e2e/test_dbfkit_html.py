@@ -18,7 +18,7 @@ import dbfwrite
 from require import require_tool
 
 BUILD = os.environ.get("KORAL_BUILD", "")
-DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
+DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 SAFE_PAGE = re.compile(r"^[A-Za-z0-9_-]+\.html$")
 
 ROWS = "JSON.stringify([...document.querySelectorAll('%s tbody tr')].map(r => [...r.cells].map(c => c.textContent)))"

@@ -10,7 +10,7 @@ import unittest
 from test_dbfkit_compare import make_table
 
 BUILD = os.environ.get("KORAL_BUILD", "")
-DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
+DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 
 
 def run(cwd, *args):
