@@ -3,7 +3,7 @@
 
 #include "help/help_layer.h"
 #include "print/print_layer.h"
-#include "report/compare_kit.h"
+#include "catalog/compare_kit.h"
 #include "report/report_build.h"
 #include "report/report_dbfdata.h"
 #include "report/report_settings.h"

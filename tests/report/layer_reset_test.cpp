@@ -2,7 +2,7 @@
 // resets the layers below (print, help and under) with them.
 #include "help/help.h"
 #include "print/crit.h"
-#include "report/compare_kit.h"
+#include "catalog/compare_kit.h"
 #include "report/report_build.h"
 #include "report/report_dbfdata.h"
 #include "report/report_layer.h"
