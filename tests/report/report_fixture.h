@@ -79,6 +79,16 @@ protected:
         report_layer_reset();
     }
 
+    // The file set and the kit started afresh, the screen left as it is
+    // (for a second dictionary within one test).
+    static void restart_file_set() {
+        fileset_reset();
+        kitdb_reset();
+        kit_reset();
+        kitdb_install(1);
+        ASSERT_EQ(init_file("dbfdef", "", "", 1), 0);
+    }
+
     // Creates DBFDATA holding the entries (in this order) and opens it as
     // the report program does.
     int make_dict(const std::vector<Entry>& entries) {
