@@ -2,6 +2,7 @@
 #include "dict/dict_entries.h"
 
 #include "kit/kit.h"
+#include "kit/kit_selection.h"
 #include "platform/files.h"
 #include "records/dbfdata.h"
 
@@ -18,9 +19,8 @@ std::vector<DictEntry> read_dict_entries() {
     std::vector<DictEntry> out;
     const int dict = kit_ref(DICT_TABLE);
     if (dict < 0) return out;
-    const int was = kit_select(dict);
+    const KitSelection on_dict(dict);
     std::string error;
     dict_read_current(out, error);
-    kit_select(was);
     return out;
 }

@@ -3,6 +3,7 @@
 
 #include "dict/entry_state.h"
 #include "kit/kit.h"
+#include "kit/kit_selection.h"
 #include "records/fileset.h"
 #include "screen/draw.h"
 
@@ -13,7 +14,7 @@ namespace {
 long count_deleted() {
     const EntryState& e = entry_state();
     if (e.db < 0 || e.db >= DB_MAX || !db_slot(e.db).in_use) return 0;
-    const int previous = kit_select(db_slot(e.db).engine_ref);
+    const KitSelection on_table(db_slot(e.db).engine_ref);
     const long here = kit_recno();
     const long total = kit_reccount();
     long deleted = 0;
@@ -23,7 +24,6 @@ long count_deleted() {
         if (rec && rec[0] == '*') ++deleted;
     }
     if (here > 0) kit_go(here);
-    if (previous >= 0) kit_select(previous);
     return deleted;
 }
 

@@ -67,8 +67,6 @@ const FormItem kItems[] = {
     {-1, 0, nullptr, 0, 0},
 };
 
-Form g_form{kItems, kFields, entry_field_handler, 0};
-
 bool editing(int mode) { return mode == EDIT_ADD || mode == EDIT_CHANGE; }
 bool showing(int mode) { return mode == ROW_RECORD || mode == ROW_BLANK; }
 
@@ -285,7 +283,11 @@ int complete_record(TableCtx& t, RowNode** head, RowNode** cur) {
 
 }  // namespace
 
-Form& entry_form() { return g_form; }
+Form& entry_form() {
+    Form& f = entry_state().form;
+    if (!f.items) f = Form{kItems, kFields, entry_field_handler, 0};
+    return f;
+}
 
 const InputField& entry_field(int item) { return kFields[item]; }
 

@@ -3,6 +3,7 @@
 
 #include "dict/entry_table.h"
 #include "kit/kit.h"
+#include "kit/kit_selection.h"
 #include "records/fileset.h"
 #include "screen/msgbox.h"
 
@@ -39,8 +40,7 @@ void entry_message(const char* text) {
 long dict_count() {
     const EntryState& e = entry_state();
     if (e.db < 0 || e.db >= DB_MAX || !db_slot(e.db).in_use) return 0;
-    const int previous = kit_select(db_slot(e.db).engine_ref);
+    const KitSelection on_table(db_slot(e.db).engine_ref);
     const long n = kit_reccount();
-    if (previous >= 0) kit_select(previous);
     return n < 0 ? 0 : n;
 }

@@ -12,6 +12,7 @@
 #include "records/dbdesc.h"
 #include "records/tbl.h"
 #include "screen/field.h"
+#include "screen/form.h"
 #include "screen/keys.h"
 #include "screen/window.h"
 
@@ -85,6 +86,9 @@ struct EntryState {
     // Sees every message the entry screen shows, before its box opens
     // (tests install it).
     void (*seen)(const char* text) = nullptr;
+
+    // The entry form (entry_form.cpp), its row offset set by each walk.
+    Form form{};
 };
 
 EntryState& entry_state();

@@ -8,6 +8,7 @@
 #include "catalog/dict_read.h"
 #include "platform/files.h"
 #include "kit/kit.h"
+#include "kit/kit_selection.h"
 #include "dict/koral_state.h"
 #include "dict/plain_out.h"
 #include "util/text.h"
@@ -144,49 +145,16 @@ std::string import_target(const std::string& path) {
     return "";
 }
 
-void import_one(const std::string& path) {
-    ImportState& is = import_state();
-    is.imported_ref = -1;
-    const int dict = kit_ref(DICT_TABLE);
-    if (dict < 0) return;   // no dictionary to append to
-    const std::string file = import_target(path);
-    if (file.empty()) return;
-    if (!plat::readable(file)) {
-        say_err("\n The target file is not accessable.  Press a key to continue.");
-        koral_wait_key();
-        return;
-    }
-    const std::string real = plat::resolve(file);
-    const int ref = kit_use(real.c_str());
-    if (ref < 0) {
-        say_err("\nUnable to open the specified file.  Press a key to continue.");
-        koral_wait_key();
-        kit_select(dict);
-        return;
-    }
-    // The dictionary itself may be named; it stays open for the caller.
-    if (ref != dict) is.imported_ref = ref;
+namespace {
 
-    const std::string table = dict_table_name(real);
-    // The table name is stored and shown later: a file name with control
-    // bytes in it must not become one.
-    if (shown(table) != table) {
-        say_err("\n\tThe name %s holds control characters; the table is not imported.\t", shown(table).c_str());
-        kit_select(dict);
-        return;
-    }
-    kit_select(ref);
-    const int count = kit_field_count();
-    kit_select(dict);
-    const DictFieldRefs d = dict_field_refs();
-    if (!d.complete()) return;   // not the dictionary's layout: append nothing
-
-    // Every value must fit its dictionary field before anything is
-    // appended: an entry is never stored with a blank width or decimals.
+// The fields of the source table (the reference ref) as entries, when
+// every value fits its dictionary field: an entry is never stored with a
+// blank width or decimals. False (said why) when one does not.
+bool import_sources(int ref, const std::string& table, const DictFieldRefs& d, std::vector<Source>& fields) {
     const long width_max = largest(kit_field_width(d.width));
     const long decimals_max = largest(kit_field_width(d.decimals));
-    std::vector<Source> fields;
-    kit_select(ref);
+    const KitSelection on_source(ref);
+    const int count = kit_field_count();
     for (int i = 1; i <= count; ++i) {
         const long f = kit_field_at(i);
         if (f < 0) continue;
@@ -203,27 +171,19 @@ void import_one(const std::string& path) {
             say_err("\n\tTable %s, field %s: the %s %d does not fit the dictionary; the table is not imported.\t",
                     shown(table).c_str(), shown(src.name).c_str(), what,
                     what[0] == 'w' ? src.width : src.decimals);
-            kit_select(dict);
-            return;
+            return false;
         }
         fields.push_back(src);
     }
+    return true;
+}
 
-    kit_select(dict);
-    const std::string namesake = earlier_namesake(real, table);
-    if (!namesake.empty()) {
-        say_err("\n\t%s and %s both give the name %s; %s is not imported.\t", shown(namesake).c_str(),
-                shown(file_part(real)).c_str(), shown(table).c_str(), shown(file_part(real)).c_str());
-        return;
-    }
-    const size_t already = entries_of(table);
-    if (already > 0) {
-        if (is.again == IMPORT_REPLACE) excise_before(table);
-        else say_out("\n\t%s had %zu entries already: its entries were added again.\t", shown(table).c_str(), already);
-    }
-    // The entries go in under the dictionary's whole-table lock when it can
-    // be had at once (faster, and written back when it is released); while
-    // another copy holds a lock in it, one at a time in shared mode.
+// Appends the entries of the table to the dictionary (the current table).
+// The entries go in under the dictionary's whole-table lock when it can be
+// had at once (faster, and written back when it is released); while another
+// copy holds a lock in it, one at a time in shared mode.
+void append_entries(const std::string& table, const DictFieldRefs& d, const std::vector<Source>& fields) {
+    ImportState& is = import_state();
     const bool locked = kit_lock_table(0) == 0;
     for (const Source& src : fields) {
         kit_blank();
@@ -250,10 +210,62 @@ void import_one(const std::string& path) {
         is.stopped = true;
         break;
     }
-    kit_select(dict);
     // Index changes held under the lock go to disk (and, on a network
     // mount, are synced) at its release: a failure there stops the import.
     if (locked && kit_unlock_table() != 0) is.stopped = true;
+}
+
+}  // namespace
+
+void import_one(const std::string& path) {
+    ImportState& is = import_state();
+    is.imported_ref = -1;
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return;   // no dictionary to append to
+    const std::string file = import_target(path);
+    if (file.empty()) return;
+    if (!plat::readable(file)) {
+        say_err("\n The target file is not accessable.  Press a key to continue.");
+        koral_wait_key();
+        return;
+    }
+    const std::string real = plat::resolve(file);
+    // From the opening of the table on, the dictionary is current at the end.
+    const KitSelection on_dict(KitSelection::ending_on, dict);
+    const int ref = kit_use(real.c_str());
+    if (ref < 0) {
+        say_err("\nUnable to open the specified file.  Press a key to continue.");
+        koral_wait_key();
+        return;
+    }
+    // The dictionary itself may be named; it stays open for the caller.
+    if (ref != dict) is.imported_ref = ref;
+
+    const std::string table = dict_table_name(real);
+    // The table name is stored and shown later: a file name with control
+    // bytes in it must not become one.
+    if (shown(table) != table) {
+        say_err("\n\tThe name %s holds control characters; the table is not imported.\t", shown(table).c_str());
+        return;
+    }
+    kit_select(dict);
+    const DictFieldRefs d = dict_field_refs();
+    if (!d.complete()) return;   // not the dictionary's layout: append nothing
+    std::vector<Source> fields;
+    if (!import_sources(ref, table, d, fields)) return;
+
+    const std::string namesake = earlier_namesake(real, table);
+    if (!namesake.empty()) {
+        say_err("\n\t%s and %s both give the name %s; %s is not imported.\t", shown(namesake).c_str(),
+                shown(file_part(real)).c_str(), shown(table).c_str(), shown(file_part(real)).c_str());
+        return;
+    }
+    const size_t already = entries_of(table);
+    if (already > 0) {
+        if (is.again == IMPORT_REPLACE) excise_before(table);
+        else say_out("\n\t%s had %zu entries already: its entries were added again.\t", shown(table).c_str(), already);
+    }
+    append_entries(table, d, fields);
 }
 
 void import_wild() {

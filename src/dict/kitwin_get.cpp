@@ -155,80 +155,106 @@ void kit_menu_popup(int win, int row, int col) {
     }
 }
 
+namespace {
+
+// A popped-up list: its items, the rows it shows, where it stands on the
+// screen, its first shown item and the bar.
+struct MenuView {
+    int n = 0, rows = 0, top = 0, left = 0, width = 0;
+    int bar = 0, first = 0;
+};
+
+// The list opens below its place when there is room, else above it.
+MenuView place_menu(const KitWin& w) {
+    const int lines = plat::screen_device().lines(), cols = plat::screen_device().columns();
+    MenuView v;
+    v.n = static_cast<int>(w.items.size());
+    size_t longest = 0;
+    for (const std::string& t : w.items) longest = std::max(longest, t.size());
+    v.rows = std::min(v.n, lines - 2);
+    v.top = w.popup_row;
+    if (v.top + v.rows + 1 >= lines) v.top = std::max(0, lines - v.rows - 2);
+    v.width = std::min(static_cast<int>(longest) + 2, cols - 2);
+    v.left = std::clamp(w.popup_col, 0, std::max(0, cols - v.width - 2));
+    return v;
+}
+
+// A click or release on an item moves the bar there; a release chooses it.
+bool menu_mouse(MenuView& v, KeyCode k, int& chosen) {
+    const MouseState& m = mouse_state();
+    const int r = m.row - 1 - (v.top + 1);   // mouse rows are 1-based
+    if (m.col - 1 > v.left && m.col - 1 < v.left + v.width + 1 && r >= 0 && r < v.rows && v.first + r < v.n) {
+        v.bar = v.first + r;
+        if (k == M_Release) {
+            chosen = v.bar;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A hot key moves to the next item that has it; the only such item is
+// chosen at once.
+bool menu_hot_key(MenuView& v, KeyCode k, const std::vector<KeyCode>& keys, int& chosen) {
+    const int up = k < 128 ? std::toupper(k) : k;
+    int matches = 0, next = -1;
+    for (int i = 1; i <= v.n; ++i) {
+        const int item = (v.bar + i) % v.n;
+        const KeyCode hk = keys[size_t(item)];
+        if (hk == 0 || std::toupper(hk) != up) continue;
+        ++matches;
+        if (next < 0) next = item;
+    }
+    if (next >= 0) v.bar = next;
+    if (matches == 1) {
+        chosen = v.bar;
+        return true;
+    }
+    return false;
+}
+
+// One key in the list; true when it ends the list (chosen is then the
+// item taken, or stays -1).
+bool menu_key(MenuView& v, KeyCode k, const std::vector<KeyCode>& keys, int& chosen) {
+    switch (k) {
+    case Enter: chosen = v.bar; return true;
+    case Esc: return true;
+    case Up: v.bar = v.bar == 0 ? v.n - 1 : v.bar - 1; return false;
+    case Down: v.bar = v.bar == v.n - 1 ? 0 : v.bar + 1; return false;
+    case PgUp: v.bar = std::max(0, v.bar - v.rows); return false;
+    case PgDn: v.bar = std::min(v.n - 1, v.bar + v.rows); return false;
+    case Home: v.bar = 0; return false;
+    case End: v.bar = v.n - 1; return false;
+    case M_Press: case M_Release: return menu_mouse(v, k, chosen);
+    default: return menu_hot_key(v, k, keys, chosen);
+    }
+}
+
+}  // namespace
+
 int kit_menu_run(int win) {
     KitWin* w = win_at(win);
     if (!w || w->items.empty()) return -1;
-    const int lines = plat::screen_device().lines(), cols = plat::screen_device().columns();
-    const int n = static_cast<int>(w->items.size());
-    size_t longest = 0;
-    for (const std::string& t : w->items) longest = std::max(longest, t.size());
-    // The list opens below its place when there is room, else above it.
-    int rows = std::min(n, lines - 2);
-    int top = w->popup_row;
-    if (top + rows + 1 >= lines) top = std::max(0, lines - rows - 2);
-    const int width = std::min(static_cast<int>(longest) + 2, cols - 2);
-    const int left = std::clamp(w->popup_col, 0, std::max(0, cols - width - 2));
+    MenuView v = place_menu(*w);
     const std::vector<KeyCode> keys = w->item_keys;
     const int menu_was = kit_win_select(win);
     // The window is placed anew each time it pops up; its items stay.
-    w->top = top;
-    w->left = left;
-    w->bottom = top + rows + 1;
-    w->right = left + width + 1;
+    w->top = v.top;
+    w->left = v.left;
+    w->bottom = v.top + v.rows + 1;
+    w->right = v.left + v.width + 1;
     w->chars.clear();
     w->attr = LIST_ATTR;
     kit_win_border(SINGLE_FRAME, LIST_FRAME_ATTR);
     kit_win_activate(win);
     cursor_shape(CUR_HIDDEN);
-    int bar = 0, first = 0, chosen = -1;
+    int chosen = -1;
     for (bool done = false; !done;) {
-        if (bar < first) first = bar;
-        if (bar >= first + rows) first = bar - rows + 1;
-        draw_list(*win_at(win), first, bar, rows);
+        if (v.bar < v.first) v.first = v.bar;
+        if (v.bar >= v.first + v.rows) v.first = v.bar - v.rows + 1;
+        draw_list(*win_at(win), v.first, v.bar, v.rows);
         plat::screen_device().flush();
-        const KeyCode k = getkey();
-        switch (k) {
-        case Enter: chosen = bar; done = true; break;
-        case Esc: done = true; break;
-        case Up: bar = bar == 0 ? n - 1 : bar - 1; break;
-        case Down: bar = bar == n - 1 ? 0 : bar + 1; break;
-        case PgUp: bar = std::max(0, bar - rows); break;
-        case PgDn: bar = std::min(n - 1, bar + rows); break;
-        case Home: bar = 0; break;
-        case End: bar = n - 1; break;
-        case M_Press: case M_Release: {
-            const MouseState& m = mouse_state();
-            const int r = m.row - 1 - (top + 1);   // mouse rows are 1-based
-            if (m.col - 1 > left && m.col - 1 < left + width + 1 && r >= 0 && r < rows &&
-                first + r < n) {
-                bar = first + r;
-                if (k == M_Release) {
-                    chosen = bar;
-                    done = true;
-                }
-            }
-            break;
-        }
-        default: {
-            // A hot key moves to the next item that has it; the only such
-            // item is chosen at once.
-            const int up = k < 128 ? std::toupper(k) : k;
-            int matches = 0, next = -1;
-            for (int i = 1; i <= n; ++i) {
-                const int item = (bar + i) % n;
-                const KeyCode hk = keys[size_t(item)];
-                if (hk == 0 || std::toupper(hk) != up) continue;
-                ++matches;
-                if (next < 0) next = item;
-            }
-            if (next >= 0) bar = next;
-            if (matches == 1) {
-                chosen = bar;
-                done = true;
-            }
-            break;
-        }
-        }
+        done = menu_key(v, getkey(), keys, chosen);
     }
     // Hidden again; the list stays defined for the next F1.
     w = win_at(win);

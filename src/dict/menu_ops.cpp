@@ -12,6 +12,7 @@
 #include "dict/main_menu.h"
 #include "dict/menu_say.h"
 #include "kit/kit.h"
+#include "kit/kit_selection.h"
 #include "platform/files.h"
 #include "screen/window.h"
 #include "records/chain.h"
@@ -41,10 +42,8 @@ template <class F, class R>
 R on_dict(F f, R fallback) {
     const int dict = kit_ref(DICT_TABLE);
     if (dict < 0) return fallback;
-    const int was = kit_select(dict);
-    const R r = f();
-    kit_select(was);
-    return r;
+    const KitSelection on_dict(dict);
+    return f();
 }
 
 void say_in_use(const char* operation) {

@@ -172,38 +172,14 @@ int open_checked(Table& t, const std::string& path, bool& retry, bool quiet_miss
 
 }  // namespace
 
-int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
-    t = Table();
-    t.path = path;
-    bool retry = true;
-    for (int attempt = 0; retry; ++attempt) {
-        if (attempt == 5) return fail(KIT_E_OPEN, "open " + path);
-        if (open_checked(t, path, retry, quiet_missing) != 0 && !retry) return -1;
-    }
-    auto corrupt = [&](const char* why) {
-        ::close(t.fd);
-        t.fd = -1;
-        return fail(KIT_E_CORRUPT, std::string("open ") + path + " (" + why + ")");
-    };
-    // The header is read before the size is taken: another process appends
-    // data first and count last, so the data for the count read is there.
-    std::vector<uint8_t> h(65536);
-    ssize_t got = pread(t.fd, h.data(), h.size(), 0);
-    struct stat st;
-    if (got < 0 || fstat(t.fd, &st) != 0) return corrupt("read");
-    uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (size < 32 || got < 32) return corrupt("too short");
-    h.resize(static_cast<size_t>(got));
-    t.version = h[0];
-    if (!known_version(t.version)) return corrupt("unknown version");
-    t.count = u32(&h[4]);
-    t.hl = u16(&h[8]);
-    t.rl = u16(&h[10]);
-    bool level7 = (t.version & 7) == 4;
-    if (t.hl < (level7 ? 69u : 33u) || t.hl > size || t.rl < 1) return corrupt("header");
+namespace {
 
+// The field descriptors of header h: t's fields, and whether they lay out
+// the record length the header gives. "" or what is wrong.
+std::string read_fields(Table& t, const std::vector<uint8_t>& h, bool& consistent) {
     std::vector<Field> fields;
-    bool consistent = false;
+    consistent = false;
+    const bool level7 = (t.version & 7) == 4;
     const bool null_flags = t.version >= 0x30 && t.version <= 0x32;
     std::string bad;
     uint32_t first = 32, stride = 32;   // where the descriptors lie
@@ -225,11 +201,27 @@ int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
         bad = scan_fields(h, t.hl, 32, 32, 11, 11, 16, 17, null_flags, fields);
         consistent = bad.empty() && lay_out(fields, t.rl);
     }
-    if (!bad.empty()) return corrupt(bad.c_str());
+    if (!bad.empty()) return bad;
     // dBASE 7 keeps field properties of any length after the descriptors.
     if (first == 32 && !header_length_fits(h, first + stride * uint32_t(fields.size()) + 1, t.hl))
-        return corrupt("the header length does not fit its field descriptors");
+        return "the header length does not fit its field descriptors";
     t.fields = fields;
+    return "";
+}
+
+// The table as header h of a file of size bytes describes it; "" or what
+// is wrong.
+std::string read_table(Table& t, const std::vector<uint8_t>& h, uint64_t size) {
+    t.version = h[0];
+    if (!known_version(t.version)) return "unknown version";
+    t.count = u32(&h[4]);
+    t.hl = u16(&h[8]);
+    t.rl = u16(&h[10]);
+    const bool level7 = (t.version & 7) == 4;
+    if (t.hl < (level7 ? 69u : 33u) || t.hl > size || t.rl < 1) return "header";
+    bool consistent = false;
+    const std::string bad = read_fields(t, h, consistent);
+    if (!bad.empty()) return bad;
     long need = 1;
     for (const Field& f : t.fields) {
         need = f.offset + f.width > need ? f.offset + f.width : need;
@@ -253,7 +245,37 @@ int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
     for (const Field& f : t.fields)
         if (!known_type(f.type) || f.width < 1) writable = false;
     if (!writable) t.read_only = true;
-    return 0;
+    return "";
+}
+
+}  // namespace
+
+int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
+    t = Table();
+    t.path = path;
+    bool retry = true;
+    for (int attempt = 0; retry; ++attempt) {
+        if (attempt == 5) return fail(KIT_E_OPEN, "open " + path);
+        if (open_checked(t, path, retry, quiet_missing) != 0 && !retry) return -1;
+    }
+    // The header is read before the size is taken: another process appends
+    // data first and count last, so the data for the count read is there.
+    std::vector<uint8_t> h(65536);
+    ssize_t got = pread(t.fd, h.data(), h.size(), 0);
+    struct stat st;
+    std::string bad;
+    if (got < 0 || fstat(t.fd, &st) != 0) {
+        bad = "read";
+    } else if (st.st_size < 32 || got < 32) {
+        bad = "too short";
+    } else {
+        h.resize(static_cast<size_t>(got));
+        bad = read_table(t, h, static_cast<uint64_t>(st.st_size));
+    }
+    if (bad.empty()) return 0;
+    ::close(t.fd);
+    t.fd = -1;
+    return fail(KIT_E_CORRUPT, "open " + path + " (" + bad + ")");
 }
 
 void close_table_file(Table& t) {

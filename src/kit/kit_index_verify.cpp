@@ -7,6 +7,7 @@
 // and stamped when whole. Repairs need the table to ourselves: while
 // another program has it open nothing is changed (it may be in the middle
 // of a change that looks the same).
+#include "kit/kit_header_lock.h"
 #include "kit/kit_state.h"
 
 #include "kit/ndx/ndx.h"
@@ -66,21 +67,20 @@ int verify_open_index(Table& t, ndx::File& f, const ndx::Expr& e, const std::str
     // No append may run meanwhile: it would be a change under way that
     // looks like one cut short. An append or table lock elsewhere means a
     // live writer, whose changes are not ours to judge.
-    const bool appends_held = t.held || lock_try(t.fd, LK_READ, kLockBase, 1) == 0;
-    if (!appends_held) return 0;
-    auto done = [&](int result) {
-        if (!t.held) lock_release(t.fd, kLockBase, 1);
-        return result;
-    };
+    HeaderLock appends;
+    if (!t.held) {
+        if (lock_try(t.fd, LK_READ, kLockBase, 1) != 0) return 0;
+        appends.adopt(t.fd);
+    }
     refresh_count(t);
-    if (ndx::stamp_read(f) != 0) return done(0);   // the open reads it again
-    if (f.stamp.present && stamp_fault(f, t.count).empty()) return done(0);
+    if (ndx::stamp_read(f) != 0) return 0;   // the open reads it again
+    if (f.stamp.present && stamp_fault(f, t.count).empty()) return 0;
     // Nobody else may have the table open for a repair.
     const bool alone = t.exclusive || lock_try(t.fd, LK_WRITE, kOpenLockByte, 1) == 0;
-    if (!alone) return done(0);
+    if (!alone) return 0;
     auto shared_again = [&](int result) {
         if (!t.exclusive) lock_try(t.fd, LK_READ, kOpenLockByte, 1);
-        return done(result);
+        return result;
     };
     std::string fault, damage;
     if (f.stamp.present) {

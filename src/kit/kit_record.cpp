@@ -2,6 +2,7 @@
 // write in place, delete and recall marks, pack into a fresh file renamed
 // over the old one, record locks, and flushing. The open indexes of the
 // table are kept up to date by the index side (kit_index.cpp).
+#include "kit/kit_header_lock.h"
 #include "kit/kit_state.h"
 
 #include "platform/files.h"
@@ -206,93 +207,114 @@ void undo_append(Table& t, uint64_t end, uint64_t old_size, const std::vector<ch
     errno = failure;
 }
 
+// Where an append puts its record: after the n records the count gives,
+// at end; size is the file's length, read only when not exact (see below).
+struct AppendPlace {
+    uint32_t n = 0;
+    uint64_t end = 0;
+    bool exact = false;
+    uint64_t size = 0;
+};
+
+// The count (ours under held mode, else read under the header lock) and
+// the checks that the file holds what it promises.
+int append_place(Table& t, AppendPlace& p) {
+    p.n = t.count;
+    if (!t.held) {
+        uint8_t h[4];
+        if (!read_full(t.fd, h, 4, 4)) return fail(KIT_E_READ, "append to " + t.path);
+        p.n = u32(h);
+    }
+    p.end = uint64_t(t.hl) + uint64_t(p.n) * t.rl;
+    // After an append of this handle the file ends with the end mark right
+    // after the records. While the count is still the one that append left,
+    // it still does: every append by the rules writes the same bytes at the
+    // same place, and shrinking a table needs the exclusive open. Only
+    // otherwise are the length and the bytes to be written over read.
+    p.exact = long(p.n) == t.exact_n;
+    struct stat st;
+    st.st_size = 0;
+    if (!p.exact && fstat(t.fd, &st) != 0) return fail(KIT_E_READ, "append to " + t.path);
+    p.size = uint64_t(st.st_size);
+    if ((!p.exact && p.end > p.size) || p.n == 0xFFFFFFFFu)
+        return fail(KIT_E_CORRUPT, "append: the count of " + t.path + " is beyond its records");
+    return 0;
+}
+
+// Puts the number after the highest one of serial into the record.
+int number_serial(Table& t, const Field& serial) {
+    long top = 0;
+    if (!highest_value(t, serial, top)) return -1;
+    std::string text;
+    if (top >= 0x7FFFFFFFL || !format_number(double(top + 1), serial.width, 0, text))
+        return fail(KIT_E_NO_NUMBER, "append to " + t.path + ": no number left for " + serial.name);
+    std::copy(text.begin(), text.end(), t.buf.begin() + serial.offset);
+    return 0;
+}
+
+// The record and the end marker first, the count last: a reader trusts
+// only the count, so it never sees a half-written record. What the record
+// is written over is kept, so that a failure puts it back.
+int write_appended(Table& t, const AppendPlace& p, uint32_t rec) {
+    std::vector<char>& data = t.scratch;
+    data.assign(t.buf.begin(), t.buf.begin() + t.rl);
+    data.push_back(0x1A);
+    uint64_t old_size = p.exact ? p.end + 1 : p.size;
+    std::vector<char>& old_tail = t.old_tail;
+    old_tail.assign(size_t(std::min<uint64_t>(old_size - p.end, data.size())), 0x1A);
+    if (!p.exact && !old_tail.empty() &&
+        !read_full(t.fd, old_tail.data(), old_tail.size(), static_cast<off_t>(p.end)))
+        return fail(KIT_E_READ, "append to " + t.path);
+    t.exact_n = -1;   // known again only once this append is through
+    snap_note_write();
+    if (!write_full(t.fd, data.data(), data.size(), static_cast<off_t>(p.end))) {
+        undo_append(t, p.end, old_size, old_tail);
+        return fail(KIT_E_WRITE, "append to " + t.path);
+    }
+    if (write_count(t, rec) != 0) {
+        undo_append(t, p.end, old_size, old_tail);
+        return -1;
+    }
+    uint64_t exact_size = p.end + t.rl + 1;
+    if (old_size > exact_size && ftruncate(t.fd, static_cast<off_t>(exact_size)) != 0)
+        return fail(KIT_E_WRITE, "append: length of " + t.path);
+    return 0;
+}
+
 // kit_append and kit_append_serial: serial is the field numbered under the
 // append lock, or nullptr.
 int append(const Field* serial) {
     Table* t = writable_table("append");
     if (!t) return -1;
     clean_record(*t);
-    int fd = t->fd;
     // Under the whole-table lock the header lock is part of ours already and
     // the count cannot change behind our back.
+    HeaderLock header;
     if (!t->held) {
-        int r = lock_wait(fd, LK_WRITE, kLockBase, 1, kHeaderLockMs);
+        int r = lock_wait(t->fd, LK_WRITE, kLockBase, 1, kHeaderLockMs);
         if (r != 0) return fail(r == 1 ? KIT_E_LOCKED : KIT_E_WRITE, "append: header lock of " + t->path);
+        header.adopt(t->fd);
     }
-    auto done = [&](int result) {
-        if (!t->held) lock_release(fd, kLockBase, 1);
-        return result;
-    };
-    // The count: ours under held mode, else read under the header lock.
-    uint32_t n = t->count;
-    if (!t->held) {
-        uint8_t h[4];
-        if (!read_full(fd, h, 4, 4)) return done(fail(KIT_E_READ, "append to " + t->path));
-        n = u32(h);
-    }
-    uint64_t end = uint64_t(t->hl) + uint64_t(n) * t->rl;
-    // After an append of this handle the file ends with the end mark right
-    // after the records. While the count is still the one that append left,
-    // it still does: every append by the rules writes the same bytes at the
-    // same place, and shrinking a table needs the exclusive open. Only
-    // otherwise are the length and the bytes to be written over read.
-    const bool exact = long(n) == t->exact_n;
-    struct stat st;
-    st.st_size = 0;
-    if (!exact && fstat(fd, &st) != 0) return done(fail(KIT_E_READ, "append to " + t->path));
-    if ((!exact && end > uint64_t(st.st_size)) || n == 0xFFFFFFFFu)
-        return done(fail(KIT_E_CORRUPT, "append: the count of " + t->path + " is beyond its records"));
-    t->count = n;
-    int r;
-    uint32_t rec = n + 1;
-    if (index_all_writable(*t, "append to " + t->path) != 0) return done(-1);
-    if (serial) {
-        long top = 0;
-        if (!highest_value(*t, *serial, top)) return done(-1);
-        std::string text;
-        if (top >= 0x7FFFFFFFL || !format_number(double(top + 1), serial->width, 0, text))
-            return done(fail(KIT_E_NO_NUMBER, "append to " + t->path + ": no number left for " + serial->name));
-        std::copy(text.begin(), text.end(), t->buf.begin() + serial->offset);
-    }
-    r = index_unique_taken(*t, t->buf.data(), nullptr, rec);
+    AppendPlace place;
+    if (append_place(*t, place) != 0) return -1;
+    t->count = place.n;
+    const uint32_t rec = place.n + 1;
+    if (index_all_writable(*t, "append to " + t->path) != 0) return -1;
+    if (serial && number_serial(*t, *serial) != 0) return -1;
+    int r = index_unique_taken(*t, t->buf.data(), nullptr, rec);
     if (r != 0) {
-        if (r < 0) return done(-1);
+        if (r < 0) return -1;
         fail(KIT_E_UNIQUE, "append to " + t->path);
-        return done(-3);
+        return -3;
     }
-    // The record and the end marker first, the count last: a reader trusts
-    // only the count, so it never sees a half-written record. What the
-    // record is written over is kept, so that a failure puts it back.
-    std::vector<char>& data = t->scratch;
-    data.assign(t->buf.begin(), t->buf.begin() + t->rl);
-    data.push_back(0x1A);
-    uint64_t old_size = exact ? end + 1 : uint64_t(st.st_size);
-    std::vector<char>& old_tail = t->old_tail;
-    old_tail.assign(size_t(std::min<uint64_t>(old_size - end, data.size())), 0x1A);
-    if (!exact && !old_tail.empty() &&
-        !read_full(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(end)))
-        return done(fail(KIT_E_READ, "append to " + t->path));
-    t->exact_n = -1;   // known again only once this append is through
-    snap_note_write();
-    if (!write_full(fd, data.data(), data.size(), static_cast<off_t>(end))) {
-        undo_append(*t, end, old_size, old_tail);
-        return done(fail(KIT_E_WRITE, "append to " + t->path));
-    }
-    if (write_count(*t, rec) != 0) {
-        undo_append(*t, end, old_size, old_tail);
-        return done(-1);
-    }
-    uint64_t exact_size = end + t->rl + 1;
-    if (old_size > exact_size && ftruncate(fd, static_cast<off_t>(exact_size)) != 0)
-        return done(fail(KIT_E_WRITE, "append: length of " + t->path));
+    if (write_appended(*t, place, rec) != 0) return -1;
     t->exact_n = long(rec);
     t->count = rec;
-    if (t->held) cache_patch(*t, uint64_t(n) * t->rl, data.data(), t->rl);
+    if (t->held) cache_patch(*t, uint64_t(place.n) * t->rl, t->scratch.data(), t->rl);
     t->disk = t->buf;
     t->recno = rec;
     t->where = ON_RECORD;
-    int ix = index_after_append(*t, t->buf.data(), rec);
-    return done(ix < 0 ? -1 : 0);
+    return index_after_append(*t, t->buf.data(), rec) < 0 ? -1 : 0;
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ struct ReportState {
     InputField fields[REPORT_ITEMS + 1] = {};
     char texts[REPORT_ITEMS + 1][REPORT_TEXT_LEN] = {};
     Form form{};
+
+    // The line reports' title and column heading (report_lines.cpp).
+    const char* lines_title = "";
+    const char* lines_columns = "";
 };
 
 ReportState& report_state();

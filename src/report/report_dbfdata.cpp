@@ -17,14 +17,20 @@ void fill(ReportDbDesc& d) { dict_describe(d.names, d.fields, d.keys); }
 
 }  // namespace
 
+ReportDbState& report_db_state() {
+    static ReportDbState s;
+    return s;
+}
+
+void report_db_reset() { report_db_state() = ReportDbState{}; }
+
 ReportDbDesc& report_db_desc() {
-    static ReportDbDesc d;
-    static bool filled = false;
-    if (!filled) {
-        fill(d);
-        filled = true;
+    ReportDbState& s = report_db_state();
+    if (!s.filled) {
+        fill(s.desc);
+        s.filled = true;
     }
-    return d;
+    return s.desc;
 }
 
 int open_report_db() {

@@ -11,6 +11,14 @@ struct ReportDbDesc {
     KeyEntry keys[DICT_KEY_COUNT + 1] = {};
 };
 
+struct ReportDbState {
+    ReportDbDesc desc;
+    bool filled = false;   // desc filled in (on first use)
+};
+ReportDbState& report_db_state();
+// Forgets the description (no table of the file set may still use it).
+void report_db_reset();
+
 // The description, filled in on first use.
 ReportDbDesc& report_db_desc();
 

@@ -12,16 +12,6 @@ constexpr uint16_t kPlain = 0, kBold = 2;
 // The column of the heading and of the closing line.
 constexpr int kColFirst = 9;
 
-struct LinesState {
-    const char* title = "";
-    const char* columns = "";
-};
-
-LinesState& lines_state() {
-    static LinesState s;
-    return s;
-}
-
 // The computed items of a band (page number; ranges, date and time), from
 // the report form, written at the band's base row. They need no record.
 void computed_band(int band, int base) {
@@ -56,8 +46,8 @@ void start_page() {
     r.line = 0;
     prt::rep_cell(6, 2, kBold, '=', 77);
     prt::rep_cell(5, 69, kBold, ' ', 12);
-    prt::put_text(5, kColFirst, kBold, lines_state().columns);
-    prt::put_text(2, 30, kBold, lines_state().title);
+    prt::put_text(5, kColFirst, kBold, report_state().lines_columns);
+    prt::put_text(2, 30, kBold, report_state().lines_title);
     prt::put_text(3, 62, kBold, "Page");
     prt::put_cell(6, 1, kBold, ' ');
     computed_band(BAND_HEADER, 0);
@@ -67,8 +57,10 @@ void start_page() {
 }  // namespace
 
 void lines_begin(const char* title, const char* columns) {
-    lines_state() = LinesState{title, columns};
-    report_begin(report_state());
+    ReportState& r = report_state();
+    r.lines_title = title;
+    r.lines_columns = columns;
+    report_begin(r);
 }
 
 bool lines_start_line() {

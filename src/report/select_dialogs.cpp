@@ -20,9 +20,6 @@
 
 namespace {
 
-// The pick lists of this screen ask no type of match.
-int no_match = -1;
-
 // The longest output file name typed (a path), and the cells of its
 // field; a longer name scrolls in the field.
 constexpr int kFileNameLen = 255;
@@ -38,7 +35,7 @@ std::vector<const char*> pointers(const std::vector<std::string>& names) {
 
 void act_key() {
     ReportSettings& s = report_settings();
-    no_match = -1;
+    int no_match = -1;   // the pick lists of this screen ask no type of match
     s.report_key = pick_list(range_names, 3, " Report Key Selection ", s.report_key - 1, &no_match);
     // An ordered range starts and stops the read in its own key's order: in
     // another order it would end the report early. The range itself still
@@ -101,7 +98,7 @@ void ask_output_file() {
 void act_device() {
     ReportSettings& s = report_settings();
     const std::vector<const char*> list = pointers(s.devices);
-    no_match = -1;
+    int no_match = -1;
     const int chosen = pick_list(list.data(), int(list.size()), " Device Selection ", s.device_index, &no_match);
     s.device_index = chosen - 1;
     if (s.device_index < 0 || s.device_index >= int(s.devices.size())) s.device_index = 0;
@@ -121,7 +118,7 @@ void act_printer() {
         return;
     }
     const std::vector<const char*> list = pointers(printers);
-    no_match = -1;
+    int no_match = -1;
     const int chosen = pick_list(list.data(), int(list.size()), " Printer Selection ", s.printer_index, &no_match);
     if (chosen < 1 || chosen > int(printers.size())) return;
     s.printer_index = chosen - 1;

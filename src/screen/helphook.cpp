@@ -1,21 +1,18 @@
 // The help hook of fields and choice menus.
 #include "screen/helphook.h"
 
-namespace {
-
-// The one piece of state here: the installed hook.
-HelpHook& hook_slot() {
-    static HelpHook hook = nullptr;
-    return hook;
+HelpHookState& help_hook_state() {
+    static HelpHookState s;
+    return s;
 }
 
-}  // namespace
+void help_hook_reset() { help_hook_state() = HelpHookState{}; }
 
-void set_help_hook(HelpHook hook) { hook_slot() = hook; }
-HelpHook help_hook() { return hook_slot(); }
+void set_help_hook(HelpHook hook) { help_hook_state().hook = hook; }
+HelpHook help_hook() { return help_hook_state().hook; }
 
 bool call_help(int help_number) {
-    const HelpHook hook = hook_slot();
+    const HelpHook hook = help_hook_state().hook;
     if (!hook || help_number < 0) return false;
     hook(help_number);
     return true;

@@ -5,6 +5,12 @@
 
 using HelpHook = void (*)(int help_number);
 
+struct HelpHookState {
+    HelpHook hook = nullptr;   // the installed hook
+};
+HelpHookState& help_hook_state();
+void help_hook_reset();   // no hook installed
+
 void set_help_hook(HelpHook hook);
 HelpHook help_hook();
 // Calls the hook with the number when a hook is installed and the number

@@ -110,9 +110,6 @@ BoxGeometry open_box(const std::string& text, BoxKind kind) {
     return g;
 }
 
-ChoiceItem g_yes_no[] = {{0, 0, "Yes"}, {0, 0, "No"}, {2, 1, nullptr}};
-ChoiceItem g_yes_no_cancel[] = {{0, 0, "Yes"}, {0, 0, "No"}, {0, 0, "Cancel"}, {2, 1, nullptr}};
-
 void date_message(const char* text) { msg_box("%s", text); }
 
 }  // namespace
@@ -183,10 +180,9 @@ int ask_yes_no(int, const char* fmt, ...) {
     }
     BoxGeometry g = open_box(text, BOX_YES_NO);
     const int y = std::max((g.width - 7) / 2 + 1, 2);
-    g_yes_no[0].row = g_yes_no[1].row = g.height - 1;
-    g_yes_no[0].col = y;
-    g_yes_no[1].col = y + 3 + 2;
-    const int r = run_choices(g_yes_no, 0, -1);
+    const int row = g.height - 1;
+    const ChoiceItem yes_no[] = {{row, y, "Yes"}, {row, y + 3 + 2, "No"}, {2, 1, nullptr}};
+    const int r = run_choices(yes_no, 0, -1);
     delete_w();
     return r == 0 ? 1 : 0;
 }
@@ -202,11 +198,10 @@ int ask_yes_no_cancel(int, const char* fmt, ...) {
     }
     BoxGeometry g = open_box(text, BOX_YES_NO_CANCEL);
     const int y = std::max((g.width - 15) / 2 + 1, 2);
-    for (int i = 0; i < 3; ++i) g_yes_no_cancel[i].row = g.height - 1;
-    g_yes_no_cancel[0].col = y;
-    g_yes_no_cancel[1].col = y + 3 + 2;
-    g_yes_no_cancel[2].col = g_yes_no_cancel[1].col + 2 + 2;
-    const int r = run_choices(g_yes_no_cancel, 0, -1);
+    const int row = g.height - 1;
+    const ChoiceItem yes_no_cancel[] = {
+        {row, y, "Yes"}, {row, y + 3 + 2, "No"}, {row, y + 3 + 2 + 2 + 2, "Cancel"}, {2, 1, nullptr}};
+    const int r = run_choices(yes_no_cancel, 0, -1);
     delete_w();
     return r == 0 ? 1 : r == 1 ? 0 : -1;
 }

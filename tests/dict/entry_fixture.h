@@ -39,19 +39,7 @@ public:
         Scratch::TearDown();
     }
     static void reset_all() {
-        win_reset();
-        video_reset();
-        key_reset();
-        mouse_reset();
-        util_reset();
-        field_reset();
-        choice_reset();
-        pick_reset();
-        fileset_reset();
-        kitdb_reset();
-        tbl_ui_reset();
-        trans_reset();
-        entry_reset();
+        fresh_state();
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
         messages().clear();

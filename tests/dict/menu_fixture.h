@@ -28,7 +28,6 @@ class MenuOps : public Scratch {
 protected:
     void SetUp() override {
         Scratch::SetUp();
-        menu_say_reset();
         menu_say_state().show = [](const std::string&) {};
         // Questions are answered with their first choice (Yes) unless a
         // test says otherwise; menu_say_state().asked holds them.
@@ -42,7 +41,6 @@ protected:
     }
     static std::vector<std::string>& asked() { return menu_say_state().asked; }
     void TearDown() override {
-        menu_say_reset();
         Scratch::TearDown();
     }
 
@@ -110,14 +108,6 @@ class MenuScreen : public MenuOps {
 protected:
     void SetUp() override {
         MenuOps::SetUp();
-        win_reset();
-        video_reset();
-        key_reset();
-        mouse_reset();
-        util_reset();
-        kitwin_reset();
-        menu_env_reset();
-        main_menu_reset();
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
         init_w(25, 80);
@@ -125,13 +115,6 @@ protected:
     }
     void TearDown() override {
         release_holder();
-        win_reset();
-        mouse_reset();
-        key_reset();
-        util_reset();
-        kitwin_reset();
-        menu_env_reset();
-        main_menu_reset();
         MenuOps::TearDown();
     }
 

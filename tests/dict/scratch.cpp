@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "records/dbfdata.h"
+#include "dict/dict_layer.h"
 #include "dict/import.h"
 #include "dict/koral_state.h"
 
@@ -32,27 +33,27 @@ int count_wait() {
 std::vector<KitErrorSeen>& Scratch::kit_errors() { return g_errors; }
 int& Scratch::key_waits() { return g_waits; }
 
+void Scratch::fresh_state() {
+    dict_layer_reset();
+    kit_set_error_handler(record_error);
+    koral_state().wait_key = count_wait;
+}
+
 void Scratch::SetUp() {
     old_cwd_ = fs::current_path();
     char tmpl[] = "/tmp/dict_test_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     fs::current_path(dir_);
-    kit_reset();
-    kit_set_error_handler(record_error);
-    koral_reset();
-    koral_state().wait_key = count_wait;
-    import_reset();
+    fresh_state();
     g_errors.clear();
     g_waits = 0;
 }
 
 void Scratch::TearDown() {
     kit_close_all();
-    kit_reset();
+    dict_layer_reset();
     kit_set_error_handler(nullptr);
-    koral_reset();
-    import_reset();
     fs::current_path(old_cwd_);
     std::error_code ec;
     fs::remove_all(dir_, ec);

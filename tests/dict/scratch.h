@@ -20,6 +20,9 @@ class Scratch : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Every module of koral and the layers below back to the start, kit
+    // errors and key waits counted here.
+    static void fresh_state();
 
     // Writes bytes to a file of the scratch directory.
     static void write_file(const std::string& name, const std::string& bytes);

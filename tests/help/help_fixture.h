@@ -11,6 +11,8 @@
 #include "records/recfile.h"
 #include "screen/screen.h"
 #include "screen/shell_editor.h"
+#include "help/help_layer.h"
+#include "screen/screen_layer.h"
 #include "util/state.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +44,6 @@ struct HelpTest : ::testing::Test {
     }
     void TearDown() override {
         reset_all();
-        win_reset();
         if (old_tmp.empty()) ::unsetenv("TMP");
         else ::setenv("TMP", old_tmp.c_str(), 1);
         std::error_code ec;
@@ -50,20 +51,12 @@ struct HelpTest : ::testing::Test {
         fs::remove_all(dir, ec);
     }
     static void reset_all() {
-        help_reset();
-        recfile_reset();
-        set_editor("");
-        key_reset();
-        mouse_reset();
-        util_reset();
+        help_layer_reset();
     }
 
     // The window system on an in-memory 25-line screen.
     static void screen_on() {
-        win_reset();
-        video_reset();
-        key_reset();
-        mouse_reset();
+        screen_layer_reset();
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
         init_w(25, 80);

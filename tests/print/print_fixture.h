@@ -11,6 +11,8 @@
 #include "print/page.h"
 #include "print/prtcap.h"
 #include "screen/screen.h"
+#include "print/print_layer.h"
+#include "screen/screen_layer.h"
 #include "util/state.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +50,6 @@ struct PrintTest : ::testing::Test {
     }
     void TearDown() override {
         reset_all();
-        win_reset();
-        util_reset();
         if (had_path) ::setenv("PATH", old_path.c_str(), 1);
         std::filesystem::current_path(old_cwd);
         std::error_code ec;
@@ -57,19 +57,12 @@ struct PrintTest : ::testing::Test {
         std::filesystem::remove_all(dir, ec);
     }
     static void reset_all() {
-        prt::dev_reset();
-        prt::prtcap_reset();
-        prt::crit_reset();
-        plat::port_reset();
+        print_layer_reset();
     }
 
     // The window system on the in-memory screen (for the device-error box).
     static void start_screen() {
-        win_reset();
-        video_reset();
-        key_reset();
-        mouse_reset();
-        util_reset();
+        screen_layer_reset();
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
         init_w(25, 80);

@@ -35,8 +35,6 @@ class AutoKey : public test::KitDb {
 protected:
     void SetUp() override {
         KitDb::SetUp();
-        tbl_ui_reset();
-        trans_reset();
         seen.clear();
         tbl_ui_state().seen = [](const char* text) { seen.emplace_back(text); };
         real = fileset_state().types[1];

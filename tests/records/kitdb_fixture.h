@@ -7,6 +7,7 @@
 #include "kit/kit.h"
 #include "records/kitdb.h"
 #include "records/recfile.h"
+#include "records/records_layer.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +24,15 @@ inline std::string& kit_messages() {
 class KitDb : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit_reset();
+        records_layer_reset();
         kit_set_error_handler([](int number, const char* text) {
             kit_messages() += std::to_string(number) + " " + text + "\n";
         });
         kit_messages().clear();
-        fileset_reset();
-        kitdb_reset();
         kitdb_install(1);
         ASSERT_EQ(init_file("dbfdef", "", "", 1), 0);
     }
-    void TearDown() override {
-        fileset_reset();
-        kitdb_reset();
-        kit_reset();
-    }
+    void TearDown() override { records_layer_reset(); }
 
     // DBFDATA opened as the dictionary opens it (open mode 20).
     int open_dict() { return open_file("DBFDATA", sizeof(DictRec), desc.keys, desc.fields, 20, 1); }

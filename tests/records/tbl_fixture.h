@@ -50,18 +50,11 @@ protected:
 
     void SetUp() override {
         KitDb::SetUp();
-        win_reset();
-        video_reset();
-        key_reset();
-        mouse_reset();
-        util_reset();
         tbl_set_last_key(0);
         plat::mem_reset(25, 80, true);
         plat::use_mem_devices();
         init_w(25, 80);
         refresh_w();
-        tbl_ui_reset();
-        trans_reset();
         shown().clear();
         hooks() = Hooks{};
         tbl_ui_state().seen = [](const char* text) { shown().emplace_back(text); };
@@ -103,12 +96,6 @@ protected:
     void TearDown() override {
         tbl_free(t, &head, &cur);
         EXPECT_TRUE(plat::mem_state().script.empty()) << "scripted keys left over";
-        tbl_ui_reset();
-        trans_reset();
-        win_reset();
-        key_reset();
-        mouse_reset();
-        util_reset();
         tbl_set_last_key(0);
         current() = nullptr;
         KitDb::TearDown();

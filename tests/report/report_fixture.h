@@ -12,6 +12,7 @@
 #include "records/kitdb.h"
 #include "report/report_build.h"
 #include "report/report_dbfdata.h"
+#include "report/report_layer.h"
 #include "report/report_settings.h"
 #include "screen_rec.h"
 #include "tempdir.h"
@@ -67,28 +68,25 @@ protected:
     TempDir dir;
 
     void SetUp() override {
-        kit_reset();
+        report_layer_reset();
         kit_set_error_handler([](int, const char*) {});
-        fileset_reset();
-        kitdb_reset();
         kitdb_install(1);
         ASSERT_EQ(init_file("dbfdef", "", "", 1), 0);
         screen_start();
-        report_settings_reset();
-        report_reset();
-        prt::prtcap_reset();
-        prt::dev_reset();
-        datetime_reset();
         datetime_state().clock_hook = fixed_clock;
     }
     void TearDown() override {
-        report_reset();
-        prt::dev_reset();
+        report_layer_reset();
+    }
+
+    // The file set and the kit started afresh, the screen left as it is
+    // (for a second dictionary within one test).
+    static void restart_file_set() {
         fileset_reset();
         kitdb_reset();
         kit_reset();
-        datetime_reset();
-        screen_stop();
+        kitdb_install(1);
+        ASSERT_EQ(init_file("dbfdef", "", "", 1), 0);
     }
 
     // Creates DBFDATA holding the entries (in this order) and opens it as

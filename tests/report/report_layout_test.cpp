@@ -142,11 +142,7 @@ TEST_F(Layout, FiftySixEntriesFillOnePageAndTheFiftySeventhStartsTheNext) {
     for (int n : {56, 57}) {
         SCOPED_TRACE(n);
         TempDir own;
-        fileset_reset();
-        kitdb_reset();
-        kit_reset();
-        kitdb_install(1);
-        ASSERT_EQ(init_file("dbfdef", "", "", 1), 0);
+        ASSERT_NO_FATAL_FAILURE(restart_file_set());
         const std::vector<Entry> all = entries(n);
         make_dict(all);
         print_report();
@@ -236,11 +232,7 @@ TEST_F(Layout, NoRecordOrNoneInRangeSendsOnlyTheEmptyPage) {
     EXPECT_EQ(report_state().page, 0);
 
     report_reset();
-    fileset_reset();
-    kitdb_reset();
-    kit_reset();
-    kitdb_install(1);
-    ASSERT_EQ(init_file("dbfdef", "", "", 1), 0);
+    ASSERT_NO_FATAL_FAILURE(restart_file_set());
     std::remove("DBFDATA.DBF");
     for (const char* n : {"DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}) std::remove(n);
     make_dict(entries(20));

@@ -13,6 +13,7 @@
 #include "screen/choice.h"
 #include "screen/video.h"
 #include "screen/window.h"
+#include "screen/screen_layer.h"
 #include "util/state.h"
 
 #include <string>
@@ -58,15 +59,7 @@ inline plat::InputDevice& recording_input() {
 
 // A fresh window system on a 25-line colour screen with the recorder.
 inline void screen_start() {
-    win_reset();
-    video_reset();
-    key_reset();
-    mouse_reset();
-    util_reset();
-    field_reset();
-    choice_reset();
-    pick_reset();
-    set_help_hook(nullptr);
+    screen_layer_reset();
     plat::mem_reset(25, 80, true);
     plat::use_devices(plat::mem_screen_device(), recording_input());
     init_w(25, 80);
@@ -75,13 +68,7 @@ inline void screen_start() {
     hold_polls() = true;
 }
 
-inline void screen_stop() {
-    win_reset();
-    key_reset();
-    mouse_reset();
-    util_reset();
-    set_help_hook(nullptr);
-}
+inline void screen_stop() { screen_layer_reset(); }
 
 // Scripted keys by their BIOS pairs.
 inline void key(KeyCode k) {

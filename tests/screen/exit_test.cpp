@@ -2,6 +2,7 @@
 // running out of memory, a normal end with or without end_w, and plain
 // output between screens.
 #include "pty_session.h"
+#include "screen/screen_layer.h"
 
 #include "util/alloc.h"
 #include "util/fatal.h"
@@ -13,14 +14,11 @@ namespace {
 struct ExitPaths : ::testing::Test {
     PtySession pty;
     void SetUp() override {
-        win_reset();
-        video_reset();
-        util_reset();
+        screen_layer_reset();
         ASSERT_TRUE(pty.open());
     }
     void TearDown() override {
-        win_reset();
-        util_reset();
+        screen_layer_reset();
         pty.close();
     }
 };

@@ -20,17 +20,7 @@
 
 struct FormsTest : ScreenTest {
     void SetUp() override {
-        ScreenTest::SetUp();
-        field_reset();
-        choice_reset();
-        pick_reset();
-        datetime_reset();
-        set_help_hook(nullptr);
-    }
-    void TearDown() override {
-        set_help_hook(nullptr);
-        datetime_reset();
-        ScreenTest::TearDown();
+        ScreenTest::SetUp();   // every module of the screen reset
     }
 
     // The BIOS pair of a key value, as the keyboard delivers it.

@@ -4,6 +4,7 @@
 
 #include "screen/screen.h"
 #include "platform/screen_device_mem.h"
+#include "screen/screen_layer.h"
 #include "util/state.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,12 @@
 
 struct ScreenTest : ::testing::Test {
     void SetUp() override { start(25, 80, true); }
-    void TearDown() override {
-        win_reset();
-        mouse_reset();
-        key_reset();
-        util_reset();
-    }
+    void TearDown() override { screen_layer_reset(); }
 
     // A new window system on a screen of the given size; the first refresh
     // is done and the count of written cells starts from 0.
     static void start(int lines, int cols, bool colour) {
-        win_reset();
-        video_reset();
-        key_reset();
-        mouse_reset();
-        util_reset();
+        screen_layer_reset();
         plat::mem_reset(lines, cols, colour);
         plat::use_mem_devices();
         init_w(lines, cols);

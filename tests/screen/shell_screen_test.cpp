@@ -7,6 +7,7 @@
 #include "screen/window.h"
 #include "platform/screen_device_mem.h"
 #include "platform/mouse_driver.h"
+#include "screen/screen_layer.h"
 #include "screen/shell.h"
 #include "util/state.h"
 
@@ -20,11 +21,9 @@ namespace {
 class ShellScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        util_reset();
+        screen_layer_reset();
         plat::use_mem_devices();
         plat::mem_reset(25, 80);
-        win_reset();
-        mouse_reset();
         init_w(24, 80);
         mouse_init();
         mouse_cursor(1);
@@ -33,13 +32,11 @@ protected:
     }
     void TearDown() override {
         end_w(0);
-        win_reset();
-        mouse_reset();
+        screen_layer_reset();
         if (saved_shell_.empty())
             ::unsetenv("SHELL");
         else
             ::setenv("SHELL", saved_shell_.c_str(), 1);
-        util_reset();
     }
     static std::string plat_env(const char* name) {
         const char* v = std::getenv(name);

@@ -1,15 +1,14 @@
 // What an update costs on a real terminal: the bytes sent for a change of
 // one cell stay small, far below those of a full repaint.
 #include "pty_session.h"
+#include "screen/screen_layer.h"
 
 namespace {
 
 struct TermBytes : ::testing::Test {
     PtySession pty;
     void SetUp() override {
-        win_reset();
-        video_reset();
-        util_reset();
+        screen_layer_reset();
         ASSERT_TRUE(pty.open());
         init_w(25, 80);
         fill_w(1, 0xB0);
@@ -22,7 +21,7 @@ struct TermBytes : ::testing::Test {
     }
     void TearDown() override {
         end_w(0);
-        util_reset();
+        screen_layer_reset();
         pty.close();
     }
 };
