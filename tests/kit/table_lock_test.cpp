@@ -310,9 +310,12 @@ for line in open("expected.txt"):
     name, last, count = line.split()
     rows = list(dbfread.DBF(name))
     # This reader reads up to the end mark rather than the count, so it
-    # may also see the record of the append the kill cut short.
-    ok = int(last) <= int(count) and len(rows) in (int(count), int(count) + 1)
-    ok = ok and [int(r["N"]) for r in rows] == list(range(1, len(rows) + 1))
+    # may also see the record of the append the kill cut short: whole, or
+    # torn where its write crossed a page and stopped there (its N missing).
+    n = int(count)
+    ok = int(last) <= n and len(rows) in (n, n + 1)
+    ok = ok and [int(r["N"]) for r in rows[:n]] == list(range(1, n + 1))
+    ok = ok and all(r["N"] in (None, n + 1) for r in rows[n:])
     print(name, "ok" if ok else "WRONG: %d rows, %s returned, count %s" % (len(rows), last, count))
 )", status);
     REQUIRE_TOOL(out.find("NO DBFREAD") == std::string::npos, "python3-dbfread");
