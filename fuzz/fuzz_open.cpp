@@ -8,6 +8,7 @@
 //   5  help files (fuzz_help.cpp), shown as they are
 //   6  help files whose index is first rebuilt from the text
 //   7  an index expression built over the fixed table (fuzz_expr.cpp)
+//   8  field bytes and texts through dbfkit's export value writers (fuzz_export.cpp)
 // Each file is opened, walked a bounded number of steps and closed; the
 // files must then hold exactly the bytes written. Errors must come back as
 // error numbers: a crash, a sanitizer report, a hang (libFuzzer's -timeout)
@@ -23,6 +24,7 @@
 
 #include "kit/kit.h"
 #include "kit/ndx/ndx.h"
+#include "fuzz_export.h"
 #include "fuzz_expr.h"
 #include "fuzz_help.h"
 
@@ -60,6 +62,28 @@ void expect_unchanged(const char* name, const uint8_t* data, size_t size) {
     if (now.size() != size || (size && std::memcmp(now.data(), data, size) != 0)) {
         std::fprintf(stderr, "fuzz_open: %s changed (%zu bytes written, %zu now)\n", name, size,
                      now.size());
+        std::abort();
+    }
+}
+
+// An index opened through the kit on IDXT is either left exactly as it
+// was, or, found stale or cut short against the table, rebuilt: then it is
+// a sound index of IDXT's records.
+void expect_unchanged_or_rebuilt(const uint8_t* data, size_t size) {
+    std::ifstream in(at("FZ.NDX"), std::ios::binary);
+    std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (now.size() == size && (size == 0 || std::memcmp(now.data(), data, size) == 0)) return;
+    ndx::File f;
+    std::string problem;
+    std::vector<std::pair<std::string, uint32_t>> all;
+    if (ndx::open(f, at("FZ.NDX")) != 0 || ndx::check(f, problem) != 0 || ndx::entries(f, all) != 0) {
+        std::fprintf(stderr, "fuzz_open: FZ.NDX changed into an unsound index (%s)\n", problem.c_str());
+        std::abort();
+    }
+    const bool unique = f.unique;
+    ndx::close(f);
+    if (unique ? all.empty() || all.size() > 40 : all.size() != 40) {
+        std::fprintf(stderr, "fuzz_open: FZ.NDX rebuilt with %zu entries for 40 records\n", all.size());
         std::abort();
     }
 }
@@ -148,7 +172,7 @@ void fuzz_kit_index(const uint8_t* data, size_t size) {
     }
     kit_reset();
     kit_set_error_handler(quiet_handler);
-    expect_unchanged("FZ.NDX", data, size);
+    expect_unchanged_or_rebuilt(data, size);
     expect_no_new_files(fs::exists(at("FZ.DBT")));
 }
 
@@ -238,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t* body = data + 1;
     size_t n = size - 1;
-    switch (data[0] % 8) {
+    switch (data[0] % 9) {
     case 0:
         fuzz_table(body, n, nullptr, 0, false);
         break;
@@ -260,12 +284,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 5:
     case 6:
-        fuzz_help(body, n, data[0] % 8 == 6, state.dir);
+        fuzz_help(body, n, data[0] % 9 == 6, state.dir);
         break;
     case 7:
         fuzz_expr(body, n, state.dir, state.idx_fields);
         kit_set_error_handler(quiet_handler);
         expect_no_new_files(fs::exists(at("FZ.DBT")));
+        break;
+    case 8:
+        fuzz_export(body, n);
         break;
     }
     return 0;

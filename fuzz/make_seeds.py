@@ -102,10 +102,21 @@ def expression_seeds():
         yield "expr-%d" % i, bytes([7, i & 1]) + text.encode("latin-1")
 
 
+def export_seeds():
+    """Field bytes and texts for the export value writers: numbers, dates,
+    logicals, binary fields and texts with quotes and carriage returns."""
+    import struct as st
+    values = [b"  12.50", b"-.5", b"5.", b"+7", b"19920304", b"20000229", b"T", b"?", b"   ",
+              st.pack("<d", 1e300), st.pack("<q", -123456789), st.pack("<ii", 2448686, 43200000),
+              b"it's", b"\r\nline\r", b"'||char(13)||'", b'a"b', b""]
+    for i, v in enumerate(values):
+        yield "export-%d" % i, bytes([8]) + v
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for name, data in list(seeds()) + list(help_seeds()) + list(expression_seeds()):
+    for name, data in list(seeds()) + list(help_seeds()) + list(expression_seeds()) + list(export_seeds()):
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
 

@@ -5,10 +5,12 @@ a library's CMake links a library above it.
 
 The layers, lowest first (README.md, "Layers"):
 
-    platform  <-  kit, util  <-  screen  <-  records  <-  help  <-  print  <-  dict  <-  report
+    platform  <-  kit, util  <-  catalog  <-  screen  <-  records  <-  help  <-  print  <-  dict  <-  report, dbfkit
 
 kit and util share a rank: both stand on platform alone and include nothing of
-each other.
+each other. catalog (the dictionary read without screens, the comparison and
+the cross-reference) sits under screen, so it can never include one. report
+(kor_lst) and dbfkit, the programs on top, share the last rank.
 
 What is checked:
   src/<layer>/...     includes of its own layer and lower ones only, each
@@ -27,11 +29,11 @@ import os
 import re
 import sys
 
-ORDER = [("platform",), ("kit", "util"), ("screen",), ("records",), ("help",),
-         ("print",), ("dict",), ("report",)]
+ORDER = [("platform",), ("kit", "util"), ("catalog",), ("screen",), ("records",), ("help",),
+         ("print",), ("dict",), ("report", "dbfkit")]
 RANK = {name: rank for rank, names in enumerate(ORDER) for name in names}
 # CMake targets of each layer besides the one named after it.
-TARGET_LAYER = dict({name: name for name in RANK}, kit_ndx="kit", records_dict="records", helpsys="help", koral="dict", kor_lst="report")
+TARGET_LAYER = dict({name: name for name in RANK}, kit_ndx="kit", helpsys="help", koral="dict", kor_lst="report")
 
 SOURCE_ENDINGS = (".c", ".cc", ".cpp", ".h", ".hpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

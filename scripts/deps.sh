@@ -3,14 +3,15 @@
 # building and running koral needs (compiler, CMake, ncursesw). With
 # --tests: also what the test suite and the benchmarks need (GoogleTest,
 # Google Benchmark, tmux, the independent dBASE readers, Ghostscript,
-# sqlite3, PostgreSQL, strace and the FUSE file systems, the manual-page and
+# sqlite3, PostgreSQL, strace and the FUSE file systems, chromium (the
+# browser that opens dbfkit html's pages), the manual-page and
 # packaging tools, lintian).
 set -euo pipefail
 build=(cmake g++ make pkg-config libncurses-dev)
 tests=(libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev tmux strace sshfs openssh-sftp-server bindfs
        python3-dbf python3-dbfread
        libdbd-xbase-perl ghostscript poppler-utils dbview gdal-bin sqlite3 postgresql man-db groff
-       dpkg-dev file lintian)
+       dpkg-dev file lintian chromium)
 wanted=("${build[@]}")
 case "${1:-}" in
   "") ;;

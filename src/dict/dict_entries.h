@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "records/dict_read.h"
+#include "catalog/dict_read.h"
 
 // Every active entry of DBFDATA (which must be open in the kit; else the
 // list is empty), as dict_read_current reads them. The kit's current table

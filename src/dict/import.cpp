@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "records/dbfdata.h"
-#include "records/dict_read.h"
+#include "catalog/dict_read.h"
 #include "platform/files.h"
 #include "kit/kit.h"
 #include "dict/koral_state.h"

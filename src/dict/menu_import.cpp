@@ -8,7 +8,7 @@
 #include "dict/dict_entries.h"
 #include "dict/dict_files.h"
 #include "records/dbfdata.h"
-#include "records/dict_read.h"
+#include "catalog/dict_read.h"
 #include "dict/import.h"
 #include "dict/import_dialog.h"
 #include "dict/koral_state.h"

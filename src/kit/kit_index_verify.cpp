@@ -82,9 +82,13 @@ int verify_open_index(Table& t, ndx::File& f, const ndx::Expr& e, const std::str
         if (!t.exclusive) lock_try(t.fd, LK_READ, kOpenLockByte, 1);
         return done(result);
     };
-    std::string fault;
+    std::string fault, damage;
     if (f.stamp.present) {
         fault = stamp_fault(f, t.count);
+    } else if (ndx::check(f, damage) != 0) {
+        // Its leaves may still list every record while a separator above
+        // them sends seeks astray: only a sound tree is stamped.
+        fault = "its tree was damaged: " + damage;
     } else if (index_whole(t, f, e)) {
         ndx::stamp_certify(f, t.count);
         return shared_again(0);

@@ -8,6 +8,7 @@
 #include "print/page.h"
 #include "print/prtcap.h"
 #include "report/report_build.h"
+#include "report/report_lines.h"
 #include "report/report_print.h"
 #include "report/report_range.h"
 #include "report/report_settings.h"
@@ -23,84 +24,32 @@ constexpr uint16_t kPlain = 0, kBold = 2;
 constexpr int kColDatabase = 9, kColField = 26, kColWhat = 38, kColDict = 57, kColTable = 68;
 constexpr int kDatabaseWidth = RANGE_DBNAME_LEN, kFieldWidth = 10, kWhatWidth = 18, kSideWidth = 10;
 
-// The computed items of a band (page number; ranges, date and time), from
-// the report form, written at the band's base row. They need no record.
-void computed_band(int band, int base) {
-    ReportState& r = report_state();
-    for (int i = 1; i <= REPORT_ITEMS; ++i) {
-        if (r.items[i].page != band) continue;
-        InputField& f = r.fields[i];
-        if (!f.post) continue;
-        f.post(&f);
-        const ItemText shown = item_text(f, f.buffer);
-        prt::put_text(base + f.row, shown.col, uint16_t(f.edit_colour), shown.text);
-    }
-}
-
-void compare_footer() {
-    ReportState& r = report_state();
-    const int base = r.page_lines - 4;
-    r.line = base;
-    prt::rep_cell(base + 1, 2, kBold, '=', 78);
-    prt::put_text(base + 2, 2, kPlain, "Ranges:");
-    computed_band(BAND_FOOTER, base);
-    r.line += 4;
-    if (prt::print_page() < 0) r.failed = true;
-    prt::clear_page();
-}
-
-void compare_start_page() {
-    ReportState& r = report_state();
-    if (r.first_page) r.first_page = false;
-    else compare_footer();
-    ++r.page;
-    r.line = 0;
-    prt::rep_cell(6, 2, kBold, '=', 77);
-    prt::rep_cell(5, 69, kBold, ' ', 12);
-    prt::put_text(5, 9, kBold, "Database         Field      Difference         Dictionary Table");
-    prt::put_text(2, 30, kBold, "Comparison report");
-    prt::put_text(3, 62, kBold, "Page");
-    prt::put_cell(6, 1, kBold, ' ');
-    computed_band(BAND_HEADER, 0);
-    r.line += REPORT_HEADER_ROWS;
-}
-
-// One line of the body, on a new page when this one is full.
-bool start_line() {
-    ReportState& r = report_state();
-    if (r.failed) return false;
-    if (r.first_page || r.line + 5 > r.page_lines) compare_start_page();
-    return !r.failed;
-}
-
-void put(int col, uint16_t attr, const std::string& text, int width) {
-    prt::put_ntext(report_state().line + 1, col, attr, text, width);
-}
-
 struct Sides {
     const char* what;
     std::string dict, disk;
 };
 
 Sides sides(const CompareItem& it) {
+    const char* what = compare_what(it.kind);
     switch (it.kind) {
     case CompareKind::Agrees:
-        return {"agrees", std::to_string(it.field_count) + (it.field_count == 1 ? " field" : " fields"), it.table};
-    case CompareKind::TableMissing: return {"no table", "", ""};
-    case CompareKind::Unreadable: return {"cannot be read", "", it.table};
-    case CompareKind::OnlyInDictionary: return {"only in dictionary", compare_field_type(it.dict), ""};
-    case CompareKind::OnlyInTable: return {"only in table", "", compare_field_type(it.disk)};
-    case CompareKind::TypeDiffers: return {"type", std::string(1, it.dict.type), std::string(1, it.disk.type)};
-    case CompareKind::WidthDiffers:
-        return {"width", std::to_string(it.dict.width), std::to_string(it.disk.width)};
+        return {what, std::to_string(it.field_count) + (it.field_count == 1 ? " field" : " fields"), it.table};
+    case CompareKind::TableMissing: return {what, "", ""};
+    case CompareKind::Unreadable: return {what, "", it.table};
+    case CompareKind::OnlyInDictionary: return {what, compare_field_type(it.dict), ""};
+    case CompareKind::OnlyInTable: return {what, "", compare_field_type(it.disk)};
+    case CompareKind::TypeDiffers: return {what, std::string(1, it.dict.type), std::string(1, it.disk.type)};
+    case CompareKind::WidthDiffers: return {what, std::to_string(it.dict.width), std::to_string(it.disk.width)};
     case CompareKind::DecimalsDiffers:
-        return {"decimals", std::to_string(it.dict.decimals), std::to_string(it.disk.decimals)};
+        return {what, std::to_string(it.dict.decimals), std::to_string(it.disk.decimals)};
     case CompareKind::PositionDiffers:
-        return {"position", std::to_string(it.dict_position), std::to_string(it.disk_position)};
-    case CompareKind::NotInDictionary: return {"not in dictionary", "", it.table};
+        return {what, std::to_string(it.dict_position), std::to_string(it.disk_position)};
+    case CompareKind::NotInDictionary: return {what, "", it.table};
     }
-    return {"", "", ""};
+    return {what, "", ""};
 }
+
+void put(int col, uint16_t attr, const std::string& text, int width) { lines_put(col, attr, text, width); }
 
 void detail(const CompareItem& it) {
     ReportState& r = report_state();
@@ -110,12 +59,12 @@ void detail(const CompareItem& it) {
     put(kColWhat, kPlain, s.what, kWhatWidth);
     put(kColDict, kBold, s.dict, kSideWidth);
     put(kColTable, kBold, s.disk, REPORT_WIDTH - kColTable + 1);
-    ++r.line;
+    lines_next();
     ++r.printed;
     // The kit's reason for an unreadable table on a line of its own.
-    if (it.kind == CompareKind::Unreadable && !it.error.empty() && start_line()) {
+    if (it.kind == CompareKind::Unreadable && !it.error.empty() && lines_start_line()) {
         put(kColField, kPlain, it.error, REPORT_WIDTH - kColField + 1);
-        ++r.line;
+        lines_next();
     }
 }
 
@@ -146,26 +95,18 @@ Comparison compare_in_range(const Comparison& all) {
 
 void build_compare_report(const Comparison& c) {
     ReportState& r = report_state();
-    report_begin(r);
+    lines_begin("Comparison report", "Database         Field      Difference         Dictionary Table");
     for (const CompareItem& it : c.items) {
         if (report_abort_requested()) {
             r.aborted = true;
             break;
         }
         ++r.read;
-        if (!start_line()) break;
+        if (!lines_start_line()) break;
         detail(it);
     }
-    // The count closes the report, after a blank line.
-    if (!r.aborted && start_line()) {
-        if (r.line > REPORT_HEADER_ROWS) ++r.line;
-        if (start_line()) {
-            put(kColDatabase, kBold, compare_summary(c), REPORT_WIDTH - kColDatabase + 1);
-            ++r.line;
-        }
-    }
-    if (!r.first_page && !r.failed) compare_footer();
-    if (!r.failed) prt::print_page();
+    lines_close(compare_summary(c));
+    lines_end();
 }
 
 void act_compare() {

@@ -5,7 +5,7 @@
 // The database range of the report's ranges chooses the databases shown.
 #pragma once
 
-#include "report/compare.h"
+#include "catalog/compare.h"
 
 // The items of the comparison that the database range lets through, with
 // the counts made again over them.

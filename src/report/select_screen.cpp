@@ -3,6 +3,7 @@
 #include "report/select_screen.h"
 
 #include "report/report_compare.h"
+#include "report/report_xref.h"
 
 #include "screen/draw.h"
 #include "screen/field.h"
@@ -13,10 +14,10 @@ namespace {
 // Help message of the selection screen.
 constexpr int kHelpSelect = 8;
 
-const KeyCode kExits[] = {F4, F2, F3, F5, F6, F7, F8, Esc, 0};
+const KeyCode kExits[] = {F4, F2, F3, F5, F6, F7, F8, F9, Esc, 0};
 
 // The function keys of the items, in item order.
-const KeyCode kItemKeys[] = {F4, F2, F3, F5, F6, F7, Esc, F8};
+const KeyCode kItemKeys[] = {F4, F2, F3, F5, F6, F7, Esc, F8, F9};
 
 void draw_title() {
     printf_w(23, 9, 1, "%s%s", "Version 1.00  ", "Feb 19 1992");
@@ -24,11 +25,12 @@ void draw_title() {
     fill_h(3, 78, 5, 3, ' ');
 }
 
-// With F8 "Cmp" the bar would run past the 80th column; "Enter Accept"
-// gives way, since Enter (and a click) still runs the highlighted item.
+// With F8 "Cmp" and F9 "Ref" the bar would run past the 80th column;
+// "Enter Accept" gives way, since Enter (and a click) still runs the
+// highlighted item.
 void show_keybar() {
     keybar({{F1, "Help"}, {F4, "Align"}, {F2, "Print"}, {F3, "Range"}, {F5, "Key"}, {F6, "Dev"},
-            {F7, "Prt"}, {F8, "Cmp"}, {Esc, "Exit"}});
+            {F7, "Prt"}, {F8, "Cmp"}, {F9, "Ref"}, {Esc, "Exit"}});
 }
 
 }  // namespace
@@ -40,8 +42,9 @@ const ChoiceItem select_items[] = {
     {9, 30, "Select alternate key"},
     {11, 33, "select Device"},
     {13, 33, "seLect printer"},
-    {20, 38, "eXit"},
+    {21, 38, "eXit"},
     {19, 29, "cOmpare with the tables"},
+    {20, 30, "Field cross-reference"},
     {1, 2, nullptr},
 };
 
@@ -67,6 +70,7 @@ void select_screen() {
         case SEL_DEVICE: act_device(); break;
         case SEL_PRINTER: act_printer(); break;
         case SEL_COMPARE: act_compare(); break;
+        case SEL_XREF: act_xref(); break;
         default: return;
         }
     }

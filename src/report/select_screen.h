@@ -6,7 +6,7 @@
 
 // Items of the selection screen, in item order.
 enum SelectItem : int {
-    SEL_ALIGN = 0, SEL_PRINT, SEL_RANGE, SEL_KEY, SEL_DEVICE, SEL_PRINTER, SEL_EXIT, SEL_COMPARE,
+    SEL_ALIGN = 0, SEL_PRINT, SEL_RANGE, SEL_KEY, SEL_DEVICE, SEL_PRINTER, SEL_EXIT, SEL_COMPARE, SEL_XREF,
     SEL_LEAVE = -1,   // a key that leaves the screen (Tab)
 };
 

@@ -27,7 +27,7 @@ import dbfread
 
 BUILD = os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
 KORAL = os.path.abspath(os.path.join(BUILD, "src", "dict", "koral"))
-DBFKIT = os.path.abspath(os.path.join(BUILD, "tools", "dbfkit", "dbfkit"))
+DBFKIT = os.path.abspath(os.path.join(BUILD, "src", "dbfkit", "dbfkit"))
 DICTADD = os.path.abspath(os.path.join(BUILD, "tests", "records", "dictadd"))
 DICTMENU = os.path.abspath(os.path.join(BUILD, "tests", "dict", "dictmenu"))
 HELPEDIT = os.path.abspath(os.path.join(BUILD, "tests", "help", "helpedit"))

@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 BUILD = os.environ.get("KORAL_BUILD", "")
-DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
+DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 
 
 # --- running the tool -----------------------------------------------------------

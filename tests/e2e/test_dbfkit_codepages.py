@@ -17,7 +17,7 @@ import dbf
 import dbfread
 
 BUILD = os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
-DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
+DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 
 # Per page: a field name and texts that use its own letters.
 SAMPLES = {

@@ -11,7 +11,7 @@ import unittest
 import dbf
 
 BUILD = os.environ.get("KORAL_BUILD", "")
-DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
+DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 
 
 def run(cwd, *args):

@@ -23,7 +23,7 @@ from require import require_tool
 
 BUILD = os.environ.get("KORAL_BUILD", "")
 SOURCE = os.environ.get("KORAL_SOURCE", "")
-DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
+DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 SQLITE3 = shutil.which("sqlite3")
 
 

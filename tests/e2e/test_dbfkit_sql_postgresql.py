@@ -19,7 +19,7 @@ from require import require_tool
 
 BUILD = os.environ.get("KORAL_BUILD", "")
 SOURCE = os.environ.get("KORAL_SOURCE", "")
-DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
+DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 PG_BIN = sorted(glob.glob("/usr/lib/postgresql/*/bin"))
 NULL = "<NULL>"
 

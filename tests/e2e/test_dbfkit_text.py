@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 BUILD = os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
-DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
+DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 
 
 def table(fields, rows):

@@ -48,7 +48,7 @@ class KorLstCompare(unittest.TestCase):
             s.wait_for("KOR_LST - database structure and comparison reports")
             screen = s.screen()
             self.assertEqual(screen[18][28:51], "cOmpare with the tables")
-            self.assertIn("F7 Prt F8 Cmp Esc Exit", screen[23])
+            self.assertIn("F7 Prt F8 Cmp F9 Ref Esc Exit", screen[23])
             s.send("F8")
             s.wait_for("View Report", timeout=20)
             s.type("y")

@@ -19,7 +19,7 @@ import tmuxh  # noqa: E402
 import dbf  # noqa: E402
 import dbfread  # noqa: E402
 
-DBFKIT = os.path.abspath(os.path.join(BUILD, "tools", "dbfkit", "dbfkit"))
+DBFKIT = os.path.abspath(os.path.join(BUILD, "src", "dbfkit", "dbfkit"))
 ASAN = {"ASAN_OPTIONS": "detect_leaks=0"}
 DICT_FILES = {"DBFDATA.DBF", "DBFDAT1.NDX", "DBFDAT2.NDX", "DBFDAT3.NDX"}
 

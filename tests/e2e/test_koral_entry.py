@@ -18,7 +18,7 @@ from screencells import at, cells
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test")))
 SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")))
 KORAL = os.path.join(BUILD, "src", "dict", "koral")
-DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
+DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 PERL = "/usr/bin/perl"
 
 try:

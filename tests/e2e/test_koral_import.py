@@ -14,7 +14,7 @@ import dbfread
 
 BUILD = os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
 KORAL = os.path.abspath(os.path.join(BUILD, "src", "dict", "koral"))
-DBFKIT = os.path.abspath(os.path.join(BUILD, "tools", "dbfkit", "dbfkit"))
+DBFKIT = os.path.abspath(os.path.join(BUILD, "src", "dbfkit", "dbfkit"))
 
 USAGE = ("\n\tUsage:\tKORAL  [-i -zap *.dbf @respfile -h /h -?]"
          "\n\n\t\t-i        to reindex.\t"

@@ -62,7 +62,7 @@ class ManPages(unittest.TestCase):
                     self.assertIn(w, text)
 
     def test_dbfkit_page_shows_every_command(self):
-        p = subprocess.run([os.path.join(BUILD, "tools", "dbfkit", "dbfkit"), "--help"],
+        p = subprocess.run([os.path.join(BUILD, "src", "dbfkit", "dbfkit"), "--help"],
                            capture_output=True, text=True, timeout=30)
         self.assertEqual(p.returncode, 0)
         commands = set(re.findall(r"dbfkit (\w+)", p.stdout))

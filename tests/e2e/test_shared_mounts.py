@@ -21,7 +21,7 @@ BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", os.path.join(os.path.dirna
 SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")))
 KORAL = os.path.join(BUILD, "src", "dict", "koral")
 KOR_LST = os.path.join(BUILD, "src", "report", "kor_lst")
-DBFKIT = os.path.join(BUILD, "tools", "dbfkit", "dbfkit")
+DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 EXAMPLES = os.path.join(SOURCE, "examples")
 ASAN = {"ASAN_OPTIONS": "detect_leaks=0"}
 WARNING = "other machines will not see this one's locks"

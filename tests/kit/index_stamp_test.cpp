@@ -186,3 +186,38 @@ TEST_F(IndexStamp, AnIndexWithoutAStampIsWalkedOnceAndStampedOrRebuilt) {
     EXPECT_NE(notices[0].find("did not hold the records"), std::string::npos) << notices[0];
     EXPECT_EQ(walk().size(), 5u);
 }
+
+TEST_F(IndexStamp, AnIndexWithoutAStampWhoseTreeIsDamagedIsRebuiltNotStamped) {
+    // Enough records for a root above the leaves.
+    ASSERT_NO_FATAL_FAILURE(make_indexed(100));
+    std::string bytes = read_file("I.NDX");
+    bytes.replace(500, 12, std::string(12, '\0'));
+    // The root's first separator lowered below every key of its child: the
+    // leaves still list every record in order, but a seek goes astray.
+    const uint32_t root = uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16 | uint32_t(uint8_t(bytes[3])) << 24;
+    ASSERT_GT(root, 0u);
+    const double low = -1e9;
+    char key[sizeof low];
+    std::memcpy(key, &low, sizeof low);
+    bytes.replace(size_t(root) * 512 + 4 + 8, sizeof key, std::string(key, sizeof key));
+    write_file("I.NDX", bytes);
+    {
+        ndx::File f;
+        ASSERT_EQ(ndx::open(f, "I.NDX"), 0);
+        std::string problem;
+        ASSERT_NE(ndx::check(f, problem), 0) << "the fixture is damaged";
+    }
+    ASSERT_GE(kit_use("T"), 0);
+    ASSERT_GE(kit_index_open("I"), 0);
+    const std::vector<std::string> notices = kit_take_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("its tree was damaged"), std::string::npos) << notices[0];
+    EXPECT_EQ(kit_seek_num(5), 0);
+    EXPECT_EQ(kit_recno(), 5);
+    ASSERT_EQ(kit_close_all(), 0);
+    ndx::File f;
+    ASSERT_EQ(ndx::open(f, "I.NDX"), 0);
+    std::string problem;
+    EXPECT_EQ(ndx::check(f, problem), 0) << problem;
+    EXPECT_EQ(f.stamp.records, 100u);
+}

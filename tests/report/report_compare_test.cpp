@@ -4,7 +4,7 @@
 // empty page at the end); the database range choosing the databases; the
 // eighth item and F8 of the selection screen; and the report through a
 // PostScript printer rendered by Ghostscript.
-#include "report_fixture.h"
+#include "line_report_fixture.h"
 #include "../require_tool.h"
 
 #include "report/report_compare.h"
@@ -21,15 +21,6 @@ void table(const char* name, std::vector<KitFieldDef> fields) {
     int ref = kit_create(name, int(fields.size()), fields.data(), 1);
     ASSERT_GE(ref, 0) << name;
     kit_close(ref);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        out.push_back(text.substr(start, end - start));
-    EXPECT_EQ(start, text.size()) << "a line without CR LF at the end";
-    return out;
 }
 
 std::string cell(const std::string& line, int col, size_t n) {
@@ -180,18 +171,7 @@ TEST_F(CompareReport, ThroughPostScriptRenderedByGhostscript) {
 }
 
 // The selection screen's eighth item.
-class CompareItemTest : public CompareReport {
-protected:
-    void SetUp() override {
-        CompareReport::SetUp();
-        creat_w(1, 1, screen_rows(), screen_cols());
-        report_settings().devices = {"File"};
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script_done()) << "scripted keys left over";
-        CompareReport::TearDown();
-    }
-};
+class CompareItemTest : public OnSelectScreen<CompareReport> {};
 
 TEST_F(CompareItemTest, F8AndTheHotLetterPrintTheComparison) {
     prepare();
@@ -206,7 +186,7 @@ TEST_F(CompareItemTest, F8AndTheHotLetterPrintTheComparison) {
     for (const std::string& s : snaps()) shown = shown || s.find("cOmpare with the tables") != std::string::npos;
     EXPECT_TRUE(shown);
     const std::string first = snaps().at(0);
-    EXPECT_NE(first.find("F7 Prt F8 Cmp Esc Exit"), std::string::npos);
+    EXPECT_NE(first.find("F7 Prt F8 Cmp F9 Ref Esc Exit"), std::string::npos);
 }
 
 TEST_F(CompareItemTest, ADictionaryOfAnotherLayoutIsSaidInABox) {

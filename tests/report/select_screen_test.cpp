@@ -35,10 +35,11 @@ TEST_F(Select, TheScreenAsLaidOut) {
         const char* text;
     } items[] = {{15, 30, "Check paper alignment"}, {17, 32, "Print the report"}, {7, 32, "Range selections"},
                  {9, 30, "Select alternate key"},   {11, 33, "select Device"},     {13, 33, "seLect printer"},
-                 {20, 38, "eXit"},                  {19, 29, "cOmpare with the tables"}};
+                 {21, 38, "eXit"},                  {19, 29, "cOmpare with the tables"},
+                 {20, 30, "Field cross-reference"}};
     for (const auto& it : items)
         EXPECT_EQ(line(0, it.row - 1).substr(size_t(it.col - 1), std::strlen(it.text)), it.text) << it.text;
-    EXPECT_NE(line(0, 23).find("F1 Help F4 Align F2 Print F3 Range F5 Key F6 Dev F7 Prt F8 Cmp Esc Exit"),
+    EXPECT_NE(line(0, 23).find("F1 Help F4 Align F2 Print F3 Range F5 Key F6 Dev F7 Prt F8 Cmp F9 Ref Esc Exit"),
               std::string::npos)
         << line(0, 23);
     // The title's colour and the three blanks after it.
@@ -52,10 +53,10 @@ TEST_F(Select, FunctionKeysAndHotLettersMapToTheirItems) {
         KeyCode key;
         int item;
     } cases[] = {{Esc, SEL_EXIT}, {F2, SEL_PRINT}, {F3, SEL_RANGE}, {F4, SEL_ALIGN}, {F5, SEL_KEY},
-                 {F6, SEL_DEVICE}, {F7, SEL_PRINTER}, {Tab, SEL_LEAVE}, {F8, SEL_COMPARE}, {F9, SEL_LEAVE}};
+                 {F6, SEL_DEVICE}, {F7, SEL_PRINTER}, {Tab, SEL_LEAVE}, {F8, SEL_COMPARE}, {F9, SEL_XREF}, {F10, SEL_LEAVE}};
     for (const auto& c : cases) EXPECT_EQ(select_key_item(c.key), c.item) << c.key;
-    const char hot[] = {'C', 'P', 'R', 'S', 'D', 'L', 'X', 'O'};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(hot_letter(choice_text(select_items[i])), hot[i]) << i;
+    const char hot[] = {'C', 'P', 'R', 'S', 'D', 'L', 'X', 'O', 'F'};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(hot_letter(choice_text(select_items[i])), hot[i]) << i;
 }
 
 TEST_F(Select, TabAndExitLeaveTheScreen) {
@@ -65,7 +66,7 @@ TEST_F(Select, TabAndExitLeaveTheScreen) {
         EXPECT_TRUE(script_done()) << k;
     }
     // Enter on eXit, reached from the first item with Up.
-    keys({Down, Down, Down, Enter});   // Align -> Print -> cOmpare -> eXit (the items below)
+    keys({Down, Down, Down, Down, Enter});   // Align -> Print -> cOmpare -> Field cross-reference -> eXit
     select_screen();
 }
 
