@@ -34,7 +34,7 @@ HELPEDIT = os.path.abspath(os.path.join(BUILD, "tests", "help", "helpedit"))
 HELPC = os.path.abspath(os.path.join(BUILD, "tools", "helpc", "helpc"))
 STRACE = shutil.which("strace")
 ALL = os.environ.get("KORAL_CRASH_ALL") == "1"
-SAMPLE = 3   # points per (operation, call) in CI
+SAMPLE = 4   # points per (operation, call) in CI
 ONLY = set(filter(None, os.environ.get("KORAL_CRASH_OPS", "").split(",")))   # a few operations only
 
 CALLS = ["write", "pwrite64", "pwritev", "rename", "renameat2", "ftruncate", "link", "linkat", "unlink",
