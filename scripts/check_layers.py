@@ -73,10 +73,13 @@ def check_file(root, path, layer, test_headers, faults):
                 continue
             if not rel.startswith("src" + os.sep):
                 # Outside src/: a header beside the file (or, in tests, a
-                # fixture header elsewhere under tests/ by its bare name).
+                # fixture header elsewhere under tests/ by its bare name; in
+                # tests and benches, one elsewhere in their own tree).
                 target = os.path.realpath(os.path.join(here, name))
                 tests = os.path.realpath(os.path.join(root, "tests")) + os.sep
-                beside = os.path.exists(target) and (folder is None or target.startswith(tests))
+                benches = os.path.realpath(os.path.join(root, "bench")) + os.sep
+                own = target.startswith(tests) or (rel.startswith("bench" + os.sep) and target.startswith(benches))
+                beside = os.path.exists(target) and (folder is None or own)
                 if beside or (folder is None and rel.startswith("tests" + os.sep) and name in test_headers):
                     continue
             faults.append(f'{where}: does not name its folder from src/: "{name}"')

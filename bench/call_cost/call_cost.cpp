@@ -2,6 +2,8 @@
 // writes of one 512-byte block at random places in a 100 MB file (the size of
 // the indexes of a million records), fstat, and an OFD read lock taken and
 // released on a byte far past the data, as the index lock is.
+#include "../ratio/bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,7 +17,8 @@
 
 namespace {
 
-constexpr long kBlocks = 200000;   // 100 MB of 512-byte blocks
+// 100 MB of 512-byte blocks; CALL_COST_BLOCKS another count (a short run).
+const long kBlocks = benchratio::size("CALL_COST_BLOCKS", 200000);
 
 struct Scratch {
     std::string path;
@@ -86,3 +89,12 @@ void lock_and_unlock(benchmark::State& state) {
 BENCHMARK(lock_and_unlock);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    // What a step of shared mode pays beside its read: the lock and the
+    // fstat, each against one block read.
+    return benchratio::run(
+        argc, argv,
+        {benchratio::time_ratio("a lock taken and released / a block read", "lock_and_unlock", "pread_block", 2.0),
+         benchratio::time_ratio("fstat / a block read", "fstat_file", "pread_block", 1.0)});
+}

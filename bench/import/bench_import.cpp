@@ -25,11 +25,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTables = 2000;
+// IMPORT_BENCH_TABLES: tables other than 2,000 (a short run; at least 200,
+// the tables a response file names).
+int tables_wanted() {
+    const char* v = std::getenv("IMPORT_BENCH_TABLES");
+    const int n = v ? std::atoi(v) : 0;
+    return n >= 200 ? n : 2000;
+}
+const int kTables = tables_wanted();
 constexpr int kFields = 20;
 // For the growth: 20,000 tables of 4 fields against 2,000 of them (a
 // dictionary holds at most 99,999 entries).
-constexpr int kManyTables = 20000;
+const int kManyTables = 10 * kTables;
 constexpr int kFewFields = 4;
 
 // The scratch directories with the source tables, made once for each shape

@@ -1,6 +1,9 @@
 // Bulk index builds (kit_index_create) over one table of INDEX_BENCH_RECORDS
 // records (default 1,000,000): NAME C(10), AMOUNT N(12,2), BORN D and CITY
-// C(20), filled with pseudo-random values once for all benchmarks.
+// C(20), filled with pseudo-random values once for all benchmarks. Prints
+// the process's peak memory at the end against the bound a build keeps to
+// at any size (64 MB, the table's making included; measure with 10,000,000
+// records), as a ratio to it.
 #include "kit/kit.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -21,12 +25,16 @@ uint64_t next_random() {
     return rng;
 }
 
+long records() {
+    const char* e = std::getenv("INDEX_BENCH_RECORDS");
+    return e ? std::atol(e) : 1000000;
+}
+
 // The table, made on first use in a temporary directory removed at exit.
 struct Table {
     std::string dir;
     Table() {
-        long n = 1000000;
-        if (const char* e = std::getenv("INDEX_BENCH_RECORDS")) n = std::atol(e);
+        const long n = records();
         std::string tmpl = (std::filesystem::temp_directory_path() / "index_build.XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
         dir = tmpl;
@@ -83,3 +91,16 @@ BENCHMARK(BM_BuildCity)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BuildExpression)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    struct rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    const double mb = double(ru.ru_maxrss) / 1024.0, bound = 64.0;
+    std::printf("\nindex builds of %ld records: peak memory %.1f MB, ratio %.2f to 64 MB, target <= 1: %s\n",
+                records(), mb, mb / bound, mb <= bound ? "met" : "MISSED");
+    return 0;
+}

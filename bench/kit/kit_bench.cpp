@@ -3,6 +3,8 @@
 // by record number, and seeks.
 #include "kit/kit.h"
 
+#include "../ratio/bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +13,9 @@
 #include <unistd.h>
 
 namespace {
+
+// KIT_BENCH_TABLE: the records of the walked tables other than 10,000.
+const long kRecords = benchratio::size("KIT_BENCH_TABLE", 10000);
 
 // A fresh directory holding a table of n records, current in the kit.
 struct BenchTable {
@@ -58,32 +63,32 @@ void BM_Append(benchmark::State& state) {
 BENCHMARK(BM_Append)->Arg(0)->Arg(1);
 
 void BM_WalkRecordOrder(benchmark::State& state) {
-    BenchTable t(10000);
+    BenchTable t(kRecords);
     for (auto _ : state) {
         long sum = 0;
         for (int r = kit_top(); r == 0; r = kit_skip(1)) sum += kit_field_long(kit_field_at(1));
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_WalkRecordOrder);
 
 void BM_WalkIndexOrder(benchmark::State& state) {
-    BenchTable t(10000, true);
+    BenchTable t(kRecords, true);
     for (auto _ : state) {
         long n = 0;
         for (int r = kit_top(); r == 0; r = kit_skip(1)) ++n;
         benchmark::DoNotOptimize(n);
     }
-    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_WalkIndexOrder);
 
 void BM_RandomGo(benchmark::State& state) {
-    BenchTable t(10000);
+    BenchTable t(kRecords);
     long r = 1;
     for (auto _ : state) {
-        r = (r * 48271) % 10000 + 1;
+        r = (r * 48271) % kRecords + 1;
         kit_go(r);
     }
     state.SetItemsProcessed(state.iterations());
@@ -91,7 +96,7 @@ void BM_RandomGo(benchmark::State& state) {
 BENCHMARK(BM_RandomGo);
 
 void BM_Seek(benchmark::State& state) {
-    BenchTable t(10000, true);
+    BenchTable t(kRecords, true);
     long i = 0;
     for (auto _ : state) {
         std::string key = "name" + std::to_string((i++ * 7919) % 100003);
@@ -102,3 +107,11 @@ void BM_Seek(benchmark::State& state) {
 BENCHMARK(BM_Seek);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return benchratio::run(
+        argc, argv,
+        {benchratio::time_ratio("append with an index open / without", "BM_Append/1", "BM_Append/0", 3.0),
+         benchratio::time_ratio("walk in index order / in record order", "BM_WalkIndexOrder", "BM_WalkRecordOrder",
+                                2.0)});
+}

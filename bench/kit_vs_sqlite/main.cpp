@@ -9,7 +9,8 @@
 //   build-bench/bench/kit_vs_sqlite/kit_vs_sqlite
 // It runs at 10,000, 32,767 and 1,000,000 records, each size with its own
 // table of ratios; KIT_BENCH_RECORDS sets one size instead. The files live
-// in a temporary directory (TMPDIR) that is removed at the end.
+// in a temporary directory (TMPDIR) that is removed at the end; KIT_BENCH_OPS
+// sets the number of seeks and appends (the labels still say 100,000).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
     // a large table; KIT_BENCH_RECORDS runs one size of its own.
     std::vector<long> sizes = {10000, 32767, 1000000};
     if (const char* n = std::getenv("KIT_BENCH_RECORDS")) sizes = {std::max(1L, std::atol(n))};
+    // KIT_BENCH_OPS: seeks and appends other than 100,000 (a short run).
+    if (const char* n = std::getenv("KIT_BENCH_OPS")) workload().seeks = workload().appends = std::max(1L, std::atol(n));
     bool ok = true;
     for (long size : sizes) {
         results = Results{};

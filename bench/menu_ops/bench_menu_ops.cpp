@@ -3,6 +3,8 @@
 // which every tenth is deleted, with its three indexes open and rebuilt, as
 // the menu packs it; beside it `dbfkit pack` on the same files (one process
 // per pack, as a user would run it).
+#include "../ratio/bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,7 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEntries = 30000;
+// MENU_BENCH_ENTRIES: another size (a short run).
+const int kEntries = int(benchratio::size("MENU_BENCH_ENTRIES", 30000));
 
 struct Scratch {
     fs::path old, dir;
@@ -33,6 +36,8 @@ struct Scratch {
         fs::current_path(dir);
         kit_reset();
         menu_say_state().show = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+        // Create asks before it starts: Yes.
+        menu_say_state().ask = [](const std::string&, const std::vector<std::string>&) { return 0; };
     }
     ~Scratch() {
         kit_close_all();
@@ -56,9 +61,10 @@ void append_entry(long num, const char* db, const std::string& field, const char
 void BM_Create128(benchmark::State& state) {
     Scratch s;
     if (open_dict_table() < 0) std::abort();
+    // Each type with a width a dBASE table takes.
     const char* types[] = {"C", "N", "D", "L", "M"};
-    for (int i = 1; i <= 128; ++i)
-        append_entry(i, "WIDE", "FIELD" + std::to_string(i), types[i % 5], i % 5 == 0 ? 10 : 12);
+    const int widths[] = {12, 12, 8, 1, 10};
+    for (int i = 1; i <= 128; ++i) append_entry(i, "WIDE", "FIELD" + std::to_string(i), types[i % 5], widths[i % 5]);
     std::string sel;
     for (auto _ : state) {
         sel = "WIDE";
@@ -124,4 +130,8 @@ BENCHMARK(BM_DbfkitPack30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchratio::run(argc, argv,
+                           {benchratio::time_ratio("the menu's Pack / dbfkit pack", "BM_MenuPack30000/real_time",
+                                                   "BM_DbfkitPack30000/real_time", 1.5)});
+}

@@ -2,6 +2,8 @@
 // and in one go, one insert into it, seeks and a full walk.
 #include "kit/ndx/ndx.h"
 
+#include "../ratio/bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,7 +15,8 @@
 
 namespace {
 
-constexpr int kEntries = 100000;
+// NDX_BENCH_ENTRIES: another size (a short run; the names still say 100k).
+const uint32_t kEntries = uint32_t(benchratio::size("NDX_BENCH_ENTRIES", 100000));
 constexpr int kKeyLen = 10;
 
 // A scratch directory for the benchmark's files, removed at the end.
@@ -131,3 +134,10 @@ void BM_WalkOn100k(benchmark::State& state) {
 BENCHMARK(BM_WalkOn100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return benchratio::run(
+        argc, argv,
+        {benchratio::time_ratio("one build / as many random inserts", "BM_Create100k", "BM_InsertRandom100k", 0.2),
+         benchratio::time_ratio("a walk / as many seeks", "BM_WalkOn100k", "BM_SeekOn100k", 0.1, double(kEntries))});
+}

@@ -7,6 +7,8 @@
 #include "print/page.h"
 #include "print/prtcap.h"
 
+#include "../ratio/bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,7 +20,8 @@
 
 namespace {
 
-constexpr int PAGES = 1000;
+// PRINT_BENCH_PAGES: another count (a short run).
+const int PAGES = int(benchratio::size("PRINT_BENCH_PAGES", 1000));
 
 struct Dir {
     std::filesystem::path path;
@@ -86,4 +89,11 @@ BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // 2,000 text pages a second: PAGES of them in PAGES / 2,000 seconds.
+    const double seconds = PAGES / 2000.0;
+    return benchratio::run(
+        argc, argv,
+        {benchratio::time_ratio("text pages: time / that of 2,000 pages a second", "BM_TextPages", "", 1.0, seconds),
+         benchratio::time_ratio("PostScript pages / text pages", "BM_PostScriptPages", "BM_TextPages", 3.0)});
+}

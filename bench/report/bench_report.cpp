@@ -3,6 +3,8 @@
 // same entries in entry-number order through the kit alone (the index walk
 // and the six fields of every record). The report should cost at most
 // twice the read.
+#include "../ratio/bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,7 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEntries = 32767;
+// REPORT_BENCH_ENTRIES: another size (a short run).
+const int kEntries = int(benchratio::size("REPORT_BENCH_ENTRIES", 32767));
 
 struct DictDir {
     std::string path;
@@ -49,7 +52,7 @@ const std::string& dict_dir() {
         for (int i = 1; i <= kEntries; ++i) {
             DictRecord r{};
             r.entrynum = i;
-            std::snprintf(r.dbfname, sizeof r.dbfname, "TABLE%04d", i / 20);
+            std::snprintf(r.dbfname, sizeof r.dbfname, "TABLE%04d", (i / 20) % 10000);
             std::snprintf(r.fieldname, sizeof r.fieldname, "FIELD%02d", i % 20);
             r.fieldtype = "CNDLM"[i % 5];
             r.width = int16_t(i % 250 + 1);
@@ -116,4 +119,8 @@ BENCHMARK(BM_ReportToFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchratio::run(argc, argv,
+                           {benchratio::time_ratio("report to a file / reading the same entries", "BM_ReportToFile",
+                                                   "BM_KitReadInKeyOrder", 1.5)});
+}

@@ -89,12 +89,15 @@ int main(int argc, char** argv) {
     {
         ScratchDir scratch;
         small = measure(1000, reps);
-        large = measure(32767, reps);
+        // ENTRY_COMMANDS_LARGE: a large dictionary other than 32,767 (a short run).
+        const char* v = std::getenv("ENTRY_COMMANDS_LARGE");
+        large = measure(v && std::atol(v) > 1000 ? std::atol(v) : 32767, reps);
     }
 
     std::printf("%-26s %12s %12s %8s\n", "command (median, us)", "1,000", "32,767", "ratio");
     auto line = [](const char* name, double a, double b) {
-        std::printf("%-26s %12.1f %12.1f %8.2f%s\n", name, a, b, b / a, b / a < 2 ? "" : "  (over 2)");
+        std::printf("%-26s %12.1f %12.1f %8.2f  ratio %.2f  target <= 2.00: %s\n", name, a, b, b / a, b / a,
+                    b / a <= 2 ? "met" : "MISSED");
     };
     line("Top after End", small.top, large.top);
     line("End after Top", small.end, large.end);

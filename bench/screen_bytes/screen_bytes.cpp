@@ -8,6 +8,8 @@
 #include "screen/screen.h"
 #include "counted_terminal.h"
 
+#include "../ratio/bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 
@@ -102,4 +104,15 @@ BENCHMARK(BM_FullRepaint);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::string c = "bytes_per_update";
+    return benchratio::run(
+        argc, argv,
+        {benchratio::counter_ratio("entry screen, highlight one row: bytes / 100", c,
+                                   "BM_EntryHighlightOneRow/redrawn:0", "", 1.0, 100.0),
+         benchratio::counter_ratio("one character typed: bytes / a full redraw's", c, "BM_TypeOneCharacter/redrawn:0",
+                                   "BM_TypeOneCharacter/redrawn:1", 0.1),
+         benchratio::counter_ratio("entry screen, scroll one row / a full redraw", c,
+                                   "BM_EntryScrollOneRow/redrawn:0/iterations:400",
+                                   "BM_EntryScrollOneRow/redrawn:1/iterations:400", 0.5)});
+}

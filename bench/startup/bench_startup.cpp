@@ -6,6 +6,8 @@
 // structure check of damaged files, the file-set open), with the check on
 // and off, for 30,000 and 99,999 entries; and the walk that an index
 // without a stamp costs once.
+#include "../ratio/bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,6 +24,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The two dictionary sizes; STARTUP_BENCH_ENTRIES gives a smaller pair
+// (it and three times it) for a short run.
+const long kSmall = benchratio::size("STARTUP_BENCH_ENTRIES", 30000);
+const long kLarge = kSmall == 30000 ? 99999 : 3 * kSmall;
 
 struct Scratch {
     fs::path old, dir;
@@ -68,7 +75,7 @@ void BM_BatchOpen(benchmark::State& state) {
     kit_set_index_repair(true);
     state.SetLabel(state.range(1) ? "check on" : "check off");
 }
-BENCHMARK(BM_BatchOpen)->Args({30000, 1})->Args({30000, 0})->Args({99999, 1})->Args({99999, 0})
+BENCHMARK(BM_BatchOpen)->Args({kSmall, 1})->Args({kSmall, 0})->Args({kLarge, 1})->Args({kLarge, 0})
     ->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_EntryScreenOpen(benchmark::State& state) {
@@ -82,7 +89,7 @@ void BM_EntryScreenOpen(benchmark::State& state) {
     kit_set_index_repair(true);
     state.SetLabel(state.range(1) ? "check on" : "check off");
 }
-BENCHMARK(BM_EntryScreenOpen)->Args({30000, 1})->Args({30000, 0})->Args({99999, 1})->Args({99999, 0})
+BENCHMARK(BM_EntryScreenOpen)->Args({kSmall, 1})->Args({kSmall, 0})->Args({kLarge, 1})->Args({kLarge, 0})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An index without a stamp (another tool's, or one written before stamps)
@@ -108,8 +115,17 @@ void BM_WalkWithoutStamp(benchmark::State& state) {
     }
     if (!kit_take_notices().empty()) state.SkipWithError("the walk rebuilt a sound index");
 }
-BENCHMARK(BM_WalkWithoutStamp)->Arg(30000)->Arg(99999)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkWithoutStamp)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // What the check adds to each open of the large dictionary.
+    const std::string n = std::to_string(kLarge);
+    return benchratio::run(
+        argc, argv,
+        {benchratio::time_ratio("batch open, check on / off", "BM_BatchOpen/" + n + "/1/real_time",
+                                "BM_BatchOpen/" + n + "/0/real_time", 1.2),
+         benchratio::time_ratio("entry screen open, check on / off", "BM_EntryScreenOpen/" + n + "/1/real_time",
+                                "BM_EntryScreenOpen/" + n + "/0/real_time", 1.2)});
+}

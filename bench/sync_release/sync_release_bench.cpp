@@ -7,6 +7,8 @@
 #include "kit/kit.h"
 #include "platform/sync_release.h"
 
+#include "../ratio/bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -82,3 +84,10 @@ void BM_AppendHeld100(benchmark::State& state) {
 BENCHMARK(BM_AppendHeld100)->ArgName("sync")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    // Under the whole-table lock the sync comes once for 100 appends.
+    return benchratio::run(argc, argv,
+                           {benchratio::time_ratio("100 held appends, sync on / off", "BM_AppendHeld100/sync:1",
+                                                   "BM_AppendHeld100/sync:0", 2.0)});
+}

@@ -112,6 +112,6 @@ bool kit_unique_errors() { return state().unique_errors; }
 void kit_reset() {
     kit_close_all();
     index_reset();
-    ndx::settings_reset();
+    ndx::reset();
     state() = State{};
 }

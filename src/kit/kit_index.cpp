@@ -67,14 +67,14 @@ bool compile_for(const Table& t, const std::string& text, ndx::Expr& out) {
 }
 
 // Every (key, record) pair of the table for the expression, evaluated
-// straight into the build's entries. The count is read once; the records
-// are read many at a time (about 1 MB a read) and their keys taken where
-// they lie, unless a field reaches past RL (a damaged header), when each
+// straight into the build's entries (runs beyond the bound spilled beside
+// path). The count is read once; the records are read many at a time
+// (about 1 MB a read) and their keys taken where they lie, unless a field reaches past RL (a damaged header), when each
 // record is first copied into a buffer of the table's shape, blank padded
 // past RL as read_record gives it.
-int all_keys(Table& t, const ndx::Expr& e, ndx::BuildKeys& out) {
+int all_keys(Table& t, const ndx::Expr& e, const std::string& path, ndx::BuildKeys& out) {
     refresh_count(t);
-    ndx::build_start(out, e, t.count);
+    ndx::build_start(out, e, t.count, path);
     const size_t rl = t.rl;
     const bool in_place = t.buf.size() <= rl + 1;
     const uint32_t batch = static_cast<uint32_t>(std::max<size_t>(1, (1024 * 1024) / rl));
@@ -197,7 +197,7 @@ int build_index_file(Table& t, const std::string& path, const ndx::Expr& e, bool
     AppendsHeld appends(t);
     if (!appends.held) return fail(KIT_E_LOCKED, "index " + path + ": appends of " + t.path + " go on");
     ndx::BuildKeys keys;
-    if (all_keys(t, e, keys) != 0) return -1;
+    if (all_keys(t, e, path, keys) != 0) return -1;
     int r = ndx::create_from_keys(path, e, unique, keys, replace);
     if (r == ndx::NDX_E_EXISTS) {
         note(KIT_E_EXISTS);

@@ -104,13 +104,44 @@ bool scan_number(const char* text, int length, bool& negative, std::string& ip, 
 
 }  // namespace
 
+// The number scan_number reads, converted without building strings (a
+// field's text is read this way at every record of a scan): the digits go
+// to from_chars as "integer[.fraction]", "0" standing for no integer digits.
 double kit_atod(const char* text, int length) {
-    bool neg;
-    std::string ip, fp;
-    if (!scan_number(text, length, neg, ip, fp)) return 0.0;
-    std::string s = (ip.empty() ? "0" : ip) + (fp.empty() ? "" : "." + fp);
+    if (!text) return 0.0;
+    const size_t n = length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length));
+    size_t i = 0;
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool neg = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+    const size_t ib = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    const size_t ie = i;
+    size_t fb = i, fe = i;
+    if (i < n && text[i] == '.') {
+        fb = ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+        fe = i;
+    }
+    if (ie == ib && fe == fb) return 0.0;
+    char small[96];
+    std::string large;
+    char* buf = small;
+    if ((ie - ib) + (fe - fb) + 2 > sizeof small) {
+        large.resize((ie - ib) + (fe - fb) + 2);
+        buf = large.data();
+    }
+    size_t k = 0;
+    if (ie == ib) buf[k++] = '0';
+    std::memcpy(buf + k, text + ib, ie - ib);
+    k += ie - ib;
+    if (fe > fb) {
+        buf[k++] = '.';
+        std::memcpy(buf + k, text + fb, fe - fb);
+        k += fe - fb;
+    }
     double v = 0.0;
-    std::from_chars(s.data(), s.data() + s.size(), v);
+    std::from_chars(buf, buf + k, v);
     return neg && v != 0.0 ? -v : v;
 }
 

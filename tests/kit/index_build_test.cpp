@@ -4,7 +4,8 @@
 // and the upper levels shared out evenly) for keys with duplicates,
 // blanks, NULs, negative and -0 numbers, unreadable numbers and dates;
 // Perl's XBase::Index lists what our reader lists; the one-field key
-// shortcuts give eval's bytes; ndx::create of pairs in any order agrees.
+// shortcuts give eval's bytes; ndx::create of pairs in any order agrees,
+// and so does a build sorted in runs through a work file.
 #include "kit_fixture.h"
 #include "../require_tool.h"
 #include "xbase_listing.h"
@@ -13,6 +14,7 @@
 #include "kit/ndx/ndx.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 using namespace kittest;
@@ -369,4 +371,69 @@ TEST_F(IndexBuildTest, ReusedStackGivesFreshKeys) {
                 EXPECT_EQ(key, alone);
                 EXPECT_EQ(key.size(), size_t(e.key_len));
             }
+}
+
+namespace {
+
+size_t open_descriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(IndexBuildTest, RunsSpilledAndMergedGiveTheSameFile) {
+    // Builds whose entries go through the work file in runs of 1, 7 and
+    // 100 entries, and one run that holds them all: repeated keys and
+    // repeated pairs fall in different runs, the last run stays in memory.
+    std::mt19937 rng(11);
+    std::vector<std::pair<std::string, uint32_t>> chars, numbers;
+    for (uint32_t rec = 1; rec <= 1200; ++rec) {
+        std::string k(4, 'A');
+        k[2] = char('A' + rng() % 3);
+        k[3] = char(rng() % 256);
+        chars.emplace_back(k, rec);
+        numbers.emplace_back(ndx::key_of_number(double(rng() % 40) - 20.0), rec);
+        if (rec % 40 == 0) chars.emplace_back(k, rec);
+    }
+    std::shuffle(chars.begin(), chars.end(), rng);
+    ndx::Expr ce;
+    std::string err;
+    ASSERT_TRUE(ndx::compile("NAME", {{"NAME", 'C', 1, 4, 0}}, ce, err)) << err;
+    const ndx::Expr ne = compiled("AMOUNT");
+    const size_t before = open_descriptors();
+    for (const auto* set : {&chars, &numbers}) {
+        const ndx::Expr& e = set == &chars ? ce : ne;
+        for (size_t run : {size_t(1), size_t(7), size_t(100), set->size()}) {
+            for (bool unique : {false, true}) {
+                SCOPED_TRACE(e.text + ", runs of " + std::to_string(run) + (unique ? ", unique" : ""));
+                {
+                    ndx::BuildKeys keys;
+                    keys.run_limit = run * (size_t(e.key_len) + 4);
+                    ndx::build_start(keys, e, set->size(), "R.NDX");
+                    for (const auto& p : *set) ndx::build_add_key(keys, p.first.data(), p.second);
+                    EXPECT_EQ(keys.runs.size(), (set->size() - 1) / run);
+                    ASSERT_EQ(ndx::create_from_keys("R.NDX", e, unique, keys), 0);
+                    // The work file is gone once the leaves are written.
+                    EXPECT_EQ(keys.spill.fd, -1);
+                }
+                EXPECT_EQ(open_descriptors(), before);
+                EXPECT_TRUE(read_file("R.NDX") == reference_index(e, unique, *set));
+            }
+        }
+    }
+    // A build that fails after spilling leaves nothing open or named.
+    {
+        ndx::BuildKeys keys;
+        keys.run_limit = 8;
+        ndx::build_start(keys, ce, 10, "F.NDX");
+        for (const auto& p : chars) ndx::build_add_key(keys, p.first.data(), p.second);
+        EXPECT_GT(keys.runs.size(), 0u);
+        EXPECT_EQ(ndx::create_from_keys("F.NDX", ne, false, keys), ndx::NDX_E_ARG);
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    EXPECT_FALSE(std::filesystem::exists("F.NDX"));
 }

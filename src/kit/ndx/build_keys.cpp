@@ -5,6 +5,7 @@
 #include "kit/ndx/keyform.h"
 
 #include <bit>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -108,20 +109,34 @@ bool one_field_key(const BuildKeys& k, const Expr& e, const char* record, unsign
     return false;
 }
 
+// The entries one run holds (at least one).
+size_t run_entries(const BuildKeys& k) { return std::max<size_t>(1, k.run_limit / k.stride); }
+
 unsigned char* next_entry(BuildKeys& k) {
+    if (!k.beside.empty() && k.count == run_entries(k)) detail::spill_run(k);
     size_t need = (k.count + 1) * k.stride;
-    if (need > k.bytes.size()) k.bytes.resize(std::max(need, k.bytes.size() * 2));
+    if (need > k.bytes.size()) {
+        size_t grown = std::max(need, k.bytes.size() * 2);
+        if (!k.beside.empty()) grown = std::min(grown, run_entries(k) * k.stride);
+        k.bytes.resize(grown);
+    }
     return k.bytes.data() + k.count++ * k.stride;
 }
 
 }  // namespace
 
-void build_start(BuildKeys& k, const Expr& e, size_t expected) {
+void build_start(BuildKeys& k, const Expr& e, size_t expected, const std::string& beside) {
     k.key_type = e.key_type;
     k.key_len = e.key_len;
     k.stride = static_cast<size_t>(e.key_len) + 4;
     k.count = 0;
+    k.beside = beside;
+    plat::new_file_discard(k.spill);
+    k.runs.clear();
+    k.spilled = 0;
+    k.spill_status = 0;
     k.bytes.clear();
+    if (!beside.empty()) expected = std::min(expected, run_entries(k));
     k.bytes.resize(std::max<size_t>(expected, 1) * k.stride);
 }
 

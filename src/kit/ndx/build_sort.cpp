@@ -75,8 +75,8 @@ void radix_sort(unsigned char* a, unsigned char* b, size_t n, size_t len, size_t
 void sort_entries(BuildKeys& k, bool unique) {
     const size_t n = k.count, len = k.stride;
     if (n > 1) {
-        std::vector<unsigned char> tmp(n * len);
-        radix_sort(k.bytes.data(), tmp.data(), n, len, 0, true);
+        if (k.scratch.size() < n * len) k.scratch.resize(n * len);
+        radix_sort(k.bytes.data(), k.scratch.data(), n, len, 0, true);
     }
     // Each pair once; a unique index keeps the lowest record of each key
     // (the first of its entries in this order).

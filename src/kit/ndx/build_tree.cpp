@@ -1,6 +1,7 @@
 // The tree of a bulk build written from the sorted entries: full leaves
 // from left to right, then each level of interior nodes with the children
-// shared out evenly, the header last. The blocks go out in large writes to
+// shared out evenly, the header last; the entries come sorted from memory
+// or merged from the runs of a large build. The blocks go out in large writes to
 // a new file beside the old one, which then takes its name in one step.
 #include "kit/ndx/build.h"
 #include "kit/ndx/tree.h"
@@ -55,27 +56,30 @@ struct Made {
     std::vector<unsigned char> max_keys;   // K bytes a node
 };
 
-Made write_leaves(BlockWriter& w, const BuildKeys& k, int M) {
+// The leaves, full from left to right, of the entries as they come.
+Made write_leaves(BlockWriter& w, EntryStream& s, int M) {
+    const BuildKeys& k = *s.k;
     const size_t K = static_cast<size_t>(k.key_len), G = static_cast<size_t>(group_length(k.key_len));
     Made level;
-    const size_t leaves = k.count == 0 ? 1 : (k.count + M - 1) / M;
-    level.blocks.reserve(leaves);
-    level.max_keys.resize(leaves * K);
-    size_t i = 0;
-    for (size_t l = 0; l < leaves; ++l) {
+    const size_t most = static_cast<size_t>((k.count + k.spilled) / static_cast<uint64_t>(M)) + 1;
+    level.blocks.reserve(most);
+    level.max_keys.reserve(most * K);
+    const unsigned char* entry = stream_next(s);
+    do {
         unsigned char* b = w.block();
         level.blocks.push_back(w.next - 1);
-        const size_t n = std::min<size_t>(M, k.count - i);
-        put32(b, static_cast<uint32_t>(n));
-        for (size_t j = 0; j < n; ++j, ++i) {
-            const unsigned char* entry = k.bytes.data() + i * k.stride;
-            unsigned char* e = b + 4 + j * G;
+        size_t n = 0;
+        for (; n < static_cast<size_t>(M) && entry; ++n, entry = stream_next(s)) {
+            unsigned char* e = b + 4 + n * G;
             const unsigned char* r = entry + K;
             put32(e + 4, uint32_t(r[0]) << 24 | uint32_t(r[1]) << 16 | uint32_t(r[2]) << 8 | r[3]);
             index_key_of(k, entry, e + 8);
         }
-        if (n > 0) std::memcpy(&level.max_keys[l * K], b + 4 + (n - 1) * G + 8, K);
-    }
+        put32(b, static_cast<uint32_t>(n));
+        const size_t at = level.max_keys.size();
+        level.max_keys.resize(at + K);
+        if (n > 0) std::memcpy(&level.max_keys[at], b + 4 + (n - 1) * G + 8, K);
+    } while (entry);
     return level;
 }
 
@@ -110,7 +114,9 @@ int create_from_keys(const std::string& path, const Expr& e, bool unique, BuildK
     if (e.text.empty() || e.text.size() > 100 || e.text.find('\0') != std::string::npos) return NDX_E_ARG;
     if (e.key_type == 1 ? e.key_len != 8 : (e.key_type != 0 || e.key_len < 1 || e.key_len > 100)) return NDX_E_ARG;
     if (keys.key_type != e.key_type || keys.key_len != e.key_len) return NDX_E_ARG;
-    sort_entries(keys, unique);
+    if (keys.spill_status != 0) return keys.spill_status;
+    EntryStream entries;
+    stream_start(entries, keys, unique);
 
     Header h;
     h.key_len = e.key_len;
@@ -126,7 +132,10 @@ int create_from_keys(const std::string& path, const Expr& e, bool unique, BuildK
     plat::NewFile out;
     if (plat::new_file_open(out, path) != 0) return NDX_E_IO;
     BlockWriter w(out.fd);
-    Made level = write_leaves(w, keys, h.max_keys);
+    Made level = write_leaves(w, entries, h.max_keys);
+    if (entries.status != 0) return entries.status;
+    // The runs are read: their space goes back before the file is synced.
+    plat::new_file_discard(keys.spill);
     while (level.blocks.size() > 1) level = write_interior(w, level, h.key_len, h.max_keys);
     w.flush();
     if (w.status != 0) return w.status;

@@ -21,15 +21,27 @@ using namespace detail;
 
 namespace {
 constexpr size_t kChunkSlots = 4096;
+constexpr uint32_t kReadAhead = 16;   // blocks read at once in held mode
+
+// Reads up to n whole blocks from block no on; how many it got (0 on an
+// error: the caller reads the one it needs again the plain way).
+uint32_t read_blocks(int fd, uint32_t no, uint32_t n, unsigned char* out) {
+    const size_t want = size_t(n) * kBlock;
+    size_t got = 0;
+    const off_t at = static_cast<off_t>(no) * kBlock;
+    while (got < want) {
+        const ssize_t r = ::pread(fd, out + got, want - got, at + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<uint32_t>(got / kBlock);
+}
 constexpr size_t kChunkBytes = kChunkSlots * kBlock;
 }  // namespace
 
 void File::Held::ChunkFree::operator()(unsigned char* p) const { plat::big_free(p, kChunkBytes); }
 
-CacheUse& cache_use() {
-    static CacheUse u;
-    return u;
-}
 
 namespace {
 
@@ -274,12 +286,34 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
         }
         int r = make_room(f, 1, true);
         if (r != 0) return r;
-        const uint32_t i = new_slot(h, no);
-        if ((r = read_into(f.fd, no, h.slots[i].bytes)) != 0) {
-            drop_slot(h, i);
-            return r;
+        // The blocks after it that are not cached come in the same read
+        // while the cache has free room for them (nothing is forgotten for
+        // them): a walk goes on to the next leaf, and a build wrote the
+        // leaves in order.
+        const size_t used = cache_use().blocks + 1, bound = settings().cache_blocks;
+        const uint32_t room = static_cast<uint32_t>(std::min<size_t>(kReadAhead, bound > used ? bound - used + 1 : 1));
+        uint32_t run = 1;
+        while (run < room && no + run < h.count && !slot_of(h, no + run)) ++run;
+        unsigned char ahead[kReadAhead * kBlock];
+        const uint32_t got = run == 1 ? 0 : read_blocks(f.fd, no, run, ahead);
+        if (got <= 1) {
+            const uint32_t i = new_slot(h, no);
+            if ((r = read_into(f.fd, no, h.slots[i].bytes)) != 0) {
+                drop_slot(h, i);
+                return r;
+            }
+            p = h.slots[i].bytes;
+            return 0;
         }
-        p = h.slots[i].bytes;
+        for (uint32_t k = 0; k < got; ++k) {
+            const uint32_t i = new_slot(h, no + k);
+            std::memcpy(h.slots[i].bytes, ahead + size_t(k) * kBlock, kBlock);
+            if (k == 0) p = h.slots[i].bytes;
+            else {   // not used yet: the first to forget
+                h.slots[i].stamp = 0;
+                h.slots[i].ref = false;
+            }
+        }
         return 0;
     }
     if (s.stale) return NDX_E_STALE;

@@ -130,7 +130,7 @@ int descend_after(Session& s, Cursor& c, const Probe& key) {
 // pair: 1 with cmp set, 0 when that leaf is empty. Uses a level of its own,
 // so the cursor's blocks stay as they are.
 static int first_under(Session& s, uint32_t block, size_t depth, const Probe& key, uint32_t rec, int& cmp) {
-    static Level l;   // its buffer is reused
+    Level& l = state().scratch.first_under;
     for (;; ++depth) {
         if (depth >= kMaxDepth) return NDX_E_CORRUPT;
         int r = load(s, block, l);

@@ -121,7 +121,7 @@ int create(const std::string& path, const Expr& e, bool unique, std::vector<std:
     shape.key_type = e.key_type;
     shape.key_len = e.key_len;
     BuildKeys keys;
-    build_start(keys, e, entries.size());
+    build_start(keys, e, entries.size(), path);
     std::string k;
     for (const auto& en : entries) {
         if (en.second == 0 || !full_key(shape, en.first, k)) return NDX_E_ARG;

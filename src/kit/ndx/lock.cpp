@@ -12,11 +12,6 @@
 
 namespace ndx {
 
-Settings& settings() {
-    static Settings s;
-    return s;
-}
-void settings_reset() { settings() = Settings{}; }
 
 namespace detail {
 

@@ -103,6 +103,9 @@ struct Settings {
 };
 Settings& settings();
 void settings_reset();
+// The whole module as at the start: settings, the cache's use and the
+// buffers calls reuse (every file closed first).
+void reset();
 
 // One open index file. The fields up to `unique` describe the file (from its
 // header); the rest is the walk position, private to the walk functions.

@@ -241,4 +241,20 @@ void save(Session& s, const Cursor& c, int where);
 inline const unsigned char* key_at(const File& f, const Cursor& c) { return key_in(f, c.back(), c.back().idx); }
 inline uint32_t rec_at(const File& f, const Cursor& c) { return rec_in(f, c.back(), c.back().idx); }
 
+// The buffers calls reuse from one call to the next, so that a seek or an
+// insert allocates nothing once they have grown; no call relies on what
+// an earlier one left in them.
+struct Scratch {
+    Cursor insert, remove, seek, unique;
+    Level first_under;
+};
+// The module's state in one place: settings, the held-mode cache's use
+// and the reused buffers (reset puts it back as at the start).
+struct State {
+    Settings settings;
+    CacheUse cache_use;
+    Scratch scratch;
+};
+State& state();
+
 }  // namespace ndx::detail

@@ -196,8 +196,7 @@ int insert(File& f, const std::string& key, uint32_t rec) {
     int r = begin(s, true);
     if (r != 0) return r;
     const Probe probe(f.key_type, k);
-    // One cursor for every insert, so that its buffers are reused.
-    static Cursor c;
+    Cursor& c = state().scratch.insert;
     // A pair that is there already, or a key a unique index leaves out,
     // still counts as the record's upkeep done; the tree did not change, so
     // neither does the change count.
@@ -236,7 +235,7 @@ int remove(File& f, const std::string& key, uint32_t rec) {
     Session s(f);
     int r = begin(s, true);
     if (r != 0) return r;
-    static Cursor c;
+    Cursor& c = state().scratch.remove;
     bool exact = false;
     if ((r = find_pair(s, c, Probe(f.key_type, k), rec, exact)) < 0) return r;
     if (r == 0 || !exact) return 1;

@@ -83,7 +83,7 @@ long seek(File& f, const std::string& key, bool& found) {
         target.resize(f.key_len);
     }
     return reading(f, [&](Session& s) {
-        static Cursor c;   // kept between seeks, so that its buffers are reused
+        Cursor& c = state().scratch.seek;
         const Probe probe(f.key_type, target);
         int r = descend(s, c, probe);
         if (r == 0) r = settle_forward(s, c);
@@ -181,7 +181,7 @@ int has_key(File& f, const std::string& key) {
     return static_cast<int>(reading(
         f,
         [&](Session& s) {
-            static Cursor c;
+            Cursor& c = state().scratch.unique;
             const Probe probe(f.key_type, k);
             int r = descend(s, c, probe);
             if (r == 0) r = settle_forward(s, c);
