@@ -45,14 +45,16 @@ int excise_entries(const std::string& sel) {
     show_line(8, "   ... Please wait ...");
     refresh_w();
 
-    long removed = 0;
+    // The entries leave with the pack, which publishes the table without
+    // them in one step: a program killed on the way leaves the dictionary
+    // as it was or as it is after the excise, never with some of them gone.
     const int was = kit_select(dict);
     const std::vector<DictEntry> entries = read_dict_entries();
-    for (size_t i : dict_db_entries(entries, sel))
-        if (kit_delete(entries[i].recno) == 0) ++removed;
+    std::vector<long> drop;
+    for (size_t i : dict_db_entries(entries, sel)) drop.push_back(entries[i].recno);
     kit_flush(-1);
     kit_top();
-    if (removed == 0) {
+    if (drop.empty()) {
         kit_select(was);
         return 0;
     }
@@ -60,7 +62,7 @@ int excise_entries(const std::string& sel) {
     show_line(8, "");
     show_line(6, "     Xbase Packing  ");
     refresh_w();
-    kit_pack();
+    const long removed = kit_pack_except(drop) == 0 ? static_cast<long>(drop.size()) : 0;
     kit_select(was);
     show_line(6, "");
     draw_menu_frame();

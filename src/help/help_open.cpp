@@ -3,17 +3,28 @@
 #include "help/help_files.h"
 
 #include "platform/files.h"
+#include "platform/openfile.h"
 #include "platform/workfiles.h"
 #include "records/recfile.h"
 #include "screen/msgbox.h"
 #include "screen/video.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
 constexpr int REC = 6;
+
+// Whether the text from offset to the end holds a character of a header
+// (the start of a version cut short), not just line ends or a Ctrl-Z.
+bool holds_header_digit(long offset) {
+    if (!htext_seek(offset)) return false;
+    for (int c; (c = htext_getc()) != EOF;)
+        if (std::isxdigit(c)) return true;
+    return false;
+}
 
 bool index_is_current(const std::string& b) {
     plat::FileTime ti, tt;
@@ -154,7 +165,12 @@ int rebuild_help_index() {
     write_index(0);
     const long size = htext_size();
     long offset = 0;
+    long cut = -1;   // where an append cut short begins
     while (offset >= 0 && offset < size) {
+        if (size - offset < HELP_HEADER) {
+            if (holds_header_digit(offset)) cut = offset;
+            break;
+        }
         IndexRec r{int32_t(offset), 0};
         if (!read_hdr(r)) break;
         if (!htext_seek(long(r.offset) + HELP_HEADER)) break;
@@ -165,13 +181,20 @@ int rebuild_help_index() {
             if (c == '\f') break;
         }
         const int m = s.hdr_msg;
-        if (m >= 1 && m <= HELP_MAX_MESSAGE) {
+        const bool current = m >= 1 && m <= HELP_MAX_MESSAGE;
+        if (current) {
             s.rec = {r.offset, uint16_t(count > 0xffff ? 0xffff : count)};
             write_index(m);
         }
+        // A version still marked superseded that reaches the end without its
+        // form feed was being appended when its program ended.
+        if (c == EOF && !current) cut = r.offset;
         if (c == EOF) break;
         offset = htext_tell();
     }
+    // The tail of an append cut short is dropped, so that the next version
+    // appended starts on a header of its own.
+    if (cut >= 0 && !s.read_only) plat::truncate_fd(plat::stream_fd(s.text), cut);
     s.rec = IndexRec{};
     return 1;
 }

@@ -242,6 +242,9 @@ int kit_recall(long rec);              // clears the deletion mark; results as k
 // open indexes are rebuilt; the table stands on its first record after.
 // Needs the table to itself: KIT_E_IN_USE while another handle has it open.
 int kit_pack();
+// The same, leaving out as well the records whose numbers drop holds, so
+// that they go with the one step that publishes the packed table.
+int kit_pack_except(std::vector<long> drop);
 // Empties the table (every record goes, the file is cut to its header) and
 // rebuilds its open indexes empty. Needs the table to itself, as kit_pack.
 int kit_zap();

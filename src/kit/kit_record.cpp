@@ -109,18 +109,23 @@ bool each_run(Table& t, Fn fn) {
     return true;
 }
 
-// Writes the active records of t into the new file fd; the new count.
-bool copy_active(Table& t, int fd, uint32_t& kept) {
+// Writes the active records of t into the new file fd, less those whose
+// numbers drop holds (sorted); the new count.
+bool copy_active(Table& t, int fd, uint32_t& kept, const std::vector<long>& drop) {
     std::vector<uint8_t> head(t.hl);
     if (!read_full(t.fd, head.data(), t.hl, 0)) return false;
     std::vector<char> out;
     kept = 0;
     off_t at = t.hl;
+    long rec = 0;
+    auto next_drop = drop.begin();
     const bool copied = each_run(t, [&](const char* in, uint32_t n) {
         out.clear();
         for (uint32_t i = 0; i < n; ++i) {
             const char* r = in + size_t(i) * t.rl;
-            if (r[0] == '*') continue;
+            ++rec;
+            while (next_drop != drop.end() && *next_drop < rec) ++next_drop;
+            if (r[0] == '*' || (next_drop != drop.end() && *next_drop == rec)) continue;
             out.insert(out.end(), r, r + t.rl);
             ++kept;
         }
@@ -369,7 +374,10 @@ int kit_delete(long rec) { return mark(rec, '*', "delete"); }
 
 int kit_recall(long rec) { return mark(rec, ' ', "recall"); }
 
-int kit_pack() {
+int kit_pack() { return kit_pack_except({}); }
+
+int kit_pack_except(std::vector<long> drop) {
+    std::sort(drop.begin(), drop.end());
     Table* t = writable_table("pack");
     if (!t) return -1;
     if (index_all_writable(*t, "pack " + t->path) != 0) return -1;
@@ -388,7 +396,7 @@ int kit_pack() {
         return fail(KIT_E_WRITE, "pack " + t->path);
     }
     uint32_t kept = 0;
-    bool ok = copy_active(*t, out.fd, kept);
+    bool ok = copy_active(*t, out.fd, kept, drop);
     // The new file holds its open lock (shared, or exclusive when the table
     // is used so), and the table lock when this handle held it, before it
     // takes the name.

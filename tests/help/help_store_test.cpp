@@ -199,3 +199,23 @@ TEST_F(HelpStore, AReadOnlySetIsShownButNothingIsWritten) {
 }
 
 }  // namespace
+
+// An append cut short by a kill: part of a header, or a version still under
+// its superseded header without its form feed. The next open rebuilds the
+// index without a word, drops that tail, and the versions appended after it
+// are found by every later rebuild.
+TEST_F(HelpStore, TheTailOfAnAppendCutShortIsDroppedAtTheNextRebuild) {
+    for (const std::string& tail : {std::string("000a0001000c"), make_header(HelpWindow{}, 2).replace(36, 4, "ffff") + "half a te"}) {
+        build("kor_al", kSource);
+        const auto size = fs::file_size("kor_al.hlp");
+        spit("kor_al.hlp", slurp("kor_al.hlp") + tail);
+        touch_later("kor_al.hlp", 5);
+        ASSERT_EQ(store(2, "after\n"), 1);
+        help_files_reset();
+        fs::remove("kor_al.ndx");   // rebuilt from the text alone
+        EXPECT_EQ(message("kor_al", 2), "after\n");
+        EXPECT_EQ(message("kor_al", 1), "one\n");
+        EXPECT_EQ(slurp("kor_al.hlp").find(tail), std::string::npos);
+        EXPECT_GT(fs::file_size("kor_al.hlp"), size);
+    }
+}

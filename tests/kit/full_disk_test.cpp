@@ -100,6 +100,27 @@ TEST_F(FullDisk, FailedPackLeavesTableAndIndexWhole) {
     EXPECT_EQ(names, (std::vector<std::string>{"T.DBF", "T1.NDX"}));
 }
 
+TEST_F(FullDisk, APackWhoseIndexDoesNotFitIsRepairedAtTheNextOpen) {
+    make_t(60, true);
+    // The packed table (696 bytes) fits, its rebuilt index (2048) does not:
+    // the table is packed, the index left is the old one of 60 records.
+    const int rc = with_file_limit(1000, [] {
+        if (kit_use("T") < 0 || kit_index_open("T1") < 0) return 10;
+        return kit_pack() == -1 ? 0 : 11;
+    });
+    EXPECT_EQ(rc, 0);
+    ASSERT_GE(kit_use("T"), 0);
+    EXPECT_EQ(kit_reccount(), 30);
+    ASSERT_GE(kit_index_open("T1"), 0);
+    EXPECT_FALSE(kit_take_notices().empty());
+    for (int i = 2; i <= 60; i += 2) {
+        EXPECT_EQ(kit_seek(("NAME" + std::to_string(i) + " ").c_str()), 0) << i;
+        EXPECT_EQ(kit_recno(), i / 2) << i;
+    }
+    EXPECT_NE(kit_seek("NAME1 "), 0);
+    kit_close_all();
+}
+
 TEST_F(FullDisk, FailedIndexRebuildKeepsTheOldIndex) {
     make_t(200, false);
     const std::string index = read_file("T1.NDX");

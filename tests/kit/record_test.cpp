@@ -105,6 +105,18 @@ TEST_F(RecordTest, PackDropsDeletedKeepsMemosAndTruncates) {
     EXPECT_EQ(files, 2);
 }
 
+TEST_F(RecordTest, PackExceptLeavesOutTheNamedRecordsAndTheDeletedOnes) {
+    for (int i = 1; i <= 5; ++i) add(i, "n");
+    ASSERT_EQ(kit_delete(2), 0);
+    // Out of order, with a number past the end and one already deleted.
+    ASSERT_EQ(kit_pack_except({4, 9, 1, 2}), 0);
+    EXPECT_EQ(kit_reccount(), 2);
+    ASSERT_EQ(kit_go(1), 0);
+    EXPECT_EQ(kit_field_long(id_), 3);
+    ASSERT_EQ(kit_go(2), 0);
+    EXPECT_EQ(kit_field_long(id_), 5);
+}
+
 TEST_F(RecordTest, PackOfEverythingLeavesAnEmptyTable) {
     add(1, "a");
     ASSERT_EQ(kit_delete(1), 0);
