@@ -61,19 +61,8 @@ struct Site {
     mutable plat::TextDecoder dict_text;
 };
 
-// A field's type appended to out, as compare_field_type writes it.
-void put_type(std::string& out, const CompareField& f) {
-    const unsigned char t = static_cast<unsigned char>(f.type);
-    if (t >= 'A' && t <= 'Z') out += f.type;
-    else out += html_escape(std::string(1, f.type));
-    out += '(';
-    out += std::to_string(f.width);
-    if (f.decimals != 0) {
-        out += ',';
-        out += std::to_string(f.decimals);
-    }
-    out += ')';
-}
+// A field's type appended to out, escaped, as compare_field_type writes it.
+void put_type(std::string& out, const CompareField& f) { out += html_escape(compare_field_type(f)); }
 
 // A database's name as a link to its page, appended to out. The uses of
 // the cross-reference spell the name as the dictionary does.

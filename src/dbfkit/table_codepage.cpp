@@ -50,7 +50,8 @@ TablePage table_codepage_id(const std::string& table_name, const std::string& en
     if (cpg && read_cpg(table_name, cpg_path, cpg_line)) {
         r.page = plat::codepage_named(cpg_line);
         if (r.page) {
-            r.source = plat::split_path(cpg_path).base + plat::split_path(cpg_path).ext + " (\"" + cpg_line + "\")";
+            const plat::PathParts parts = plat::split_path(cpg_path);
+            r.source = parts.base + parts.ext + " (\"" + cpg_line + "\")";
             return r;
         }
         warn(cpg_path + " names no code page that is known (\"" + cpg_line + "\"); it is passed over");

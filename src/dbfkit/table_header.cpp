@@ -6,14 +6,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/fileio.h"
+
 HeaderBytes read_header(const std::string& path) {
     HeaderBytes h;
     unsigned char b[32];
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return h;
-    const ssize_t got = ::pread(fd, b, sizeof b, 0);
+    const bool got = plat::read_full(fd, b, sizeof b, 0);
     ::close(fd);
-    if (got != static_cast<ssize_t>(sizeof b)) return h;
+    if (!got) return h;
     h.ok = true;
     h.version = b[0];
     // The year byte counts from 1900; some writers store the year mod 100.
