@@ -250,6 +250,9 @@ std::string printable(const std::string& s) {
     return out;
 }
 
+// A mount as the set of those warned of holds it.
+std::string told_key(const MountVerdict& v) { return v.point + "\n" + v.type; }
+
 }  // namespace
 
 MountVerdict mount_verdict(const std::string& dir) {
@@ -291,19 +294,20 @@ std::string mount_warning_line(const MountVerdict& v) {
     return line;
 }
 
-void mount_told(const MountVerdict& v) { mount_state().told.insert(v.point + "\n" + v.type); }
+void mount_told(const MountVerdict& v) { mount_state().told.insert(told_key(v)); }
 
 void mount_set_sink(MountSink sink) { mount_state().sink = sink; }
 
 void mount_note_table(const std::string& path) {
-    const std::string dir = split_path(path).dir;
-    const MountVerdict v = mount_verdict(dir.empty() ? "." : dir);
+    std::string dir = split_path(path).dir;
+    if (dir.empty()) dir = ".";
+    const MountVerdict v = mount_verdict(dir);
     if (v.network()) {
         struct stat st;
-        if (::stat(dir.empty() ? "." : dir.c_str(), &st) == 0) sync_watch_device(st.st_dev);
+        if (::stat(dir.c_str(), &st) == 0) sync_watch_device(st.st_dev);
     }
     MountState& s = mount_state();
-    if (mount_warning(v).empty() || !s.told.insert(v.point + "\n" + v.type).second) return;
+    if (mount_warning(v).empty() || !s.told.insert(told_key(v)).second) return;
     if (s.sink) {
         s.sink(v);
     } else {

@@ -140,12 +140,11 @@ int new_file_publish(NewFile& f, const std::string& path, bool replace) {
     return 0;
 }
 
-void remove_stale_temps(const std::string& path) { remove_stale_temps_of(dir_of(path), "." + file_of(path) + "."); }
+namespace {
 
-void remove_stale_temps_in(const std::string& dir) { remove_stale_temps_of(dir, ""); }
-
-void remove_stale_temps_of(const std::string& dir, const std::string& lead_or_any) {
-    const std::string lead = lead_or_any;
+// The hidden temporary files of dir whose name begins with lead (".NAME."),
+// or of every name for lead "".
+void remove_stale_temps_of(const std::string& dir, const std::string& lead) {
     DIR* d = opendir(dir.c_str());
     if (!d) return;
     while (struct dirent* e = readdir(d)) {
@@ -172,5 +171,11 @@ void remove_stale_temps_of(const std::string& dir, const std::string& lead_or_an
     }
     closedir(d);
 }
+
+}  // namespace
+
+void remove_stale_temps(const std::string& path) { remove_stale_temps_of(dir_of(path), "." + file_of(path) + "."); }
+
+void remove_stale_temps_in(const std::string& dir) { remove_stale_temps_of(dir, ""); }
 
 }  // namespace plat

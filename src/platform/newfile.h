@@ -39,7 +39,5 @@ void new_file_discard(NewFile& f);
 // remove_stale_temps_in those of every name in dir.
 void remove_stale_temps(const std::string& path);
 void remove_stale_temps_in(const std::string& dir);
-// Both: lead is ".NAME." or "" for any name.
-void remove_stale_temps_of(const std::string& dir, const std::string& lead);
 
 }  // namespace plat

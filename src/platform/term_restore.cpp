@@ -42,13 +42,18 @@ RestoreState& restore_state() {
     return s;
 }
 
-void on_exit_signal(int sig) {
-    TermState& t = term_state();
+// The prepared bytes written and the saved modes set, with async-signal-
+// safe calls only; false when the full screen is not showing.
+bool put_back_now(const TermState& t) {
+    if (!t.open || t.left) return false;
     const RestoreState& r = restore_state();
-    if (t.open && !t.left) {
-        if (r.len) (void)!::write(t.out_fd, r.bytes, r.len);
-        if (t.saved_ok) ::tcsetattr(t.in_fd, TCSANOW, &t.saved);
-    }
+    if (r.len) (void)!::write(t.out_fd, r.bytes, r.len);
+    if (t.saved_ok) ::tcsetattr(t.in_fd, TCSANOW, &t.saved);
+    return true;
+}
+
+void on_exit_signal(int sig) {
+    put_back_now(term_state());
     work_files_remove_now();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
@@ -57,11 +62,7 @@ void on_exit_signal(int sig) {
 void on_crash_signal(int sig, siginfo_t* info, void*) {
     TermState& t = term_state();
     const RestoreState& r = restore_state();
-    if (t.open && !t.left) {
-        if (r.len) (void)!::write(t.out_fd, r.bytes, r.len);
-        if (t.saved_ok) ::tcsetattr(t.in_fd, TCSANOW, &t.saved);
-        t.left = true;
-    }
+    if (put_back_now(t)) t.left = true;
     for (int i = 0; i < crash_count; ++i)
         if (crash_signals[i] == sig) ::sigaction(sig, &r.previous_crash[i], nullptr);
     // A fault the kernel raised comes again when the instruction is run

@@ -12,6 +12,7 @@
 #include "platform/screen_codepage.h"
 #include "platform/term_info.h"
 #include "platform/term_state.h"
+#include "platform/text_decode.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -249,24 +250,11 @@ void move_to(TermState& t, int row, int col) {
     t.term_col = col;
 }
 
-void utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void write_cell(TermState& t, int row, int col, const PhysCell& cell) {
     move_to(t, row, col);
     set_attr(t, cell.attr);
     const bool hidden = !t.colour && (cell.attr & 0x7F) == 0;
-    utf8(t.out, hidden ? U' ' : cell.text ? screen_text_char(cell.ch) : cp437_to_unicode(cell.ch));
+    append_utf8_char(t.out, hidden ? U' ' : cell.text ? screen_text_char(cell.ch) : cp437_to_unicode(cell.ch));
     if (++t.term_col >= t.cols) t.term_row = t.term_col = -1;   // at the margin: not known
 }
 

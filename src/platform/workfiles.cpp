@@ -102,31 +102,31 @@ std::string absolute(const std::string& path) {
 // When process pid (0: this one) started, from the system's boot time and
 // its start in clock ticks; 0 when that cannot be read.
 time_t start_of(long pid) {
-        long boot = 0;
-        if (FILE* f = std::fopen("/proc/stat", "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, f))
-                if (std::sscanf(line, "btime %ld", &boot) == 1) break;
-            std::fclose(f);
+    long boot = 0;
+    if (FILE* f = std::fopen("/proc/stat", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "btime %ld", &boot) == 1) break;
+        std::fclose(f);
+    }
+    unsigned long long ticks = 0;
+    const std::string stat = pid == 0 ? std::string("/proc/self/stat") : "/proc/" + std::to_string(pid) + "/stat";
+    if (FILE* f = std::fopen(stat.c_str(), "r")) {
+        char buf[1024];
+        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        buf[n] = 0;
+        std::fclose(f);
+        // Field 22, counted after the command name's closing parenthesis.
+        if (const char* p = std::strrchr(buf, ')')) {
+            int field = 2;
+            for (++p; *p && field < 22; ++p)
+                if (*p == ' ') ++field;
+            ticks = std::strtoull(p, nullptr, 10);
         }
-        unsigned long long ticks = 0;
-        const std::string stat = pid == 0 ? std::string("/proc/self/stat") : "/proc/" + std::to_string(pid) + "/stat";
-        if (FILE* f = std::fopen(stat.c_str(), "r")) {
-            char buf[1024];
-            const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-            buf[n] = 0;
-            std::fclose(f);
-            // Field 22, counted after the command name's closing parenthesis.
-            if (const char* p = std::strrchr(buf, ')')) {
-                int field = 2;
-                for (++p; *p && field < 22; ++p)
-                    if (*p == ' ') ++field;
-                ticks = std::strtoull(p, nullptr, 10);
-            }
-        }
-        const long hz = ::sysconf(_SC_CLK_TCK);
-        if (boot <= 0 || hz <= 0 || ticks == 0) return time_t(0);
-        return time_t(boot + long(ticks / static_cast<unsigned long long>(hz)));
+    }
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    if (boot <= 0 || hz <= 0 || ticks == 0) return time_t(0);
+    return time_t(boot + long(ticks / static_cast<unsigned long long>(hz)));
 }
 
 time_t process_start() {
