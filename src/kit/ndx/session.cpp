@@ -121,13 +121,6 @@ int lock_and_validate(Session& s, bool write) {
 
 }  // namespace
 
-int64_t now_ns() {
-    if (settings().clock_ns) return settings().clock_ns();
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 void note_local_change() { local_changes.fetch_add(1, std::memory_order_relaxed); }
 
 int begin(Session& s, bool write) {
@@ -216,3 +209,14 @@ int end_change(Session& s, bool head_written) {
 }
 
 }  // namespace ndx::detail
+
+namespace ndx {
+
+int64_t now_ns() {
+    if (settings().clock_ns) return settings().clock_ns();
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace ndx
