@@ -49,21 +49,19 @@ Sides sides(const CompareItem& it) {
     return {what, "", ""};
 }
 
-void put(int col, uint16_t attr, const std::string& text, int width) { lines_put(col, attr, text, width); }
-
 void detail(const CompareItem& it) {
     ReportState& r = report_state();
     const Sides s = sides(it);
-    put(kColDatabase, kPlain, it.database, kDatabaseWidth);
-    put(kColField, kBold, it.field, kFieldWidth);
-    put(kColWhat, kPlain, s.what, kWhatWidth);
-    put(kColDict, kBold, s.dict, kSideWidth);
-    put(kColTable, kBold, s.disk, REPORT_WIDTH - kColTable + 1);
+    lines_put(kColDatabase, kPlain, it.database, kDatabaseWidth);
+    lines_put(kColField, kBold, it.field, kFieldWidth);
+    lines_put(kColWhat, kPlain, s.what, kWhatWidth);
+    lines_put(kColDict, kBold, s.dict, kSideWidth);
+    lines_put(kColTable, kBold, s.disk, REPORT_WIDTH - kColTable + 1);
     lines_next();
     ++r.printed;
     // The kit's reason for an unreadable table on a line of its own.
     if (it.kind == CompareKind::Unreadable && !it.error.empty() && lines_start_line()) {
-        put(kColField, kPlain, it.error, REPORT_WIDTH - kColField + 1);
+        lines_put(kColField, kPlain, it.error, REPORT_WIDTH - kColField + 1);
         lines_next();
     }
 }

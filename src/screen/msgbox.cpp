@@ -110,6 +110,31 @@ BoxGeometry open_box(const std::string& text, BoxKind kind) {
     return g;
 }
 
+// The box of a question: the text, and the choices (at most 4) centred on
+// its last row, two columns apart, the one at preselected highlighted
+// first. The index chosen, -1 for Esc or Tab; without the window system
+// the text goes to standard error and the answer is -1.
+int choose_in_box(const std::string& text, const char* const* labels, int count, int preselected) {
+    count = std::clamp(count, 1, 4);
+    if (!w_initialised()) {
+        to_stderr(text);
+        return -1;
+    }
+    int total = 0;
+    for (int i = 0; i < count; ++i) total += static_cast<int>(std::string_view(labels[i]).size()) + (i ? 2 : 0);
+    BoxGeometry g = open_box(text, count > 2 ? BOX_YES_NO_CANCEL : BOX_YES_NO);
+    ChoiceItem items[5] = {};
+    int col = std::max((g.width - total) / 2 + 1, 2);
+    for (int i = 0; i < count; ++i) {
+        items[i] = {g.height - 1, col, labels[i]};
+        col += static_cast<int>(std::string_view(labels[i]).size()) + 2;
+    }
+    items[count] = {2, 1, nullptr};
+    const int r = run_choices(items, std::clamp(preselected, 0, count - 1), -1);
+    delete_w();
+    return r;
+}
+
 void date_message(const char* text) { msg_box("%s", text); }
 
 }  // namespace
@@ -174,17 +199,8 @@ int ask_yes_no(int, const char* fmt, ...) {
     va_start(ap, fmt);
     std::string text = format_text(fmt, ap);
     va_end(ap);
-    if (!w_initialised()) {
-        to_stderr(text);
-        return 0;
-    }
-    BoxGeometry g = open_box(text, BOX_YES_NO);
-    const int y = std::max((g.width - 7) / 2 + 1, 2);
-    const int row = g.height - 1;
-    const ChoiceItem yes_no[] = {{row, y, "Yes"}, {row, y + 3 + 2, "No"}, {2, 1, nullptr}};
-    const int r = run_choices(yes_no, 0, -1);
-    delete_w();
-    return r == 0 ? 1 : 0;
+    static const char* const labels[] = {"Yes", "No"};
+    return choose_in_box(text, labels, 2, 0) == 0 ? 1 : 0;
 }
 
 int ask_yes_no_cancel(int, const char* fmt, ...) {
@@ -192,17 +208,8 @@ int ask_yes_no_cancel(int, const char* fmt, ...) {
     va_start(ap, fmt);
     std::string text = format_text(fmt, ap);
     va_end(ap);
-    if (!w_initialised()) {
-        to_stderr(text);
-        return -1;
-    }
-    BoxGeometry g = open_box(text, BOX_YES_NO_CANCEL);
-    const int y = std::max((g.width - 15) / 2 + 1, 2);
-    const int row = g.height - 1;
-    const ChoiceItem yes_no_cancel[] = {
-        {row, y, "Yes"}, {row, y + 3 + 2, "No"}, {row, y + 3 + 2 + 2 + 2, "Cancel"}, {2, 1, nullptr}};
-    const int r = run_choices(yes_no_cancel, 0, -1);
-    delete_w();
+    static const char* const labels[] = {"Yes", "No", "Cancel"};
+    const int r = choose_in_box(text, labels, 3, 0);
     return r == 0 ? 1 : r == 1 ? 0 : -1;
 }
 
@@ -211,24 +218,7 @@ int ask_choice(const char* const* labels, int count, int preselected, const char
     va_start(ap, fmt);
     std::string text = format_text(fmt, ap);
     va_end(ap);
-    count = std::clamp(count, 1, 4);
-    if (!w_initialised()) {
-        to_stderr(text);
-        return -1;
-    }
-    int total = 0;
-    for (int i = 0; i < count; ++i) total += static_cast<int>(std::string_view(labels[i]).size()) + (i ? 2 : 0);
-    BoxGeometry g = open_box(text, count > 2 ? BOX_YES_NO_CANCEL : BOX_YES_NO);
-    ChoiceItem items[5] = {};
-    int col = std::max((g.width - total) / 2 + 1, 2);
-    for (int i = 0; i < count; ++i) {
-        items[i] = {g.height - 1, col, labels[i]};
-        col += static_cast<int>(std::string_view(labels[i]).size()) + 2;
-    }
-    items[count] = {2, 1, nullptr};
-    const int r = run_choices(items, std::clamp(preselected, 0, count - 1), -1);
-    delete_w();
-    return r;
+    return choose_in_box(text, labels, count, preselected);
 }
 
 void msg_install_hooks() { datetime_state().message_hook = date_message; }

@@ -61,10 +61,7 @@ protected:
         Comparison all;
         std::string error;
         ASSERT_EQ(compare_tables("", all, error), 0) << error;
-        ReportSettings& s = report_settings();
-        prt::open_dev(s.device_name, s.serial, s.printer_name);
-        build_compare_report(compare_in_range(all));
-        prt::close_dev();
+        print_with([&] { build_compare_report(compare_in_range(all)); });
     }
 };
 

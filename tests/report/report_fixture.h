@@ -106,13 +106,18 @@ protected:
         return db;
     }
 
-    // The report printed to the device of the settings ("File" by default)
-    // with the current printer.
-    static void print_report() {
+    // What build writes, printed to the device of the settings ("File" by
+    // default) with the current printer.
+    template <class Build>
+    static void print_with(Build build) {
         ReportSettings& s = report_settings();
         prt::open_dev(s.device_name, s.serial, s.printer_name);
-        build_report();
+        build();
         prt::close_dev();
+    }
+    // The structure report printed so.
+    static void print_report() {
+        print_with([] { build_report(); });
     }
 
     static std::string read_file(const std::string& name) {

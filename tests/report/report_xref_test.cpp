@@ -27,10 +27,7 @@ protected:
         std::vector<DictDatabase> dbs;
         std::string error;
         ASSERT_EQ(read_dict_databases("", dbs, error), 0) << error;
-        ReportSettings& s = report_settings();
-        prt::open_dev(s.device_name, s.serial, s.printer_name);
-        build_xref_report(xref_in_range(cross_reference(dbs)));
-        prt::close_dev();
+        print_with([&] { build_xref_report(xref_in_range(cross_reference(dbs))); });
     }
 };
 

@@ -1,45 +1,20 @@
 // The report viewer's search: "/" with a text, "n" and "N" to the next and
 // the previous line holding it, case ignored, printer escapes and
 // overstrikes seen through, and "Pattern not found" at either end.
-#include "report/viewer.h"
 #include "report/viewer_search.h"
 
-#include "screen_rec.h"
-#include "tempdir.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
+#include "viewer_fixture.h"
 
 using namespace test;
 
 namespace {
 
-class ViewerSearch : public ::testing::Test {
+class ViewerSearch : public ViewerTest {
 protected:
-    void SetUp() override {
-        screen_start();
-        viewer_reset();
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script_done()) << "scripted keys left over";
-        screen_stop();
-    }
-    static void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
     static void type(const std::string& s) {
         for (char c : s) key(KeyCode(static_cast<unsigned char>(c)));
     }
-    static std::string top_row(int i) {
-        std::istringstream in(snaps().at(size_t(i)));
-        std::string line;
-        std::getline(in, line);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        return line;
-    }
-    TempDir dir;
+    static std::string top_row(int i) { return row(i, 0); }
 };
 
 // 100 lines "line 0" ...; every tenth names a table.

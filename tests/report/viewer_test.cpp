@@ -1,53 +1,23 @@
 // The report viewer on real files: scrolling by line, page and column, the
 // messages at either end, tabs and colour escapes, and files that are
 // empty, binary, very long or made of very long lines.
-#include "report/viewer.h"
-
-#include "screen_rec.h"
-#include "tempdir.h"
-
-#include <gtest/gtest.h>
+#include "viewer_fixture.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 using namespace test;
 
 namespace {
 
-class Viewer : public ::testing::Test {
+class Viewer : public ViewerTest {
 protected:
-    void SetUp() override {
-        screen_start();
-        viewer_reset();
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script_done()) << "scripted keys left over";
-        screen_stop();
-    }
-
-    static void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
     // Lines "line 0" ... "line n-1", each ended by CR LF as the report writes.
     static std::string numbered(int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s += "line " + std::to_string(i) + "\r\n";
         return s;
     }
-    // Screen line r (0-based) of snapshot i, without trailing blanks.
-    static std::string row(int i, int r) {
-        std::istringstream in(snaps().at(size_t(i)));
-        std::string line;
-        for (int k = 0; k <= r; ++k) std::getline(in, line);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        return line;
-    }
-    static bool shows(int i, const char* text) { return snaps().at(size_t(i)).find(text) != std::string::npos; }
-
-    TempDir dir;
 };
 
 TEST_F(Viewer, AShortFileStaysAtTheTopAndOnlyUpSaysSo) {
