@@ -3,6 +3,7 @@
 // on append, write and pack. The B-tree itself is the ndx library's; this
 // side hands it keys of records and record numbers. Deleted records keep
 // their keys.
+#include "kit/kit_header_lock.h"
 #include "kit/kit_state.h"
 
 #include "platform/files.h"
@@ -177,25 +178,16 @@ long walk_at(Table& t, long rec) {
     return rec;
 }
 
-// Holds the table's append lock (shared) for the length of a rebuild, so
-// that no other process appends a record between the reading of the keys
-// and the new file taking the old one's place.
-struct AppendsHeld {
-    int fd;
-    bool held;
-    explicit AppendsHeld(const Table& t) : fd(t.fd), held(lock_wait(t.fd, LK_READ, kLockBase, 1, kHeaderLockMs) == 0) {}
-    ~AppendsHeld() {
-        if (held) lock_release(fd, kLockBase, 1);
-    }
-    AppendsHeld(const AppendsHeld&) = delete;
-    AppendsHeld& operator=(const AppendsHeld&) = delete;
-};
-
 }  // namespace
 
 int build_index_file(Table& t, const std::string& path, const ndx::Expr& e, bool unique, bool replace) {
-    AppendsHeld appends(t);
-    if (!appends.held) return fail(KIT_E_LOCKED, "index " + path + ": appends of " + t.path + " go on");
+    // The table's append lock (shared) for the length of the rebuild, so
+    // that no other process appends a record between the reading of the
+    // keys and the new file taking the old one's place.
+    HeaderLock appends;
+    if (lock_wait(t.fd, LK_READ, kLockBase, 1, kHeaderLockMs) != 0)
+        return fail(KIT_E_LOCKED, "index " + path + ": appends of " + t.path + " go on");
+    appends.adopt(t.fd);
     ndx::BuildKeys keys;
     if (all_keys(t, e, path, keys) != 0) return -1;
     int r = ndx::create_from_keys(path, e, unique, keys, replace);

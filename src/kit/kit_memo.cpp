@@ -2,6 +2,7 @@
 // the next free block; a memo runs from its first block up to 0x1A 0x1A.
 // A changed memo is always written as a new one at the end, never in place,
 // because another process may be reading the old text.
+#include "kit/kit_header_lock.h"
 #include "kit/kit_state.h"
 
 #include "platform/files.h"
@@ -148,27 +149,28 @@ int kit_memo_write(long fref, long rec, const char* text, long length) {
     long blocks = (static_cast<long>(data.size()) + kBlock - 1) / kBlock;
     data.resize(static_cast<size_t>(blocks * kBlock), '\0');
 
-    int fd = t->memo_fd;
-    int r = lock_wait(fd, LK_WRITE, kLockBase, 1, kHeaderLockMs);
-    if (r != 0) return fail(r == 1 ? KIT_E_LOCKED : KIT_E_MEMO, "memo lock of " + t->memo_path);
-    bool ok;
-    uint32_t b = next_free(fd, ok);
-    struct stat st;
-    int result = 0;
-    if (!ok || fstat(fd, &st) != 0) {
-        result = fail(KIT_E_READ, "memo write of " + t->memo_path);
-    } else if (b < 1 || uint64_t(b) > uint64_t(st.st_size + kBlock - 1) / kBlock ||
-               uint64_t(b) + uint64_t(blocks) > 0xFFFFFFFFu) {
-        result = fail(KIT_E_CORRUPT, "next free block of " + t->memo_path);
-    } else if (!write_full(fd, data.data(), data.size(), off_t(b) * kBlock)) {
-        result = fail(KIT_E_WRITE, "memo write of " + t->memo_path);
-    } else {
+    const int fd = t->memo_fd;
+    uint32_t b;
+    {
+        // The next free block is read and moved on under the memo file's
+        // header lock.
+        HeaderLock header;
+        int r = lock_wait(fd, LK_WRITE, kLockBase, 1, kHeaderLockMs);
+        if (r != 0) return fail(r == 1 ? KIT_E_LOCKED : KIT_E_MEMO, "memo lock of " + t->memo_path);
+        header.adopt(fd);
+        bool ok;
+        b = next_free(fd, ok);
+        struct stat st;
+        if (!ok || fstat(fd, &st) != 0) return fail(KIT_E_READ, "memo write of " + t->memo_path);
+        if (b < 1 || uint64_t(b) > uint64_t(st.st_size + kBlock - 1) / kBlock ||
+            uint64_t(b) + uint64_t(blocks) > 0xFFFFFFFFu)
+            return fail(KIT_E_CORRUPT, "next free block of " + t->memo_path);
+        if (!write_full(fd, data.data(), data.size(), off_t(b) * kBlock))
+            return fail(KIT_E_WRITE, "memo write of " + t->memo_path);
         uint32_t n = b + static_cast<uint32_t>(blocks);
         uint8_t nb[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-        if (!write_full(fd, nb, 4, 0)) result = fail(KIT_E_WRITE, "memo header of " + t->memo_path);
+        if (!write_full(fd, nb, 4, 0)) return fail(KIT_E_WRITE, "memo header of " + t->memo_path);
     }
-    lock_release(fd, kLockBase, 1);
-    if (result != 0) return result;
     std::string num = std::to_string(b);
     if (static_cast<int>(num.size()) > f->width) return fail(KIT_E_MEMO, "memo block number too wide");
     std::memset(field, ' ', static_cast<size_t>(f->width));

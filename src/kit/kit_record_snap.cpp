@@ -10,7 +10,6 @@
 #include "kit/ndx/ndx.h"
 
 #include <cstring>
-#include <ctime>
 #include <sys/stat.h>
 
 namespace kit {
@@ -19,13 +18,6 @@ namespace {
 
 // Writes of this process to any table's records or header.
 uint64_t local_writes = 1;
-
-int64_t now_ns() {
-    if (ndx::settings().clock_ns) return ndx::settings().clock_ns();
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 void forget(RecordSnap& s) {
     s.valid = false;
@@ -37,7 +29,7 @@ void forget(RecordSnap& s) {
 // true, and good for another snapshot time; false when nothing may be used.
 bool validate(Table& t) {
     RecordSnap& s = t.snap;
-    const int64_t now = now_ns();
+    const int64_t now = ndx::now_ns();
     if (s.valid && s.local == local_writes && now - s.checked_ns >= 0 &&
         now - s.checked_ns < ndx::settings().snapshot_ns)
         return true;

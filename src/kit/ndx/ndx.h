@@ -103,6 +103,8 @@ struct Settings {
 };
 Settings& settings();
 void settings_reset();
+// The time of settings().clock_ns (CLOCK_MONOTONIC when it is null).
+int64_t now_ns();
 // The whole module as at the start: settings, the cache's use and the
 // buffers calls reuse (every file closed first).
 void reset();

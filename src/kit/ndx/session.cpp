@@ -62,7 +62,7 @@ int follow_replacement(Session& s, bool write, struct stat& st) {
 // Under the session's lock: the header, and the kept blocks checked against
 // it and the file's fstat (kept when they are still the file's version,
 // forgotten otherwise). The version is then validated as of now.
-int validate(Session& s, bool write, struct stat& st) {
+int validate(Session& s, struct stat& st) {
     File& f = s.f;
     unsigned char head[kBlock];
     int r = read_into(f.fd, 0, head);
@@ -88,7 +88,6 @@ int validate(Session& s, bool write, struct stat& st) {
     note_file(ic, st);
     ic.checked_ns = now_ns();
     ic.local = local_changes.load(std::memory_order_relaxed);
-    (void)write;
     return 0;
 }
 
@@ -101,7 +100,7 @@ int lock_and_validate(Session& s, bool write) {
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) return NDX_E_IO;
     if ((r = follow_replacement(s, write, st)) != 0) return r;
-    if ((r = validate(s, write, st)) != 0) return r;
+    if ((r = validate(s, st)) != 0) return r;
     if (write) {
         const off_t want = static_cast<off_t>(s.count) * kBlock;
         if (st.st_size < want) {
@@ -121,13 +120,6 @@ int lock_and_validate(Session& s, bool write) {
 }
 
 }  // namespace
-
-int64_t now_ns() {
-    if (settings().clock_ns) return settings().clock_ns();
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 void note_local_change() { local_changes.fetch_add(1, std::memory_order_relaxed); }
 
@@ -177,7 +169,7 @@ int relock(Session& s) {
         return NDX_E_STALE;
     }
     const uint32_t root = s.root, count = s.count;
-    if ((r = validate(s, false, st)) != 0) return r;
+    if ((r = validate(s, st)) != 0) return r;
     // The blocks this session used belong to the version kept before; when
     // the file moved on since, they may not be combined with new ones.
     if (s.root != root || s.count != count || f.interior.generation != generation) {
@@ -217,3 +209,14 @@ int end_change(Session& s, bool head_written) {
 }
 
 }  // namespace ndx::detail
+
+namespace ndx {
+
+int64_t now_ns() {
+    if (settings().clock_ns) return settings().clock_ns();
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace ndx

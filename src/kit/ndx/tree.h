@@ -192,8 +192,6 @@ int commit(Session& s, const Level& l);
 int put_head(File& f, uint32_t root, uint32_t count, uint32_t change);
 // Header bytes 0-11: root, block count, change count.
 int write_head(int fd, uint32_t root, uint32_t count, uint32_t change);
-// The time of the monotonic clock (or the tests' own), in nanoseconds.
-int64_t now_ns();
 // The stamp of a header block into out (stamp.cpp). advance_stamp: after
 // the insert of record rec, records moves on when rec comes next (written
 // at once in shared mode, at write-back in held mode). write_back_stamp:
