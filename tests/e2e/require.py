@@ -28,6 +28,15 @@ def have_command(name):
     return shutil.which(name) is not None
 
 
+def optional_tool(name):
+    """The path of a program a test uses when it is there: None on a
+    developer's machine without it, a failure under CI."""
+    found = shutil.which(name)
+    if not found and in_ci():
+        raise AssertionError("%s is needed (scripts/deps.sh --tests installs it)" % name)
+    return found
+
+
 def have_xbase():
     """Perl's XBase::Index (Debian's libdbd-xbase-perl), the independent .NDX reader."""
     if not os.access(PERL, os.X_OK):

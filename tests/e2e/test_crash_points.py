@@ -25,6 +25,8 @@ import unittest
 import dbf
 import dbfread
 
+from require import require_tool
+
 BUILD = os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
 KORAL = os.path.abspath(os.path.join(BUILD, "src", "dict", "koral"))
 DBFKIT = os.path.abspath(os.path.join(BUILD, "src", "dbfkit", "dbfkit"))
@@ -242,8 +244,8 @@ class CrashPoints(unittest.TestCase):
         os.remove(os.path.join(c, "kor_al.ndx"))
         self.assertEqual(dump_help(c, env=self.env_in(c)), now, where + " the index disagrees with the text")
 
-    @unittest.skipUnless(STRACE, "strace is not installed")
     def test_kills_at_every_kind_of_write(self):
+        require_tool(STRACE, "strace")
         for op, (argv_of, may_lose, prepare, snap, check) in OPERATIONS.items():
             if ONLY and op not in ONLY:
                 continue

@@ -13,7 +13,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from test_koral_menu import BUILD, KORAL, MenuCase, tool  # noqa: E402
+from test_koral_menu import BUILD, KORAL, MenuCase  # noqa: E402
+from require import optional_tool  # noqa: E402
 import tmuxh  # noqa: E402
 
 import dbf  # noqa: E402
@@ -93,7 +94,7 @@ class Cases(MenuCase):
     # changes, keeps the name parcels.dbf, names its backup parcels.dbk,
     # and ogrinfo still finds the attributes.
     def test_lower_case_shapefile_keeps_its_table(self):
-        ogr2ogr, ogrinfo = tool("ogr2ogr"), tool("ogrinfo")
+        ogr2ogr, ogrinfo = optional_tool("ogr2ogr"), optional_tool("ogrinfo")
         if not ogr2ogr or not ogrinfo:
             self.skipTest("gdal-bin is not installed")
         with open(self.path("in.geojson"), "w") as f:

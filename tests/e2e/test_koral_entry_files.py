@@ -62,11 +62,8 @@ class FilesCase(unittest.TestCase):
         self.assertEqual(self.flag(s, "cursor_flag"), "1")
 
     def import_examples(self):
-        for name in os.listdir(os.path.join(SOURCE, "examples")):
-            shutil.copy(os.path.join(SOURCE, "examples", name), self.dir)
         # Without a terminal koral does its command line only.
-        r = subprocess.run([KORAL, "*.DBF"], cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-        self.assertEqual(r.returncode, 0, r.stderr)
+        tmuxh.examples_dictionary(self.dir)
 
 
 class BadFiles(FilesCase):

@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import tmuxh  # noqa: E402
-from require import in_ci, require_tool  # noqa: E402
+from require import optional_tool, require_tool  # noqa: E402
 
 import dbf  # noqa: E402
 import dbfread  # noqa: E402
@@ -25,13 +25,6 @@ SOURCE = os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), 
 KORAL = os.path.abspath(os.path.join(BUILD, "src", "dict", "koral"))
 EXAMPLES = os.path.abspath(os.path.join(SOURCE, "examples"))
 ASAN = {"ASAN_OPTIONS": "detect_leaks=0"}
-
-
-def tool(name):
-    found = shutil.which(name)
-    if not found and in_ci():
-        raise AssertionError("%s is needed (scripts/deps.sh --tests installs it)" % name)
-    return found
 
 
 class MenuCase(unittest.TestCase):
@@ -134,14 +127,14 @@ class ImportAndCreate(MenuCase):
         t.open(dbf.READ_ONLY)
         self.assertEqual([n.upper() for n in t.field_names], [f[0] for f in fields])
         t.close()
-        dbview = tool("dbview")
+        dbview = optional_tool("dbview")
         if dbview:
             out = subprocess.run([dbview, "-s", "-e", name], cwd=self.dir, capture_output=True, text=True,
                                  timeout=20)
             self.assertEqual(out.returncode, 0, out.stderr)
             for f in fields:
                 self.assertIn(f[0].capitalize(), out.stdout + out.stderr)
-        ogrinfo = tool("ogrinfo")
+        ogrinfo = optional_tool("ogrinfo")
         if ogrinfo:
             out = subprocess.run([ogrinfo, "-so", "-al", name], cwd=self.dir, capture_output=True,
                                  text=True, timeout=60)

@@ -7,7 +7,6 @@ offers, the count line after adds and deletes; a terminal smaller than
 Display structure of a wide table, whose title stays in view."""
 import os
 import shutil
-import struct
 import sys
 import tempfile
 import time
@@ -15,6 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import tmuxh  # noqa: E402
+from dbfwrite import write_table  # noqa: E402
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test")))
 SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")))
@@ -31,21 +31,6 @@ def page(lines):
         cell = lines[row - 1][12:18].replace(",", "").strip() if len(lines) >= row else ""
         out.append(int(cell) if cell.isdigit() else None)
     return out
-
-
-def write_dbf(path, fields, records=0):
-    """A dBASE III table of C fields of width 1 (name, ...), records blank."""
-    n = len(fields)
-    header_len = 32 + 32 * n + 1
-    rec_len = 1 + n
-    out = bytearray(struct.pack("<BBBBIHH20x", 3, 126, 1, 1, records, header_len, rec_len))
-    for name in fields:
-        out += struct.pack("<11sc4xBB14x", name.encode(), b"C", 1, 0)
-    out += b"\r"
-    out += (b" " * rec_len) * records
-    out += b"\x1a"
-    with open(path, "wb") as f:
-        f.write(out)
 
 
 class ScreenCase(unittest.TestCase):
@@ -190,7 +175,8 @@ class SmallScreens(ScreenCase):
 
 class DisplayStructure(ScreenCase):
     def test_the_title_stays_in_view_on_every_page(self):
-        write_dbf(os.path.join(self.dir, "WIDE.DBF"), ["F%d" % i for i in range(1, 31)], records=2)
+        fields = [("F%d" % i, "C", 1, 0) for i in range(1, 31)]
+        write_table(os.path.join(self.dir, "WIDE.DBF"), fields, [("",) * len(fields)] * 2)
         s = self.start("WIDE.DBF", wait="30 entries")
         # The selected database is that of the current row.
         s.send("F6")

@@ -12,7 +12,6 @@ import tmuxh
 from require import require_tool
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test")))
-SOURCE = os.path.abspath(os.environ.get("KORAL_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")))
 KORAL = os.path.join(BUILD, "src", "dict", "koral")
 DBFKIT = os.path.join(BUILD, "src", "dbfkit", "dbfkit")
 
@@ -27,10 +26,7 @@ class TwoUsers(unittest.TestCase):
         require_tool(dbfread is not None, "python3-dbfread")
         self.dir = tempfile.mkdtemp(prefix="koral_two_")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        for name in os.listdir(os.path.join(SOURCE, "examples")):
-            shutil.copy(os.path.join(SOURCE, "examples", name), self.dir)
-        r = subprocess.run([KORAL, "*.DBF"], cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-        self.assertEqual(r.returncode, 0, r.stderr)
+        tmuxh.examples_dictionary(self.dir)
         self.a = tmuxh.Session([KORAL], cwd=self.dir)
         self.addCleanup(self.a.close)
         self.a.wait_for("22 entries")
