@@ -166,11 +166,12 @@ int backup_table(const std::string& name) {
         return -1;
     }
     const TableFiles base = files_of(table);
-    if (plat::split_path(table).base.empty()) {
+    const plat::PathParts parts = plat::split_path(table);
+    if (parts.base.empty()) {
         menu_say("Error: bad database name.  %s", "Press Enter.");
         return -1;
     }
-    const std::string shown_name = plat::split_path(table).base + plat::split_path(table).ext;
+    const std::string shown_name = parts.base + parts.ext;
     // Renaming a table that another program has open would leave its
     // changes in the backup: refuse before anything moves.
     if (kit_in_use(table.c_str()) == 1) {
@@ -233,9 +234,9 @@ int create_db(std::string& selected) {
     const bool had_table = plat::exists(existing);
     if (plat::is_regular(existing)) {
         const long records = header_count(existing);
-        const std::string backup = plat::split_path(named(names, ".DBK")).base + plat::split_path(named(names, ".DBK")).ext;
+        const plat::PathParts backup = plat::split_path(named(names, ".DBK"));
         if (!menu_yes("Create %s from its %zu entries?\nThe table there now, with its %ld records, becomes %s.",
-                      file.c_str(), given.size(), records < 0 ? 0L : records, backup.c_str()))
+                      file.c_str(), given.size(), records < 0 ? 0L : records, (backup.base + backup.ext).c_str()))
             return CREATE_REFUSED;
     } else if (!menu_yes("Create %s from its %zu entries?", file.c_str(), given.size())) {
         return CREATE_REFUSED;

@@ -2,6 +2,7 @@
 #include "dict/import.h"
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "records/dbfdata.h"
@@ -87,13 +88,15 @@ std::string earlier_namesake(const std::string& real, const std::string& table) 
 }
 
 // Removes the table's entries before it is imported again (the caller
-// holds the dictionary's exclusive use).
+// holds the dictionary's exclusive use). As Excise does, they leave with
+// the pack that publishes the table without them, in one step.
 void excise_before(const std::string& table) {
     std::vector<DictEntry> entries;
     std::string error;
     if (!dict_read_current(entries, error)) return;
-    for (size_t i : dict_db_entries(entries, table)) kit_delete(entries[i].recno);
-    kit_pack();
+    std::vector<long> drop;
+    for (size_t i : dict_db_entries(entries, table)) drop.push_back(entries[i].recno);
+    kit_pack_except(std::move(drop));
     import_state().known_at = -1;
 }
 

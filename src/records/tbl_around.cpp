@@ -44,21 +44,18 @@ int locate(TableCtx& t, const Bytes& want) {
     if (r != 0) return r;
     unlock_rec(t.db, t.rec);
     const Bytes first = buffer(t);
-    for (int i = 0; i < kMaxEqualKeys && std::memcmp(t.rec, want.data(), want.size()) != 0; ++i) {
-        if (!same_key(t, static_cast<const uint8_t*>(t.rec), want.data()) || next_rec(t.db, t.rec) != 0) {
-            // Not among them: back onto the first of its key.
-            std::memcpy(t.rec, first.data(), first.size());
-            r = find_rec(t.db, t.rec);
-            unlock_rec(t.db, t.rec);
-            return r;
-        }
+    // Not among them: back onto the first of its key.
+    const auto back_to_first = [&t, &first] {
+        std::memcpy(t.rec, first.data(), first.size());
+        const int found = find_rec(t.db, t.rec);
         unlock_rec(t.db, t.rec);
-        if (!same_key(t, static_cast<const uint8_t*>(t.rec), want.data())) {
-            std::memcpy(t.rec, first.data(), first.size());
-            r = find_rec(t.db, t.rec);
-            unlock_rec(t.db, t.rec);
-            return r;
-        }
+        return found;
+    };
+    for (int i = 0; i < kMaxEqualKeys && std::memcmp(t.rec, want.data(), want.size()) != 0; ++i) {
+        if (!same_key(t, static_cast<const uint8_t*>(t.rec), want.data()) || next_rec(t.db, t.rec) != 0)
+            return back_to_first();
+        unlock_rec(t.db, t.rec);
+        if (!same_key(t, static_cast<const uint8_t*>(t.rec), want.data())) return back_to_first();
     }
     return 0;
 }

@@ -268,6 +268,28 @@ TEST_F(Import, EntryLineShowsTheCurrentCount) {
                    "\n\t 4 entries.\t");
 }
 
+// Replacing removes every entry of the table, whatever the case of its
+// name, and nothing of the others; the new fields follow the kept entries.
+TEST_F(Import, ReplaceDropsTheTablesOldEntriesAndKeepsTheOthers) {
+    make_table("ALPHA", kTwo);
+    make_table("BETA", {{"X", 'C', 1, 0}});
+    run_wild("*.DBF");
+    std::remove("ALPHA.DBF");
+    make_table("ALPHA", {{"NEWF", 'C', 7, 0}});
+    ASSERT_GE(open_dict_table(), 0);
+    import_state().again = IMPORT_REPLACE;
+    CaptureStdout();
+    import_one("alpha.dbf");
+    const std::string out = GetCapturedStdout();
+    import_state().again = IMPORT_ADD;
+    kit_close_all();
+    EXPECT_EQ(out, "");
+    const std::vector<std::string> want = {"BETA.X", "ALPHA.NEWF"};
+    EXPECT_EQ(tables_of(entries()), want);
+    EXPECT_EQ(entries().back().width, 7);
+    EXPECT_FALSE(import_state().stopped);
+}
+
 TEST_F(Import, InvalidFirstMatchEndsTheSearchSilently) {
     make_table("1ST", kTwo);
     make_table("GOOD", kTwo);
