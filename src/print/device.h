@@ -128,6 +128,8 @@ void clear_page();
 void out_bytes(const char* data, std::size_t size);
 inline void out_str(std::string_view s) { out_bytes(s.data(), s.size()); }
 void out_byte(char c);
+// A run of page cells: an empty cell (0) as a blank.
+void out_cells(const uint8_t* cells, std::size_t count);
 void out_flush();
 
 }  // namespace prt

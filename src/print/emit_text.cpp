@@ -47,13 +47,25 @@ void emit_text_page() {
     const bool refresh = has_cap(ATTR_REFRESH);
     const std::string& bs = cap(BS).bytes;
 
+    // Without overstrike and character sets a cell is its own byte: the
+    // row goes out in runs of one attribute.
+    const bool by_runs = !under_strike && !bold_strike && !lq_strike && !iso && !intl;
+
     uint16_t state = PA_NONE;
     bool intl_on = false;
     for (int row = 1; row <= page.lines; ++row) {
         const uint8_t* chars = page.chars.data() + std::size_t(row - 1) * page.cols;
         const uint16_t* attrs = page.attrs.data() + std::size_t(row - 1) * page.cols;
         const int len = page.used(row);
-        for (int x = 0; x < len; ++x) {
+        for (int x = 0; by_runs && x < len;) {
+            const uint16_t a = attrs[x];
+            int end = x + 1;
+            while (end < len && attrs[end] == a) ++end;
+            switch_to(state, a);
+            out_cells(chars + x, std::size_t(end - x));
+            x = end;
+        }
+        for (int x = 0; !by_runs && x < len; ++x) {
             const uint16_t a = attrs[x];
             const uint8_t ch = chars[x];
             switch_to(state, a);

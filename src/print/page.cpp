@@ -6,8 +6,10 @@
 #include "print/prtcap.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace prt {
@@ -37,17 +39,32 @@ void put_cell(int row, int col, uint16_t attr, uint8_t ch) {
 }
 
 void rep_cell(int row, int col, uint16_t attr, uint8_t ch, int count) {
-    for (int k = 0; k < count; ++k) put_cell(row, col + k, attr, ch);
+    PageBuffer& p = dev_state().page;
+    if (row < 1 || row > p.lines) return;
+    const int first = std::max(col, 1), last = std::min(col + count - 1, p.cols);
+    if (first > last) return;
+    const std::size_t at = std::size_t(row - 1) * p.cols + std::size_t(first - 1);
+    std::fill_n(p.chars.data() + at, last - first + 1, ch);
+    std::fill_n(p.attrs.data() + at, last - first + 1, attr);
 }
 
-int put_ntext(int row, int col, uint16_t attr, const std::string& text, int n) {
-    int k = 0;
-    for (; k < n && k < int(text.size()) && text[k] != '\0'; ++k)
-        put_cell(row, col + k, attr, static_cast<uint8_t>(text[k]));
+int put_ntext(int row, int col, uint16_t attr, std::string_view text, int n) {
+    if (n < int(text.size())) text = text.substr(0, std::size_t(n < 0 ? 0 : n));
+    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+        text = text.substr(0, std::size_t(static_cast<const char*>(nul) - text.data()));
+    const int k = int(text.size());
+    // The part of the text inside the page, written as one run of cells.
+    PageBuffer& p = dev_state().page;
+    if (row < 1 || row > p.lines) return k;
+    const int first = std::max(col, 1), last = std::min(col + k - 1, p.cols);
+    if (first > last) return k;
+    const std::size_t at = std::size_t(row - 1) * p.cols + std::size_t(first - 1);
+    std::memcpy(p.chars.data() + at, text.data() + (first - col), std::size_t(last - first + 1));
+    std::fill_n(p.attrs.data() + at, last - first + 1, attr);
     return k;
 }
 
-int put_text(int row, int col, uint16_t attr, const std::string& text) {
+int put_text(int row, int col, uint16_t attr, std::string_view text) {
     return put_ntext(row, col, attr, text, int(text.size()));
 }
 

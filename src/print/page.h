@@ -5,15 +5,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace prt {
 
 void put_cell(int row, int col, uint16_t attr, uint8_t ch);
 // The same cell `count` times along the row from `col`.
 void rep_cell(int row, int col, uint16_t attr, uint8_t ch, int count);
-// At most n characters of text (stopping at its end); returns how many.
-int put_ntext(int row, int col, uint16_t attr, const std::string& text, int n);
-int put_text(int row, int col, uint16_t attr, const std::string& text);
+// At most n characters of text (stopping at its end or at a NUL); returns
+// how many, those that fell outside the page included.
+int put_ntext(int row, int col, uint16_t attr, std::string_view text, int n);
+int put_text(int row, int col, uint16_t attr, std::string_view text);
 // printf-style text from a column, cut at NUM_COLS + 19 characters;
 // returns its length. User data goes through "%s".
 int put_fmt(int row, int col, uint16_t attr, const char* fmt, ...) __attribute__((format(printf, 4, 5)));

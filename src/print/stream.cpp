@@ -50,6 +50,21 @@ void out_byte(char c) {
     if (s.out.size() >= FLUSH_AT) out_flush();
 }
 
+void out_cells(const uint8_t* cells, std::size_t count) {
+    DeviceState& s = dev_state();
+    if (s.failed) return;
+    if (std::memchr(cells, '\n', count)) {
+        // A line feed among them goes out as CR LF, as out_byte sends it.
+        for (std::size_t i = 0; i < count; ++i) out_byte(cells[i] ? char(cells[i]) : ' ');
+        return;
+    }
+    const std::size_t at = s.out.size();
+    s.out.resize(at + count);
+    char* to = s.out.data() + at;
+    for (std::size_t i = 0; i < count; ++i) to[i] = cells[i] ? char(cells[i]) : ' ';
+    if (s.out.size() >= FLUSH_AT) out_flush();
+}
+
 void out_flush() {
     DeviceState& s = dev_state();
     std::size_t done = 0;

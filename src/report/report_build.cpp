@@ -5,6 +5,7 @@
 #include "print/device.h"
 #include "print/page.h"
 #include "print/prtcap.h"
+#include "records/fileset.h"
 #include "report/report_range.h"
 #include "report/report_settings.h"
 #include "screen/keys.h"
@@ -16,10 +17,20 @@ namespace {
 
 constexpr uint16_t kPlain = 0, kBold = 2;
 
-// Reads through the report's context.
+// The first read goes through the report's context, which sets the file
+// set's access (the report key, no match mode, no record locks) and holds
+// the one row the band printer writes from.
 int top(ReportState& r) { return tbl_top(r.t, &r.head, &r.cur, 1, ROW_RECORD); }
-int next(ReportState& r) { return tbl_next(r.t, &r.head, &r.cur, 1, ROW_RECORD); }
 int seek(ReportState& r) { return tbl_seek(r.t, &r.head, &r.cur, 1, ROW_RECORD); }
+
+// Every further record straight from the file set into the record buffer,
+// under the same access: a report reads each record once and shows no page
+// of records, so none is kept to scroll.
+int next(ReportState& r) {
+    const int rc = next_rec(r.t.db, r.t.rec);
+    if (rc == 0 || rc == DB_LOCKED || rc == DB_NO_MORE) unlock_rec(r.t.db, r.t.rec);
+    return rc;
+}
 
 }  // namespace
 

@@ -8,8 +8,10 @@
 #include "records/tbl.h"
 #include "screen/field.h"
 #include "screen/form.h"
+#include "util/datetime.h"
 
 #include <cstdint>
+#include <string>
 
 // Rows of the report's page: 66, or the printer's page when it is shorter
 // (and still holds the header, a detail line and the footer).
@@ -27,6 +29,29 @@ enum ReportBand : int { BAND_NONE = -1, BAND_HEADER = 0, BAND_DETAIL = 1, BAND_F
 constexpr int REPORT_ITEMS = 15;
 // Room of an item's text buffer.
 constexpr int REPORT_TEXT_LEN = 24;
+
+// The text of a form item as the page shows it, and the column it starts
+// in: the display form under the item's picture; a number with more digits
+// than its picture has cells is shown whole, ending where the picture ends.
+struct ItemText {
+    std::string text;
+    int col = 0;
+};
+
+// How the text of an item of the report form is made, worked out once per
+// report: through the display form of its picture, or, for a plain picture
+// of text cells or of digits over a text or an integer field, directly (the
+// same text, without taking the picture apart for every line).
+enum ItemShape : int { SHAPE_PICTURE = 0, SHAPE_TEXT = 1, SHAPE_DIGITS = 2 };
+struct ItemPlan {
+    int shape = SHAPE_PICTURE;
+    int cells = 0;                     // display cells of the picture
+    char empty[REPORT_TEXT_LEN] = {};  // SHAPE_DIGITS: each cell as it shows without a digit
+    // A computed item: the text last shown and the value it was made from.
+    bool shown_valid = false;
+    std::string shown_value;
+    ItemText shown;
+};
 
 struct ReportState {
     int32_t page = 0;            // pages started
@@ -52,6 +77,13 @@ struct ReportState {
     InputField fields[REPORT_ITEMS + 1] = {};
     char texts[REPORT_ITEMS + 1][REPORT_TEXT_LEN] = {};
     Form form{};
+    // The items of each band, in table order, and how their texts are made.
+    int band_items[3][REPORT_ITEMS] = {};
+    int band_size[3] = {};
+    ItemPlan plans[REPORT_ITEMS + 1] = {};
+    // The footer's clock texts and the clock value they were made from.
+    DateTime date_at = 0, time_at = 0;
+    std::string date_text, time_text;
 
     // The line reports' title and column heading (report_lines.cpp).
     const char* lines_title = "";
@@ -88,11 +120,7 @@ void report_footer();
 // Prints a band of the form at the current line.
 void report_band(int band);
 
-// The text of a form item as the page shows it, and the column it starts
-// in: the display form under the item's picture; a number with more digits
-// than its picture has cells is shown whole, ending where the picture ends.
-struct ItemText {
-    std::string text;
-    int col = 0;
-};
 ItemText item_text(const InputField& f, const char* value);
+// The text of a computed item of the report form from its buffer: the same
+// as item_text, made again only when the value has changed.
+const ItemText& computed_text(int item);

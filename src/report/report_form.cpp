@@ -12,7 +12,9 @@
 #include "util/datetime.h"
 #include "util/numtext.h"
 
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -30,8 +32,23 @@ void fill_db_from(InputField* f) { put_value(f, report_settings().db_from.substr
 void fill_db_to(InputField* f) { put_value(f, report_settings().db_to.substr(0, RANGE_DBNAME_LEN)); }
 void fill_field_from(InputField* f) { put_value(f, report_settings().field_from.substr(0, RANGE_FIELD_LEN)); }
 void fill_field_to(InputField* f) { put_value(f, report_settings().field_to.substr(0, RANGE_FIELD_LEN)); }
-void fill_date(InputField* f) { put_value(f, dt_format(dt_now(), "MM-DD-YY")); }
-void fill_time(InputField* f) { put_value(f, dt_format(dt_now(), "HH:NN")); }
+// The clock under a pattern, formatted again only when it has moved.
+void fill_clock(InputField* f, DateTime& at, std::string& text, const char* pattern) {
+    const DateTime now = dt_now();
+    if (now != at || text.empty()) {
+        at = now;
+        text = dt_format(now, pattern);
+    }
+    put_value(f, text);
+}
+void fill_date(InputField* f) {
+    ReportState& r = report_state();
+    fill_clock(f, r.date_at, r.date_text, "MM-DD-YY");
+}
+void fill_time(InputField* f) {
+    ReportState& r = report_state();
+    fill_clock(f, r.time_at, r.time_text, "HH:NN");
+}
 void fill_page(InputField* f) { put_value(f, int_to_text(report_state().page, 11)); }
 
 // The row a band's item rows count from.
@@ -51,15 +68,64 @@ bool writes(int item, int attr) {
            r.cur->state == NODE_STORED;
 }
 
-void write_item(int item, const char* value) {
+void put_item(int item, const ItemText& shown) {
     const InputField& f = report_state().fields[item];
-    const ItemText shown = item_text(f, value);
     prt::put_text(band_base(report_state().band) + f.row, shown.col, uint16_t(f.edit_colour), shown.text);
+}
+
+void put_item(int item, int col, std::string_view text) {
+    const InputField& f = report_state().fields[item];
+    prt::put_text(band_base(report_state().band) + f.row, col, uint16_t(f.edit_colour), text);
+}
+
+// A plain item's text straight from the record: the name's own bytes (up
+// to the field's end or a NUL) and blanks to the last cell; or the number
+// right-aligned in the cells, each cell without a digit shown as its
+// picture shows it empty, the minus sign left out as the picture has no
+// place for it; a number longer than the cells whole, ending where they end.
+void plain_item(int item, const ItemPlan& plan, const FieldEntry& fe) {
+    const ReportState& r = report_state();
+    const InputField& f = r.fields[item];
+    const char* at = static_cast<const char*>(r.t.rec) + fe.offset;
+    char text[REPORT_TEXT_LEN];
+    if (plan.shape == SHAPE_TEXT) {
+        const std::size_t n = strnlen(at, std::size_t(f.width));
+        std::memcpy(text, at, n);
+        std::memset(text + n, ' ', std::size_t(plan.cells) - n);
+        put_item(item, f.col, std::string_view(text, std::size_t(plan.cells)));
+        return;
+    }
+    long value;
+    if (fe.type == FT_SHORT) {
+        int16_t v;
+        std::memcpy(&v, at, sizeof v);
+        value = v;
+    } else {
+        int32_t v;
+        std::memcpy(&v, at, sizeof v);
+        value = v;
+    }
+    char number[24];
+    const int len = int(std::to_chars(number, number + sizeof number, value).ptr - number);
+    if (len > plan.cells) {
+        put_item(item, f.col + plan.cells - len, std::string_view(number, std::size_t(len)));
+        return;
+    }
+    const int sign = value < 0 ? 1 : 0;
+    const int lead = plan.cells - (len - sign);
+    std::memcpy(text, plan.empty, std::size_t(lead));
+    std::memcpy(text + lead, number + sign, std::size_t(len - sign));
+    put_item(item, f.col, std::string_view(text, std::size_t(plan.cells)));
 }
 
 KeyCode field_item(int item, int, int attr) {
     if (!writes(item, attr)) return 0;
     ReportState& r = report_state();
+    const ItemPlan& plan = r.plans[item];
+    if (plan.shape != SHAPE_PICTURE) {
+        plain_item(item, plan, r.t.fields[r.items[item].field]);
+        return 0;
+    }
     char number[24] = {};
     char* text = number;
     fld_to_text(text, r.fields[item].picture, int(sizeof number) - 1, r.t, r.t.fields[r.items[item].field]);
@@ -67,7 +133,7 @@ KeyCode field_item(int item, int, int attr) {
     // when the name fills the field.
     const int len = int(strnlen(text, size_t(r.fields[item].width)));
     const std::string value = r.fields[item].type == IT_NUM ? std::string(text) : std::string(text, size_t(len));
-    write_item(item, value.c_str());
+    put_item(item, item_text(r.fields[item], value.c_str()));
     return 0;
 }
 
@@ -76,7 +142,7 @@ KeyCode computed_item(int item, int, int attr) {
     if (!writes(item, attr)) return 0;
     InputField& f = report_state().fields[item];
     if (f.post) f.post(&f);
-    write_item(item, f.buffer);
+    put_item(item, computed_text(item));
     return 0;
 }
 
@@ -128,13 +194,44 @@ void build_form(ReportState& r) {
     }
     r.items[REPORT_ITEMS + 1] = FormItem{-1, 0, nullptr, 0, 0};
     r.form = Form{r.items, r.fields, nullptr, 0};
+    for (int& n : r.band_size) n = 0;
+    for (int i = form_first(r.form, kGroup); i != FORM_END; i = form_next(r.form, kGroup, i)) {
+        const int band = r.items[i].page;
+        if (band >= BAND_HEADER && band <= BAND_FOOTER) r.band_items[band][r.band_size[band]++] = i;
+    }
 }
 
-// The band printer: every item of the form, in table order.
+// How each field item's text is made, from its picture and the type of
+// its field in the record description.
+void plan_items(ReportState& r) {
+    for (int i = 1; i <= REPORT_ITEMS; ++i) {
+        ItemPlan& plan = r.plans[i];
+        plan = ItemPlan{};
+        const InputField& f = r.fields[i];
+        const std::string_view pic = f.picture ? f.picture : "";
+        plan.cells = pic_cells(pic);
+        if (r.items[i].handler != field_item || plan.cells >= REPORT_TEXT_LEN) continue;
+        const int type = r.t.fields[r.items[i].field].type;
+        if (f.type == IT_CHAR && type == FT_CHAR && plan.cells == f.width &&
+            pic.find_first_not_of("Xx") == std::string_view::npos) {
+            plan.shape = SHAPE_TEXT;
+        } else if (f.type == IT_NUM && (type == FT_SHORT || type == FT_LONG) && !pic.empty() &&
+                   pic.find_first_not_of("9Zz") == std::string_view::npos) {
+            plan.shape = SHAPE_DIGITS;
+            for (int c = 0; c < plan.cells; ++c) plan.empty[c] = pic_empty(pic[size_t(c)], IT_NUM, true);
+        }
+    }
+}
+
+// The band printer: the items of the band being printed, in table order
+// (the others write nothing). It starts as every walk of the form does.
 void band_printer(int mode, int attr) {
-    const Form& form = report_state().form;
-    for (int i = form_first(form, kGroup); i != FORM_END; i = form_next(form, kGroup, i))
-        report_state().items[i].handler(i, mode, attr);
+    ReportState& r = report_state();
+    if (form_first(r.form, kGroup) == FORM_END || r.band < BAND_HEADER || r.band > BAND_FOOTER) return;
+    for (int k = 0; k < r.band_size[r.band]; ++k) {
+        const int i = r.band_items[r.band][k];
+        r.items[i].handler(i, mode, attr);
+    }
 }
 
 }  // namespace
@@ -165,6 +262,18 @@ ItemText item_text(const InputField& f, const char* value) {
     return {field_text(&shown), f.col};
 }
 
+const ItemText& computed_text(int item) {
+    ItemPlan& plan = report_state().plans[item];
+    const InputField& f = report_state().fields[item];
+    const std::string_view value(f.buffer, strnlen(f.buffer, REPORT_TEXT_LEN));
+    if (!plan.shown_valid || plan.shown_value != value) {
+        plan.shown = item_text(f, std::string(value).c_str());
+        plan.shown_value = value;
+        plan.shown_valid = true;
+    }
+    return plan.shown;
+}
+
 void report_setup(int db) {
     ReportState& r = report_state();
     build_form(r);
@@ -188,6 +297,7 @@ void report_setup(int db) {
     t.direction = &r.direction;
     t.row = &r.row;
     t.rec = &r.buf;
+    plan_items(r);
 }
 
 void report_band(int band) {

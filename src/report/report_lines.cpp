@@ -21,7 +21,7 @@ void computed_band(int band, int base) {
         InputField& f = r.fields[i];
         if (!f.post) continue;
         f.post(&f);
-        const ItemText shown = item_text(f, f.buffer);
+        const ItemText& shown = computed_text(i);
         prt::put_text(base + f.row, shown.col, uint16_t(f.edit_colour), shown.text);
     }
 }
