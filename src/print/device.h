@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,10 @@ struct PageBuffer {
     int used(int row) const {
         const uint8_t* c = chars.data() + std::size_t(row - 1) * cols;
         int len = cols;
+        for (uint64_t word = 0; len >= 8; len -= 8) {
+            std::memcpy(&word, c + len - 8, sizeof word);
+            if (word != 0) break;
+        }
         while (len > 0 && c[len - 1] == 0) --len;
         return len;
     }
@@ -116,9 +121,10 @@ bool try_open_dev(const std::string& device, const std::string& settings, const 
 int close_dev();
 
 // Sends the page to the stream (as text through the printer's control
-// strings, or as PostScript) and writes it out; the page is not cleared.
-// Returns 0, or -1 once a write of this job has failed (the rest of the job
-// is dropped, so the caller may stop printing).
+// strings, or as PostScript) and, on a printer, writes it out (an output
+// file is written in large blocks); the page is not cleared. Returns 0, or
+// -1 once a write of this job has failed (the rest of the job is dropped,
+// so the caller may stop printing).
 int print_page();
 // Every character and attribute of the page back to 0.
 void clear_page();
@@ -128,8 +134,6 @@ void clear_page();
 void out_bytes(const char* data, std::size_t size);
 inline void out_str(std::string_view s) { out_bytes(s.data(), s.size()); }
 void out_byte(char c);
-// A run of page cells: an empty cell (0) as a blank.
-void out_cells(const uint8_t* cells, std::size_t count);
 void out_flush();
 
 }  // namespace prt

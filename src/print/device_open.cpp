@@ -155,7 +155,9 @@ int print_page() {
     if (!s.open) return -1;
     if (s.postscript) ps_page();
     else emit_text_page();
-    out_flush();
+    // A printer gets each page as soon as it is done; an output file takes
+    // the pages in large writes (and at the close).
+    if (s.port.kind != plat::PortKind::File) out_flush();
     return s.failed ? -1 : 0;
 }
 

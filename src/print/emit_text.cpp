@@ -6,6 +6,11 @@
 #include "print/device.h"
 #include "print/prtcap.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace prt {
 
 namespace {
@@ -25,12 +30,70 @@ inline void send(int token) {
     if (c.defined) out_bytes(c.bytes.data(), c.bytes.size());
 }
 
-void switch_to(uint16_t& state, uint16_t want) {
+// Sends (through send) the strings that switch the printer from state to want.
+template <class Send>
+void switch_bits(uint16_t& state, uint16_t want, Send send) {
     if (state == want) return;
     const uint16_t diff = state ^ want;
     for (int b = 0; b < 15; ++b)
         if (diff & (1u << b)) send((want & (1u << b)) ? switch_on[b] : switch_off[b]);
     state = want;
+}
+
+void switch_to(uint16_t& state, uint16_t want) { switch_bits(state, want, prt::send); }
+
+// The page's bytes gathered before they go to the stream, which turns each
+// line feed among them into CR LF as it does for bytes sent one by one.
+struct PageText {
+    std::vector<char> bytes;
+    std::size_t size = 0;
+    char* room(std::size_t n) {
+        if (size + n > bytes.size()) bytes.resize(std::max(bytes.size() * 2, size + n));
+        char* at = bytes.data() + size;
+        size += n;
+        return at;
+    }
+    void add(const std::string& s) { std::memcpy(room(s.size()), s.data(), s.size()); }
+    void send(int token) {
+        const Capability& c = cap(token);
+        if (c.defined) add(c.bytes);
+    }
+    void switch_to(uint16_t& state, uint16_t want) {
+        switch_bits(state, want, [this](int token) { send(token); });
+    }
+};
+
+// A printer without overstrike and character sets: every cell is its own
+// byte (an empty one a blank), so each row goes out in runs of one
+// attribute with the switches between them.
+void emit_by_runs(const PageBuffer& page, bool refresh) {
+    // Only the bits the printer has a string for are switched: cells that
+    // differ in other bits belong to one run, and the state follows the
+    // switched bits alone (what is sent is the same).
+    uint16_t switched = 0;
+    for (int b = 0; b < 15; ++b)
+        if (has_cap(switch_on[b]) || has_cap(switch_off[b])) switched = uint16_t(switched | (1u << b));
+    PageText out;
+    out.bytes.resize(std::size_t(page.lines) * std::size_t(page.cols + 16) + 64);
+    uint16_t state = 0;
+    for (int row = 1; row <= page.lines; ++row) {
+        const uint8_t* chars = page.chars.data() + std::size_t(row - 1) * page.cols;
+        const uint16_t* attrs = page.attrs.data() + std::size_t(row - 1) * page.cols;
+        const int len = page.used(row);
+        for (int x = 0; x < len;) {
+            const uint16_t a = uint16_t(attrs[x] & switched);
+            int end = switched ? x + 1 : len;
+            while (end < len && (attrs[end] & switched) == a) ++end;
+            out.switch_to(state, a);
+            char* to = out.room(std::size_t(end - x));
+            for (int i = x; i < end; ++i) *to++ = chars[i] ? char(chars[i]) : ' ';
+            x = end;
+        }
+        if (refresh) out.switch_to(state, 0);
+        out.send(LF);
+    }
+    if (!refresh) out.switch_to(state, 0);
+    out_bytes(out.bytes.data(), out.size);
 }
 
 }  // namespace
@@ -46,10 +109,10 @@ void emit_text_page() {
     const bool intl = has_cap(INTL_ON) && has_cap(INTL_OFF);
     const bool refresh = has_cap(ATTR_REFRESH);
     const std::string& bs = cap(BS).bytes;
-
-    // Without overstrike and character sets a cell is its own byte: the
-    // row goes out in runs of one attribute.
-    const bool by_runs = !under_strike && !bold_strike && !lq_strike && !iso && !intl;
+    if (!under_strike && !bold_strike && !lq_strike && !iso && !intl) {
+        emit_by_runs(page, refresh);
+        return;
+    }
 
     uint16_t state = PA_NONE;
     bool intl_on = false;
@@ -57,15 +120,7 @@ void emit_text_page() {
         const uint8_t* chars = page.chars.data() + std::size_t(row - 1) * page.cols;
         const uint16_t* attrs = page.attrs.data() + std::size_t(row - 1) * page.cols;
         const int len = page.used(row);
-        for (int x = 0; by_runs && x < len;) {
-            const uint16_t a = attrs[x];
-            int end = x + 1;
-            while (end < len && attrs[end] == a) ++end;
-            switch_to(state, a);
-            out_cells(chars + x, std::size_t(end - x));
-            x = end;
-        }
-        for (int x = 0; !by_runs && x < len; ++x) {
+        for (int x = 0; x < len; ++x) {
             const uint16_t a = attrs[x];
             const uint8_t ch = chars[x];
             switch_to(state, a);

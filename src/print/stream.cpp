@@ -12,8 +12,14 @@ namespace prt {
 
 namespace {
 
-// Pending bytes are written out once this many have gathered.
+// Pending bytes are written out once this many have gathered; an output
+// file takes larger writes.
 constexpr std::size_t FLUSH_AT = 64 * 1024;
+constexpr std::size_t FILE_FLUSH_AT = 256 * 1024;
+
+bool flush_due(const DeviceState& s) {
+    return s.out.size() >= (s.port.kind == plat::PortKind::File ? FILE_FLUSH_AT : FLUSH_AT);
+}
 
 [[noreturn]] void abort_job() {
     // Abort ends the program at once, but never leaves the terminal in
@@ -39,7 +45,7 @@ void out_bytes(const char* data, std::size_t size) {
         s.out += "\r\n";
         data = p + 1;
     }
-    if (s.out.size() >= FLUSH_AT) out_flush();
+    if (flush_due(s)) out_flush();
 }
 
 void out_byte(char c) {
@@ -47,22 +53,7 @@ void out_byte(char c) {
     if (s.failed) return;
     if (c == '\n') s.out += '\r';
     s.out += c;
-    if (s.out.size() >= FLUSH_AT) out_flush();
-}
-
-void out_cells(const uint8_t* cells, std::size_t count) {
-    DeviceState& s = dev_state();
-    if (s.failed) return;
-    if (std::memchr(cells, '\n', count)) {
-        // A line feed among them goes out as CR LF, as out_byte sends it.
-        for (std::size_t i = 0; i < count; ++i) out_byte(cells[i] ? char(cells[i]) : ' ');
-        return;
-    }
-    const std::size_t at = s.out.size();
-    s.out.resize(at + count);
-    char* to = s.out.data() + at;
-    for (std::size_t i = 0; i < count; ++i) to[i] = cells[i] ? char(cells[i]) : ' ';
-    if (s.out.size() >= FLUSH_AT) out_flush();
+    if (flush_due(s)) out_flush();
 }
 
 void out_flush() {

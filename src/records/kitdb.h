@@ -15,6 +15,7 @@ struct KitDbArea {
     long saved_rec = 0;          // the current record before the last move (for reread)
     int expected_len = 0;        // record length derived from the description
     std::vector<long> field_refs;   // kit field of each field entry, by position
+    std::vector<int> widths;        // .DBF width of each field entry, by position
     std::vector<int> index_refs;    // kit index of each key entry
 };
 

@@ -97,7 +97,9 @@ int check(int db) {
         return DB_FAIL;
     }
     a.field_refs.clear();
+    a.widths.clear();
     for (int i = 0; i < s.field_count; ++i) {
+        a.widths.push_back(dbf_field(s.fields[i]).width);
         const long f = kit_field_at(i + 1);
         if (f < 0) {
             msg_box("Field reference error in %s", s.fields[i].name);

@@ -22,15 +22,31 @@ void trim_blanks(char* p, int n) {
     while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) p[--n] = '\0';
 }
 
+// The value of a number field's text as kit_atod reads it. The usual text,
+// blanks and a whole number filling the field to its end, is read here
+// (the same value); any other goes to kit_atod.
+double field_number(const char* text, int width) {
+    int i = 0;
+    while (i < width && text[i] == ' ') ++i;
+    const bool neg = i < width && text[i] == '-';
+    if (neg) ++i;
+    const int first = i;
+    long long v = 0;
+    for (; i < width && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
+    if (i != width || i == first || i - first > 15) return kit_atod(text, width);
+    return neg && v != 0 ? -double(v) : double(v);
+}
+
 // The .DBF record buf into the in-memory record, field by field from
 // position 1.
 void decode(int db, char* rec, const char* buf, long recno) {
     const DbSlot& s = db_slot(db);
     const KitDbArea& a = area(db);
+    const bool known = a.widths.size() == size_t(s.field_count);
     int pos = 1;
     for (int i = 0; i < s.field_count; ++i) {
         const FieldEntry& f = s.fields[i];
-        const DbfField d = dbf_field(f);
+        const int width = known ? a.widths[size_t(i)] : dbf_field(f).width;
         const char* src = buf + pos;
         char* dst = rec + f.offset;
         switch (f.type) {
@@ -59,9 +75,9 @@ void decode(int db, char* rec, const char* buf, long recno) {
             }
             break;
         }
-        default: put_number(f, rec, kit_atod(src, d.width)); break;
+        default: put_number(f, rec, field_number(src, width)); break;
         }
-        pos += d.width;
+        pos += width;
     }
 }
 

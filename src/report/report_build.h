@@ -121,6 +121,15 @@ void report_footer();
 void report_band(int band);
 
 ItemText item_text(const InputField& f, const char* value);
+// The plan of a form item over a field of the record description's type
+// (FT_*): SHAPE_TEXT for a picture of only "X" or "x", one cell to each
+// character of a text field; SHAPE_DIGITS for a picture of only "9", "Z"
+// and "z" over a 16- or 32-bit integer; SHAPE_PICTURE otherwise.
+ItemPlan plan_item(const InputField& f, int field_type);
+// The text of an item of SHAPE_TEXT or SHAPE_DIGITS, as item_text makes it,
+// from the bytes of its field in the record: into text (REPORT_TEXT_LEN
+// bytes), its length returned and the column it starts in set.
+int plain_text(const InputField& f, const ItemPlan& plan, int field_type, const char* field, char* text, int& col);
 // The text of a computed item of the report form from its buffer: the same
 // as item_text, made again only when the value has changed.
 const ItemText& computed_text(int item);

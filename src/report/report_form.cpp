@@ -68,67 +68,28 @@ bool writes(int item, int attr) {
            r.cur->state == NODE_STORED;
 }
 
-void put_item(int item, const ItemText& shown) {
-    const InputField& f = report_state().fields[item];
-    prt::put_text(band_base(report_state().band) + f.row, shown.col, uint16_t(f.edit_colour), shown.text);
-}
-
+// An item's text at its row of the band being printed.
 void put_item(int item, int col, std::string_view text) {
     const InputField& f = report_state().fields[item];
     prt::put_text(band_base(report_state().band) + f.row, col, uint16_t(f.edit_colour), text);
 }
-
-// A plain item's text straight from the record: the name's own bytes (up
-// to the field's end or a NUL) and blanks to the last cell; or the number
-// right-aligned in the cells, each cell without a digit shown as its
-// picture shows it empty, the minus sign left out as the picture has no
-// place for it; a number longer than the cells whole, ending where they end.
-void plain_item(int item, const ItemPlan& plan, const FieldEntry& fe) {
-    const ReportState& r = report_state();
-    const InputField& f = r.fields[item];
-    const char* at = static_cast<const char*>(r.t.rec) + fe.offset;
-    char text[REPORT_TEXT_LEN];
-    if (plan.shape == SHAPE_TEXT) {
-        const std::size_t n = strnlen(at, std::size_t(f.width));
-        std::memcpy(text, at, n);
-        std::memset(text + n, ' ', std::size_t(plan.cells) - n);
-        put_item(item, f.col, std::string_view(text, std::size_t(plan.cells)));
-        return;
-    }
-    long value;
-    if (fe.type == FT_SHORT) {
-        int16_t v;
-        std::memcpy(&v, at, sizeof v);
-        value = v;
-    } else {
-        int32_t v;
-        std::memcpy(&v, at, sizeof v);
-        value = v;
-    }
-    char number[24];
-    const int len = int(std::to_chars(number, number + sizeof number, value).ptr - number);
-    if (len > plan.cells) {
-        put_item(item, f.col + plan.cells - len, std::string_view(number, std::size_t(len)));
-        return;
-    }
-    const int sign = value < 0 ? 1 : 0;
-    const int lead = plan.cells - (len - sign);
-    std::memcpy(text, plan.empty, std::size_t(lead));
-    std::memcpy(text + lead, number + sign, std::size_t(len - sign));
-    put_item(item, f.col, std::string_view(text, std::size_t(plan.cells)));
-}
+void put_item(int item, const ItemText& shown) { put_item(item, shown.col, shown.text); }
 
 KeyCode field_item(int item, int, int attr) {
     if (!writes(item, attr)) return 0;
     ReportState& r = report_state();
+    const FieldEntry& fe = r.t.fields[r.items[item].field];
     const ItemPlan& plan = r.plans[item];
     if (plan.shape != SHAPE_PICTURE) {
-        plain_item(item, plan, r.t.fields[r.items[item].field]);
+        char text[REPORT_TEXT_LEN];
+        int col = 0;
+        const int n = plain_text(r.fields[item], plan, fe.type, static_cast<const char*>(r.t.rec) + fe.offset, text, col);
+        put_item(item, col, std::string_view(text, std::size_t(n)));
         return 0;
     }
     char number[24] = {};
     char* text = number;
-    fld_to_text(text, r.fields[item].picture, int(sizeof number) - 1, r.t, r.t.fields[r.items[item].field]);
+    fld_to_text(text, r.fields[item].picture, int(sizeof number) - 1, r.t, fe);
     // A character field's text is the record's own bytes, not terminated
     // when the name fills the field.
     const int len = int(strnlen(text, size_t(r.fields[item].width)));
@@ -201,25 +162,12 @@ void build_form(ReportState& r) {
     }
 }
 
-// How each field item's text is made, from its picture and the type of
-// its field in the record description.
+// How each item's text is made: a field item from its picture and the
+// type of its field in the record description.
 void plan_items(ReportState& r) {
     for (int i = 1; i <= REPORT_ITEMS; ++i) {
-        ItemPlan& plan = r.plans[i];
-        plan = ItemPlan{};
         const InputField& f = r.fields[i];
-        const std::string_view pic = f.picture ? f.picture : "";
-        plan.cells = pic_cells(pic);
-        if (r.items[i].handler != field_item || plan.cells >= REPORT_TEXT_LEN) continue;
-        const int type = r.t.fields[r.items[i].field].type;
-        if (f.type == IT_CHAR && type == FT_CHAR && plan.cells == f.width &&
-            pic.find_first_not_of("Xx") == std::string_view::npos) {
-            plan.shape = SHAPE_TEXT;
-        } else if (f.type == IT_NUM && (type == FT_SHORT || type == FT_LONG) && !pic.empty() &&
-                   pic.find_first_not_of("9Zz") == std::string_view::npos) {
-            plan.shape = SHAPE_DIGITS;
-            for (int c = 0; c < plan.cells; ++c) plan.empty[c] = pic_empty(pic[size_t(c)], IT_NUM, true);
-        }
+        r.plans[i] = r.items[i].handler == field_item ? plan_item(f, r.t.fields[r.items[i].field].type) : ItemPlan{};
     }
 }
 
@@ -260,6 +208,59 @@ ItemText item_text(const InputField& f, const char* value) {
     std::strncpy(text, v.c_str(), sizeof text - 1);
     shown.buffer = text;
     return {field_text(&shown), f.col};
+}
+
+ItemPlan plan_item(const InputField& f, int field_type) {
+    ItemPlan plan;
+    const std::string_view pic = f.picture ? f.picture : "";
+    plan.cells = pic_cells(pic);
+    if (plan.cells >= REPORT_TEXT_LEN) return plan;
+    if (f.type == IT_CHAR && field_type == FT_CHAR && plan.cells == f.width &&
+        pic.find_first_not_of("Xx") == std::string_view::npos) {
+        plan.shape = SHAPE_TEXT;
+    } else if (f.type == IT_NUM && (field_type == FT_SHORT || field_type == FT_LONG) && !pic.empty() &&
+               pic.find_first_not_of("9Zz") == std::string_view::npos) {
+        plan.shape = SHAPE_DIGITS;
+        for (int c = 0; c < plan.cells; ++c) plan.empty[c] = pic_empty(pic[size_t(c)], IT_NUM, true);
+    }
+    return plan;
+}
+
+int plain_text(const InputField& f, const ItemPlan& plan, int field_type, const char* field, char* text, int& col) {
+    col = f.col;
+    if (plan.shape == SHAPE_TEXT) {
+        // The name's own bytes, up to the field's end or a NUL, and blanks
+        // to the last cell.
+        const std::size_t n = strnlen(field, std::size_t(f.width));
+        std::memcpy(text, field, n);
+        std::memset(text + n, ' ', std::size_t(plan.cells) - n);
+        return plan.cells;
+    }
+    long value;
+    if (field_type == FT_SHORT) {
+        int16_t v;
+        std::memcpy(&v, field, sizeof v);
+        value = v;
+    } else {
+        int32_t v;
+        std::memcpy(&v, field, sizeof v);
+        value = v;
+    }
+    char number[24];
+    const int len = int(std::to_chars(number, number + sizeof number, value).ptr - number);
+    if (len > plan.cells) {
+        // Longer than the cells: whole, ending where they end.
+        col = f.col + plan.cells - len;
+        std::memcpy(text, number, std::size_t(len));
+        return len;
+    }
+    // Right-aligned, each cell without a digit as the picture shows it
+    // empty; the picture has no place for a minus sign.
+    const int sign = value < 0 ? 1 : 0;
+    const int lead = plan.cells - (len - sign);
+    std::memcpy(text, plan.empty, std::size_t(lead));
+    std::memcpy(text + lead, number + sign, std::size_t(len - sign));
+    return plan.cells;
 }
 
 const ItemText& computed_text(int item) {

@@ -69,6 +69,18 @@ TEST_F(PrintTest, TextEmissionCases) {
          [] { put_text(1, 1, 0, "\x82\x83"); }, "<FR>\x7b<US>\x61\r\n\r\n"},
         {"national set beyond the ten sends no string", "INTL_ISO 12\nISO_USA <US>\n",
          [] { put_text(1, 1, 0, "a\x81#"); }, "a\x7e<US>#\r\n\r\n"},
+        {"a bit without a string splits no run and sends nothing", "BOLD_ON [B\nBOLD_OFF ]B\n",
+         [] { put_text(1, 1, PA_ITALIC, "a"); put_text(1, 2, PA_ITALIC | PA_BOLD, "b"); put_text(1, 3, PA_UNDER, "c");
+              put_text(2, 1, PA_BOLD | PA_UNDER, "d"); },
+         "a[Bb]Bc\r\n[Bd\r\n]B"},
+        {"a bit with only its on string", "UNDER_ON [U\n",
+         [] { put_text(1, 1, PA_UNDER, "a"); put_text(1, 2, 0, "b"); put_text(1, 3, PA_UNDER, "c"); },
+         "[Uab[Uc\r\n\r\n"},
+        {"a line feed in a cell goes out as CR LF", switches,
+         [] { put_text(1, 1, 0, "a\nb"); put_text(1, 4, PA_BOLD, "\n"); }, "a\r\nb[B\r\n\r\n\r\n]B"},
+        {"without a string at all every line is one run", "",
+         [] { put_text(1, 1, PA_BOLD, "ab"); put_text(1, 4, PA_UNDER, "c"); put_text(2, 2, PA_ITALIC, "d"); },
+         "ab c\r\n d\r\n"},
     };
     for (const Case& c : cases) {
         reset_all();
@@ -100,4 +112,27 @@ TEST_F(PrintTest, ReportLayoutOnAShorterPageLosesTheLowerLines) {
         put_cell(3, 4, 0, 'e');
     });
     EXPECT_EQ(out, "abcd\r\n\r\n   e\r\n");
+}
+
+TEST_F(PrintTest, ManyPagesToAFileArriveWhole) {
+    // Pages gather into large writes on an output file: far more than one
+    // write's worth comes out complete and in order at the close.
+    prtcap_with("NUM_LINES 60\nNUM_COLS 80\nBOLD_ON [B\nBOLD_OFF ]B\n");
+    open_dev("out", "", "P");
+    std::string want;
+    for (int page = 1; page <= 300; ++page) {
+        std::string expect;
+        for (int row = 1; row <= 60; ++row) {
+            const std::string text = "page " + std::to_string(page) + " row " + std::to_string(row);
+            put_text(row, 3, row % 2 ? PA_BOLD : 0, text);
+            // Bold stays on to the next line's first cell, which is plain.
+            expect += (row % 2 ? "  [B" + text : "]B  " + text) + "\r\n";
+        }
+        want += expect;
+        ASSERT_EQ(print_page(), 0);
+        clear_page();
+    }
+    ASSERT_EQ(close_dev(), 0);
+    EXPECT_GT(want.size(), 300000u);
+    EXPECT_TRUE(read_file("out") == want);
 }

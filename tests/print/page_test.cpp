@@ -76,6 +76,36 @@ TEST_F(PrintTest, DrawingHelpers) {
     close_dev();
 }
 
+TEST_F(PrintTest, TextAndRunsOffEveryEdgeOfThePage) {
+    prtcap_with("NUM_LINES 3\nNUM_COLS 6\n");
+    open_dev("out", "", "P");
+    const PageBuffer& p = dev_state().page;
+    const auto row = [&p](int r) {
+        std::string s;
+        for (int c = 1; c <= 6; ++c) s += p.ch(r, c) ? char(p.ch(r, c)) : '.';
+        return s;
+    };
+    EXPECT_EQ(put_text(1, -1, PA_BOLD, "abcd"), 4);     // starts left of the page
+    EXPECT_EQ(put_ntext(2, 4, 0, "wxyz", -2), 0);
+    EXPECT_EQ(put_ntext(2, 5, 0, "wxyz", 9), 4);        // runs off the right edge
+    EXPECT_EQ(put_text(0, 1, 0, "lost"), 4);            // rows outside the page
+    EXPECT_EQ(put_text(4, 1, 0, "lost"), 4);
+    EXPECT_EQ(put_text(3, 7, 0, "lost"), 4);            // wholly right of the page
+    EXPECT_EQ(put_text(3, -9, 0, "lost"), 4);           // wholly left of it
+    EXPECT_EQ(put_text(3, 2, 0, ""), 0);
+    rep_cell(3, 0, PA_UNDER, '-', 3);
+    rep_cell(3, 5, 0, '+', 10);
+    rep_cell(0, 1, 0, '!', 6);
+    rep_cell(3, 3, 0, '!', 0);
+    EXPECT_EQ(row(1), "cd....");
+    EXPECT_EQ(p.attr(1, 1), PA_BOLD);
+    EXPECT_EQ(p.attr(1, 3), 0);
+    EXPECT_EQ(row(2), "....wx");
+    EXPECT_EQ(row(3), "--..++");
+    EXPECT_EQ(p.attr(3, 2), PA_UNDER);
+    close_dev();
+}
+
 TEST_F(PrintTest, PageOfZeroSizeDropsEverything) {
     prtcap_with("NUM_LINES 0\nNUM_COLS 0\n");
     EXPECT_EQ(print_one("P", [] {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -200,6 +201,56 @@ TEST_F(Dict, RecordsComeBackTrimmedAndInKeyOrder) {
     ASSERT_EQ(prev_rec(db, &r), 0);
     EXPECT_EQ(r.entrynum, 2);
     EXPECT_EQ(text(r.fieldname, 10), "A");
+}
+
+TEST_F(Dict, NumbersAreReadAsTheKitReadsTheirText) {
+    // Number fields as other programs write them: right- or left-aligned,
+    // signed, with decimals, blank, starred or followed by other text. The
+    // value is the kit's reading of the text (blanks and tabs skipped, a
+    // sign, digits, decimals; the rest ignored), rounded to a whole number.
+    KitFieldDef defs[] = {{"ENTRYNUM", 'N', 5, 0}, {"DBFNAME", 'C', 13, 0}, {"FIELDNAME", 'C', 10, 0},
+                          {"FIELDTYPE", 'C', 1, 0}, {"WIDTH", 'N', 3, 0},  {"DECIMALS", 'N', 2, 0}};
+    const struct {
+        const char *entry, *width, *decimals;
+        int want_entry, want_width, want_decimals;
+    } cases[] = {
+        {"    1", "  8", " 2", 1, 8, 2},         {"2    ", "8  ", "2 ", 2, 8, 2},
+        {"   -3", " -5", "-1", -3, -5, -1},      {"   +4", "+12", "+0", 4, 12, 0},
+        {"  5.7", "2.5", "1.", 6, 3, 1},         {"     ", "   ", "  ", 0, 0, 0},
+        {"  7 2", "1 2", "9x", 7, 1, 9},         {"\t  10", "\t 3", "\t4", 10, 3, 4},
+        {"*****", "***", "**", 0, 0, 0},         {"00011", "007", "05", 11, 7, 5},
+        {"99999", "999", "99", 99999, 999, 99},  {"    -", "  -", " -", 0, 0, 0},
+        {"  -0 ", " -0", "-0", 0, 0, 0},         {"-9999", "-99", "-9", -9999, -99, -9},
+    };
+    ASSERT_GE(kit_create("DBFDATA", 6, defs, 1), 0);
+    for (const auto& c : cases) {
+        ASSERT_EQ(kit_blank(), 0);
+        kit_replace_str(kit_field_at(1), c.entry);
+        kit_replace_str(kit_field_at(2), c.entry);   // a distinct name for each record
+        kit_replace_str(kit_field_at(5), c.width);
+        kit_replace_str(kit_field_at(6), c.decimals);
+        ASSERT_EQ(kit_append(), 0) << c.entry;
+    }
+    ASSERT_GE(kit_index_create("DBFDAT1", "ENTRYNUM", 0, 0), 0);
+    ASSERT_GE(kit_index_create("DBFDAT2", "DBFNAME", 0, 0), 0);
+    ASSERT_GE(kit_index_create("DBFDAT3", "FIELDNAME", 0, 0), 0);
+    kit_close_all();
+
+    const int db = open_dict();
+    ASSERT_EQ(db, 0);
+    ASSERT_EQ(set_access(db, 2, 0, 0), 0);   // by the name: the entry's own text
+    fileset_state().quiet = true;
+    DictRec r{};
+    std::map<std::string, std::vector<int>> got;
+    for (int rc = first_rec(db, &r); rc == 0; rc = next_rec(db, &r))
+        got[text(r.dbfname, 13)] = {r.entrynum, r.width, r.decimals};
+    fileset_state().quiet = false;
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (const auto& c : cases) {
+        std::string name = c.entry;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        EXPECT_EQ(got[name], (std::vector<int>{c.want_entry, c.want_width, c.want_decimals})) << "[" << c.entry << "]";
+    }
 }
 
 TEST_F(Dict, FindWithTheMatchModes) {

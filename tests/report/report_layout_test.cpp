@@ -337,3 +337,79 @@ TEST_F(Layout, FiveDigitEntryNumbersEndInTheNumberColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The items the report lays out without taking their picture apart give
+// the very text and column of the display form, for every value a field
+// of their type can hold, and the planning sends every other picture or
+// field type through the display form.
+TEST(ReportItems, PlainItemsMatchTheDisplayForm) {
+    const struct {
+        const char* picture;
+        int width, type, field_type;
+        int shape;
+    } plans[] = {
+        {"zzz9", 4, IT_NUM, FT_LONG, SHAPE_DIGITS},   {"zz9", 3, IT_NUM, FT_SHORT, SHAPE_DIGITS},
+        {"z9", 2, IT_NUM, FT_SHORT, SHAPE_DIGITS},    {"9999", 4, IT_NUM, FT_LONG, SHAPE_DIGITS},
+        {"Z9Z", 3, IT_NUM, FT_SHORT, SHAPE_DIGITS},   {"9", 1, IT_NUM, FT_LONG, SHAPE_DIGITS},
+        {"XXXXXXXXXXXXX", 13, IT_CHAR, FT_CHAR, SHAPE_TEXT}, {"xX", 2, IT_CHAR, FT_CHAR, SHAPE_TEXT},
+        {"x", 1, IT_CHAR, FT_CHAR, SHAPE_TEXT},
+        {"zz,zz9", 6, IT_NUM, FT_LONG, SHAPE_PICTURE}, {"zz9.9", 5, IT_NUM, FT_SHORT, SHAPE_PICTURE},
+        {"-zz9", 4, IT_NUM, FT_SHORT, SHAPE_PICTURE},  {"$zz9", 4, IT_NUM, FT_SHORT, SHAPE_PICTURE},
+        {"8888", 4, IT_NUM, FT_SHORT, SHAPE_PICTURE},  {"zz9", 3, IT_NUM, FT_DOUBLE, SHAPE_PICTURE},
+        {"", 0, IT_NUM, FT_SHORT, SHAPE_PICTURE},      {"!XX", 3, IT_CHAR, FT_CHAR, SHAPE_PICTURE},
+        {"XXX", 4, IT_CHAR, FT_CHAR, SHAPE_PICTURE},   {"XX^-^X", 3, IT_CHAR, FT_CHAR, SHAPE_PICTURE},
+        {"XX", 2, IT_CHAR, FT_MEMO, SHAPE_PICTURE},    {"XX", 2, IT_NUM, FT_CHAR, SHAPE_PICTURE},
+    };
+    for (const auto& p : plans) {
+        SCOPED_TRACE(p.picture);
+        InputField f;
+        f.col = 40;
+        f.picture = p.picture;
+        f.width = p.width;
+        f.type = p.type;
+        const ItemPlan plan = plan_item(f, p.field_type);
+        ASSERT_EQ(plan.shape, p.shape);
+        if (plan.shape == SHAPE_PICTURE) continue;
+        const auto same = [&](const char* field, const std::string& value) {
+            char text[REPORT_TEXT_LEN];
+            int col = 0;
+            const int n = plain_text(f, plan, p.field_type, field, text, col);
+            const ItemText want = item_text(f, value.c_str());
+            EXPECT_EQ(std::string(text, size_t(n)), want.text) << value;
+            EXPECT_EQ(col, want.col) << value;
+        };
+        if (plan.shape == SHAPE_DIGITS) {
+            std::vector<long> values;
+            for (long v = -1100; v <= 1100; ++v) values.push_back(v);
+            for (long v : {-32768L, -10000L, -9999L, 9999L, 10000L, 32767L, 99999L, 100000L, -2147483647L - 1,
+                           2147483647L})
+                values.push_back(v);
+            for (long v : values) {
+                char field[4];
+                if (p.field_type == FT_SHORT) {
+                    if (v < -32768 || v > 32767) continue;
+                    const int16_t s = int16_t(v);
+                    std::memcpy(field, &s, sizeof s);
+                } else {
+                    const int32_t l = int32_t(v);
+                    std::memcpy(field, &l, sizeof l);
+                }
+                same(field, std::to_string(v));
+            }
+        } else {
+            // Names shorter than the field, filling it (no NUL after them),
+            // empty, and holding bytes of every kind but NUL.
+            for (const std::string& name : {std::string("A"), std::string("ABCDEFGHIJKLM"), std::string(),
+                                            std::string("a b\x8e\xff~"), std::string("XYZ")}) {
+                char field[16] = {};
+                std::memcpy(field, name.data(), std::min(name.size(), size_t(p.width)));
+                const std::string value(field, strnlen(field, size_t(p.width)));
+                same(field, value);
+            }
+        }
+    }
+}
+
+}  // namespace
