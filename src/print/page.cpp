@@ -49,18 +49,23 @@ void rep_cell(int row, int col, uint16_t attr, uint8_t ch, int count) {
 }
 
 int put_ntext(int row, int col, uint16_t attr, std::string_view text, int n) {
-    if (n < int(text.size())) text = text.substr(0, std::size_t(n < 0 ? 0 : n));
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text = text.substr(0, std::size_t(static_cast<const char*>(nul) - text.data()));
-    const int k = int(text.size());
-    // The part of the text inside the page, written as one run of cells.
+    const int limit = std::min(n, int(text.size()));
+    const char* t = text.data();
     PageBuffer& p = dev_state().page;
-    if (row < 1 || row > p.lines) return k;
-    const int first = std::max(col, 1), last = std::min(col + k - 1, p.cols);
-    if (first > last) return k;
-    const std::size_t at = std::size_t(row - 1) * p.cols + std::size_t(first - 1);
-    std::memcpy(p.chars.data() + at, text.data() + (first - col), std::size_t(last - first + 1));
-    std::fill_n(p.attrs.data() + at, last - first + 1, attr);
+    int k = 0;
+    // Characters left of the page, then those on it, then those right of
+    // it (or all of them on a row outside the page) are counted; only
+    // those on the page are written.
+    while (k < limit && t[k] != '\0' && col + k < 1) ++k;
+    if (row >= 1 && row <= p.lines) {
+        uint8_t* chars = p.chars.data() + std::size_t(row - 1) * p.cols;
+        uint16_t* attrs = p.attrs.data() + std::size_t(row - 1) * p.cols;
+        for (; k < limit && t[k] != '\0' && col + k <= p.cols; ++k) {
+            chars[col + k - 1] = static_cast<uint8_t>(t[k]);
+            attrs[col + k - 1] = attr;
+        }
+    }
+    while (k < limit && t[k] != '\0') ++k;
     return k;
 }
 

@@ -16,6 +16,12 @@
 namespace {
 
 constexpr uint16_t kPlain = 0, kBold = 2;
+// The keyboard is looked at before the first record and then every this
+// many records: a look on a terminal is a system call, which would cost
+// more than the record itself.
+constexpr long kLookEvery = 32;
+// Keys read at one look at most.
+constexpr int kKeysLooked = 16;
 
 // The first read goes through the report's context, which sets the file
 // set's access (the report key, no match mode, no record locks) and holds
@@ -35,9 +41,16 @@ int next(ReportState& r) {
 }  // namespace
 
 bool report_abort_requested() {
-    if (keyready() != Esc) return false;
-    msg_box("Report Program Aborted");
-    return true;
+    // Every key typed since the last look (up to a keyboard buffer's worth).
+    for (int n = 0; n < kKeysLooked; ++n) {
+        const KeyCode key = keyready();
+        if (key == 0) return false;
+        if (key == Esc) {
+            msg_box("Report Program Aborted");
+            return true;
+        }
+    }
+    return false;
 }
 
 int report_page_lines(int lines) {
@@ -107,7 +120,7 @@ void build_report() {
         rc = seek(r);
     }
     while (rc == 0 && !r.failed) {
-        if (report_abort_requested()) {
+        if (r.read % kLookEvery == 0 && report_abort_requested()) {
             r.aborted = true;
             break;
         }

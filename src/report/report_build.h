@@ -105,7 +105,7 @@ void report_setup(int db);
 int report_page_lines(int lines);
 
 // Esc typed while a report runs stops it (after a box saying so); other
-// keys are thrown away.
+// keys are thrown away. Reads the keys typed since the last look.
 bool report_abort_requested();
 
 // Builds the report onto the open device. Returns when it is complete, cut

@@ -172,10 +172,12 @@ void plan_items(ReportState& r) {
 }
 
 // The band printer: the items of the band being printed, in table order
-// (the others write nothing). It starts as every walk of the form does.
+// (the others write nothing). It starts as a walk of the form does, with
+// the last key set to Enter.
 void band_printer(int mode, int attr) {
     ReportState& r = report_state();
-    if (form_first(r.form, kGroup) == FORM_END || r.band < BAND_HEADER || r.band > BAND_FOOTER) return;
+    set_last_key(Enter);
+    if (r.band < BAND_HEADER || r.band > BAND_FOOTER) return;
     for (int k = 0; k < r.band_size[r.band]; ++k) {
         const int i = r.band_items[r.band][k];
         r.items[i].handler(i, mode, attr);
@@ -231,9 +233,9 @@ int plain_text(const InputField& f, const ItemPlan& plan, int field_type, const 
     if (plan.shape == SHAPE_TEXT) {
         // The name's own bytes, up to the field's end or a NUL, and blanks
         // to the last cell.
-        const std::size_t n = strnlen(field, std::size_t(f.width));
-        std::memcpy(text, field, n);
-        std::memset(text + n, ' ', std::size_t(plan.cells) - n);
+        int n = 0;
+        for (; n < f.width && field[n] != '\0'; ++n) text[n] = field[n];
+        for (; n < plan.cells; ++n) text[n] = ' ';
         return plan.cells;
     }
     long value;
@@ -251,15 +253,15 @@ int plain_text(const InputField& f, const ItemPlan& plan, int field_type, const 
     if (len > plan.cells) {
         // Longer than the cells: whole, ending where they end.
         col = f.col + plan.cells - len;
-        std::memcpy(text, number, std::size_t(len));
+        for (int i = 0; i < len; ++i) text[i] = number[i];
         return len;
     }
     // Right-aligned, each cell without a digit as the picture shows it
     // empty; the picture has no place for a minus sign.
     const int sign = value < 0 ? 1 : 0;
     const int lead = plan.cells - (len - sign);
-    std::memcpy(text, plan.empty, std::size_t(lead));
-    std::memcpy(text + lead, number + sign, std::size_t(len - sign));
+    for (int i = 0; i < lead; ++i) text[i] = plan.empty[i];
+    for (int i = lead; i < plan.cells; ++i) text[i] = number[i - lead + sign];
     return plan.cells;
 }
 

@@ -268,6 +268,53 @@ TEST_F(Layout, OtherKeysAreThrownAway) {
     EXPECT_TRUE(same_report(read_file("File"), expected(all, report_settings())));
 }
 
+TEST_F(Layout, KeysTypedBeforeEscAreThrownAwayAndEscStillStops) {
+    make_dict(entries(60));
+    hold_polls() = false;
+    keys({'x', F2, Esc, Enter});
+    print_report();
+    EXPECT_TRUE(report_state().aborted);
+    EXPECT_TRUE(script_done());
+    EXPECT_EQ(read_file("File"), Page(66).bytes());
+}
+
+// A keyboard that has nothing for the first looks and then an Esc (and the
+// Enter that acknowledges the box), counting the looks.
+struct LateEsc {
+    int looks = 0, esc_at = 0;
+};
+LateEsc& late_esc() {
+    static LateEsc s;
+    return s;
+}
+void late_collect(std::vector<plat::InputEvent>& out, int timeout_ms) {
+    LateEsc& s = late_esc();
+    if (timeout_ms >= 0 && ++s.looks != s.esc_at) return;
+    plat::InputEvent e;
+    e.key = timeout_ms >= 0 ? plat::BiosKey{27, 0x01} : plat::BiosKey{13, 0x1C};
+    out.push_back(e);
+}
+
+TEST_F(Layout, TheKeyboardIsLookedAtAsTheReportRunsNotAtEveryRecord) {
+    make_dict(entries(300));
+    static plat::InputDevice keyboard = {"late", late_collect, [](bool) { return false; }};
+    plat::use_devices(plat::mem_screen_device(), keyboard);
+    late_esc() = LateEsc{0, 1000};
+    print_report();
+    EXPECT_FALSE(report_state().aborted);
+    EXPECT_EQ(report_state().printed, 300);
+    EXPECT_GE(late_esc().looks, 2);
+    EXPECT_LE(late_esc().looks, 300 / 16) << "a look on a terminal is a system call";
+
+    // An Esc that comes at the third look stops the report there.
+    late_esc() = LateEsc{0, 3};
+    print_report();
+    EXPECT_TRUE(report_state().aborted);
+    EXPECT_GT(report_state().read, 1);
+    EXPECT_LT(report_state().read, 100);
+    EXPECT_EQ(report_state().printed, report_state().read);
+}
+
 TEST_F(Layout, AShorterPrinterPageKeepsEveryLineAndTheFooter) {
     // A printer of 60 lines: detail rows 7 to 56, the footer on 57 to 60.
     std::ofstream("prtcap") << "BEGIN(short)\n  NUM_LINES 60\nEND\n";
