@@ -134,6 +134,9 @@ void clear_page();
 void out_bytes(const char* data, std::size_t size);
 inline void out_str(std::string_view s) { out_bytes(s.data(), s.size()); }
 void out_byte(char c);
+// For a page writer that has put bytes (in text mode) straight into the
+// pending bytes: they are written out once enough have gathered.
+void out_gathered();
 void out_flush();
 
 }  // namespace prt

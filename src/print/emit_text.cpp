@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace prt {
 
@@ -42,24 +41,43 @@ void switch_bits(uint16_t& state, uint16_t want, Send send) {
 
 void switch_to(uint16_t& state, uint16_t want) { switch_bits(state, want, prt::send); }
 
-// The page's bytes gathered before they go to the stream, which turns each
-// line feed among them into CR LF as it does for bytes sent one by one.
+// The page's bytes put straight into the stream's pending bytes, in text
+// mode as out_bytes and out_byte put them (each line feed as CR LF).
 struct PageText {
-    std::vector<char> bytes;
-    std::size_t size = 0;
+    std::string& out;
+    std::size_t size;
+    explicit PageText(std::string& pending) : out(pending), size(pending.size()) {}
+    ~PageText() { out.resize(size); }
     char* room(std::size_t n) {
-        if (size + n > bytes.size()) bytes.resize(std::max(bytes.size() * 2, size + n));
-        char* at = bytes.data() + size;
+        if (size + n > out.size()) out.resize(size + n + 8192);
+        char* at = out.data() + size;
         size += n;
         return at;
     }
-    void add(const std::string& s) { std::memcpy(room(s.size()), s.data(), s.size()); }
+    void add(const char* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (data[i] == '\n') *room(1) = '\r';
+            *room(1) = data[i];
+        }
+    }
     void send(int token) {
         const Capability& c = cap(token);
-        if (c.defined) add(c.bytes);
+        if (c.defined) add(c.bytes.data(), c.bytes.size());
     }
     void switch_to(uint16_t& state, uint16_t want) {
         switch_bits(state, want, [this](int token) { send(token); });
+    }
+    // A run of cells: an empty cell as a blank.
+    void cells(const uint8_t* chars, int n) {
+        if (std::memchr(chars, '\n', std::size_t(n))) {
+            for (int i = 0; i < n; ++i) {
+                const char c = chars[i] ? char(chars[i]) : ' ';
+                add(&c, 1);
+            }
+            return;
+        }
+        char* to = room(std::size_t(n));
+        for (int i = 0; i < n; ++i) to[i] = chars[i] ? char(chars[i]) : ' ';
     }
 };
 
@@ -67,33 +85,35 @@ struct PageText {
 // byte (an empty one a blank), so each row goes out in runs of one
 // attribute with the switches between them.
 void emit_by_runs(const PageBuffer& page, bool refresh) {
+    DeviceState& s = dev_state();
+    if (s.failed) return;
     // Only the bits the printer has a string for are switched: cells that
     // differ in other bits belong to one run, and the state follows the
     // switched bits alone (what is sent is the same).
     uint16_t switched = 0;
     for (int b = 0; b < 15; ++b)
         if (has_cap(switch_on[b]) || has_cap(switch_off[b])) switched = uint16_t(switched | (1u << b));
-    PageText out;
-    out.bytes.resize(std::size_t(page.lines) * std::size_t(page.cols + 16) + 64);
-    uint16_t state = 0;
-    for (int row = 1; row <= page.lines; ++row) {
-        const uint8_t* chars = page.chars.data() + std::size_t(row - 1) * page.cols;
-        const uint16_t* attrs = page.attrs.data() + std::size_t(row - 1) * page.cols;
-        const int len = page.used(row);
-        for (int x = 0; x < len;) {
-            const uint16_t a = uint16_t(attrs[x] & switched);
-            int end = switched ? x + 1 : len;
-            while (end < len && (attrs[end] & switched) == a) ++end;
-            out.switch_to(state, a);
-            char* to = out.room(std::size_t(end - x));
-            for (int i = x; i < end; ++i) *to++ = chars[i] ? char(chars[i]) : ' ';
-            x = end;
+    {
+        PageText out(s.out);
+        uint16_t state = 0;
+        for (int row = 1; row <= page.lines; ++row) {
+            const uint8_t* chars = page.chars.data() + std::size_t(row - 1) * page.cols;
+            const uint16_t* attrs = page.attrs.data() + std::size_t(row - 1) * page.cols;
+            const int len = page.used(row);
+            for (int x = 0; x < len;) {
+                const uint16_t a = uint16_t(attrs[x] & switched);
+                int end = switched ? x + 1 : len;
+                while (end < len && (attrs[end] & switched) == a) ++end;
+                out.switch_to(state, a);
+                out.cells(chars + x, end - x);
+                x = end;
+            }
+            if (refresh) out.switch_to(state, 0);
+            out.send(LF);
         }
-        if (refresh) out.switch_to(state, 0);
-        out.send(LF);
+        if (!refresh) out.switch_to(state, 0);
     }
-    if (!refresh) out.switch_to(state, 0);
-    out_bytes(out.bytes.data(), out.size);
+    out_gathered();
 }
 
 }  // namespace

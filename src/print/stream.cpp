@@ -56,6 +56,10 @@ void out_byte(char c) {
     if (flush_due(s)) out_flush();
 }
 
+void out_gathered() {
+    if (flush_due(dev_state())) out_flush();
+}
+
 void out_flush() {
     DeviceState& s = dev_state();
     std::size_t done = 0;
