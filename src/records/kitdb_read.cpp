@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -22,19 +23,41 @@ void trim_blanks(char* p, int n) {
     while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) p[--n] = '\0';
 }
 
-// The value of a number field's text as kit_atod reads it. The usual text,
-// blanks and a whole number filling the field to its end, is read here
-// (the same value); any other goes to kit_atod.
-double field_number(const char* text, int width) {
+// A number field holding the usual text, blanks and a whole number filling
+// the field to its end: its value in v. False for any other text.
+bool whole_number(const char* text, int width, long long& v) {
     int i = 0;
     while (i < width && text[i] == ' ') ++i;
     const bool neg = i < width && text[i] == '-';
     if (neg) ++i;
     const int first = i;
-    long long v = 0;
+    v = 0;
     for (; i < width && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
-    if (i != width || i == first || i - first > 15) return kit_atod(text, width);
-    return neg && v != 0 ? -double(v) : double(v);
+    if (i != width || i == first || i - first > 15) return false;
+    if (neg) v = -v;
+    return true;
+}
+
+template <typename T>
+void put_whole(char* p, long long v) {
+    const T t = v <= std::numeric_limits<T>::min()   ? std::numeric_limits<T>::min()
+                : v >= std::numeric_limits<T>::max() ? std::numeric_limits<T>::max()
+                                                     : T(v);
+    std::memcpy(p, &t, sizeof t);
+}
+
+// A number field into the in-memory record, as put_number stores the
+// kit's reading of its text; the usual whole number is read here (the same
+// value) and any other text by the kit.
+void put_field_number(const FieldEntry& f, char* rec, const char* text, int width) {
+    long long v = 0;
+    if (!whole_number(text, width, v)) return put_number(f, rec, kit_atod(text, width));
+    switch (f.type) {
+    case FT_SHORT: put_whole<int16_t>(rec + f.offset, v); break;
+    case FT_LONG:
+    case FT_LONGNUM: put_whole<int32_t>(rec + f.offset, v); break;
+    default: put_number(f, rec, double(v)); break;
+    }
 }
 
 // The .DBF record buf into the in-memory record, field by field from
@@ -75,7 +98,7 @@ void decode(int db, char* rec, const char* buf, long recno) {
             }
             break;
         }
-        default: put_number(f, rec, field_number(src, width)); break;
+        default: put_field_number(f, rec, src, width); break;
         }
         pos += width;
     }

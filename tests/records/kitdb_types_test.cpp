@@ -141,6 +141,42 @@ TEST_F(Types, EveryTypeIsStoredAsDbaseStoresItAndReadBack) {
     EXPECT_EQ(back.qty, 42);
 }
 
+TEST_F(Types, WholeNumbersOfOtherProgramsAreReadIntoEveryNumberType) {
+    // Number texts another program wrote: whole numbers filling the field,
+    // one too large for its 32-bit field (the largest value is kept), and
+    // one followed by decimals.
+    const int db = open_mixed();
+    Mixed m = mixed("AB1234", "920304", 'T', "", 1.0, 1.0f, 1, 1);
+    ASSERT_EQ(add_rec(db, &m), 0);
+    const struct {
+        const char *price, *ratio, *stamp, *qty;
+        double want_price;
+        float want_ratio;
+        int32_t want_stamp;
+        int16_t want_qty;
+    } cases[] = {
+        {"     12", "    7", "9999999999", "-99", 12.0, 7.0f, 2147483647, -99},
+        {"-123456", "-1234", "-999999999", "  0", -123456.0, -1234.0f, -999999999, 0},
+        {"  12.25", "1.500", "   20.5   ", "2.5", 12.25, 1.5f, 21, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        kit_select(db_slot(db).engine_ref);
+        ASSERT_EQ(kit_go(1), 0);
+        kit_replace_str(kit_field_at(5), c.price);
+        kit_replace_str(kit_field_at(6), c.ratio);
+        kit_replace_str(kit_field_at(7), c.stamp);
+        kit_replace_str(kit_field_at(8), c.qty);
+        ASSERT_EQ(kit_write(1), 0);
+        Mixed back{};
+        ASSERT_EQ(first_rec(db, &back), 0);
+        EXPECT_DOUBLE_EQ(back.price, c.want_price);
+        EXPECT_FLOAT_EQ(back.ratio, c.want_ratio);
+        EXPECT_EQ(back.stamp, c.want_stamp);
+        EXPECT_EQ(back.qty, c.want_qty);
+    }
+}
+
 TEST_F(Types, EmptyFieldsAreBlanksInTheFileAndEmptyInMemory) {
     const int db = open_mixed();
     Mixed m = mixed("C", "", '\0', "", 0, 0, 0, 0);
