@@ -12,14 +12,10 @@ namespace prt {
 
 namespace {
 
-// Pending bytes are written out once this many have gathered; an output
-// file takes larger writes.
+// Pending bytes are written out once this many have gathered.
 constexpr std::size_t FLUSH_AT = 64 * 1024;
-constexpr std::size_t FILE_FLUSH_AT = 256 * 1024;
 
-bool flush_due(const DeviceState& s) {
-    return s.out.size() >= (s.port.kind == plat::PortKind::File ? FILE_FLUSH_AT : FLUSH_AT);
-}
+bool flush_due(const DeviceState& s) { return s.out.size() >= FLUSH_AT; }
 
 [[noreturn]] void abort_job() {
     // Abort ends the program at once, but never leaves the terminal in
