@@ -5,7 +5,9 @@
 #include "platform/keys_decode.h"
 #include "platform/screen_device.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <termios.h>
 #include <vector>
 
@@ -13,9 +15,13 @@ namespace plat {
 
 // The terminal's control strings, read from its terminfo description.
 struct TermCaps {
-    std::string smcup, rmcup, cup, cuf, civis, cnorm, cvvis, sgr0, setaf, setab;
+    std::string smcup, rmcup, cup, cuf, cuf1, hpa, civis, cnorm, cvvis, sgr0, setaf, setab;
     std::string bold, blink, rev, smul, clear, ss, se, kmous;
+    std::string ech, rep;          // erase and repeat characters, "" when absent
     int colours = 0;
+    bool bce = false;              // erasing paints the current background colour
+    // Parameterised strings already filled in, by capability and parameters.
+    mutable std::unordered_map<uint64_t, std::string> filled;
     bool auto_margins = false;     // writing the last column wraps
     bool eat_newline = false;      // ... but only at the next character (xenl)
 };
