@@ -14,6 +14,7 @@
 #include "platform/term_info.h"
 #include "platform/text_decode.h"
 
+#include <algorithm>
 #include <string>
 
 namespace plat {
@@ -134,19 +135,47 @@ void append_glyph(const TermState& t, std::string& out, const PhysCell& cell) {
     append_utf8_char(out, hidden ? U' ' : cell.text ? screen_text_char(cell.ch) : cp437_to_unicode(cell.ch));
 }
 
-// The shortest string that takes the cursor from (from_row, from_col) to
-// (row, col); from_row -1: not known.
-std::string move_bytes(const TermCaps& k, int from_row, int from_col, int row, int col) {
-    if (from_row == row && from_col == col) return "";
+// The shortest string that takes the cursor along a row from from_col
+// (known) to col: a move, or tabs to the last column stop on the way and a
+// move from there.
+std::string along_row(const TermState& t, int row, int from_col, int col) {
+    const TermCaps& k = t.caps;
     std::string best = filled(k, F_CUP, row, col);
     auto consider = [&best](const std::string& s) {
-        if (!s.empty() && s.size() < best.size()) best = s;
+        if (s.size() < best.size()) best = s;
     };
-    if (from_row == row && from_col >= 0) {
-        if (col == 0) consider("\r");
-        if (col == from_col + 1) consider(k.cuf1);
-        if (col > from_col) consider(filled(k, F_CUF, col - from_col));
-        consider(filled(k, F_HPA, col));
+    if (col == from_col) return "";
+    if (col == 0) consider("\r");
+    if (col == from_col + 1 && !k.cuf1.empty()) consider(k.cuf1);
+    if (col > from_col && !k.cuf.empty()) consider(filled(k, F_CUF, col - from_col));
+    if (!k.hpa.empty()) consider(filled(k, F_HPA, col));
+    if (col > from_col && t.stops_shown && t.tabs_ok) {
+        const auto first = std::upper_bound(t.stops.begin(), t.stops.end(), from_col);
+        const auto end = std::upper_bound(first, t.stops.end(), col);
+        if (end != first) {
+            const int last = *(end - 1);
+            std::string tabs;
+            for (auto i = first; i != end; ++i) tabs += k.ht;
+            const std::string rest = last == col            ? ""
+                                     : col == last + 1 && !k.cuf1.empty() ? k.cuf1
+                                     : k.cuf.empty()        ? ""
+                                                            : filled(k, F_CUF, col - last);
+            if (last == col || !rest.empty()) consider(tabs + rest);
+        }
+    }
+    return best;
+}
+
+// The shortest string that takes the cursor from (from_row, from_col) to
+// (row, col); from_row -1: not known. The next row is reached by a newline
+// and a move along it (never from the last row, where a newline scrolls).
+std::string move_bytes(const TermState& t, int from_row, int from_col, int row, int col) {
+    if (from_row == row && from_col == col) return "";
+    if (from_row == row && from_col >= 0) return along_row(t, row, from_col, col);
+    std::string best = filled(t.caps, F_CUP, row, col);
+    if (from_row >= 0 && row == from_row + 1 && !t.caps.nel.empty()) {
+        const std::string down = t.caps.nel + along_row(t, row, 0, col);
+        if (down.size() < best.size()) best = down;
     }
     return best;
 }
@@ -156,7 +185,7 @@ std::string move_bytes(const TermCaps& k, int from_row, int from_col, int row, i
 // their attribute (attr; -1 unknown) and that is shorter.
 std::string reach_bytes(const TermState& t, int from_row, int from_col, int row, int col, const PhysCell* want,
                         int attr) {
-    std::string best = move_bytes(t.caps, from_row, from_col, row, col);
+    std::string best = move_bytes(t, from_row, from_col, row, col);
     if (best.empty() || from_row != row || from_col < 0 || from_col > col || attr < 0) return best;
     std::string again;
     for (int c = from_col; c < col; ++c) {
@@ -257,7 +286,7 @@ void term_set_attr(TermState& t, uint8_t a) {
 }
 
 void term_move_to(TermState& t, int row, int col) {
-    t.out += move_bytes(t.caps, t.term_row, t.term_col, row, col);
+    t.out += move_bytes(t, t.term_row, t.term_col, row, col);
     t.term_row = row;
     t.term_col = col;
 }

@@ -11,6 +11,7 @@
 #include "platform/term_encode.h"
 #include "platform/term_info.h"
 #include "platform/term_state.h"
+#include "platform/term_tabs.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -50,6 +51,10 @@ void term_write(const std::string& bytes) {
     }
 }
 
+namespace {
+void prepare_restore_bytes(const TermState& t);
+}  // namespace
+
 void term_resized(int lines, int cols) {
     TermState& t = term_state();
     if (lines < 1 || cols < 1) return;
@@ -63,6 +68,9 @@ void term_resized(int lines, int cols) {
     t.cols = cols;
     t.shown_valid = false;
     t.term_row = t.term_col = -1;
+    // A terminal may reset its tab stops when its size changes.
+    t.stops_shown = false;
+    if (t.open && !t.left) prepare_restore_bytes(t);
 }
 
 namespace {
@@ -84,6 +92,13 @@ void read_caps(TermCaps& k) {
     k.ech = raw_cap("ech");
     k.rep = raw_cap("rep");
     k.bce = ti_flag("bce");
+    k.ht = cap("ht");
+    k.hts = cap("hts");
+    k.tbc = cap("tbc");
+    k.nel = cap("nel");
+    k.sc = cap("sc");
+    k.rc = cap("rc");
+    k.init_tabs = ti_number("it");
     k.civis = cap("civis");
     k.cnorm = cap("cnorm");
     k.cvvis = cap("cvvis");
@@ -171,8 +186,15 @@ std::string leave_bytes(const TermState& t) {
     s += k.sgr0;
     s += k.cnorm;
     if (!k.ss.empty()) s += k.se;
+    s += term_initial_stops_bytes(t);
     s += k.rmcup;
     return s;
+}
+
+// What the signal handlers send, kept up to date with leave_bytes.
+void prepare_restore_bytes(const TermState& t) {
+    // A signal may come in the middle of a sequence: CAN ends it first.
+    term_set_restore_bytes("\030" + leave_bytes(t) + MOUSE_OFF);
 }
 
 void enter(TermState& t) {
@@ -183,6 +205,7 @@ void enter(TermState& t) {
     t.shown_valid = false;
     t.term_row = t.term_col = -1;
     t.term_attr = -1;
+    t.stops_shown = false;
     t.left = false;
 }
 
@@ -229,8 +252,10 @@ bool term_open() {
     t.decoder = KeyDecoder();
     t.cursor = CURSOR_NORMAL;
     t.out.clear();
-    // A signal may come in the middle of a sequence: CAN ends it first.
-    term_set_restore_bytes("\030" + leave_bytes(t) + MOUSE_OFF);
+    t.tabs_ok = term_tabs_usable(t);
+    t.stops.clear();
+    t.stops_changed = false;
+    prepare_restore_bytes(t);
     term_install_handlers();
     t.open = true;
     enter(t);
@@ -245,6 +270,8 @@ void term_leave() {
     term_write(leave_bytes(t));
     normal_mode(t);
     t.left = true;
+    t.stops_changed = false;
+    prepare_restore_bytes(t);
 }
 
 void term_close() {
@@ -344,6 +371,7 @@ void term_flush() {
         t.term_row = t.term_col = 0;
         t.shown.assign(t.shown.size(), PhysCell());
     }
+    if (term_send_stops(t)) prepare_restore_bytes(t);
     const bool all = !t.shown_valid || (t.clear_pending && t.caps.clear.empty());
     std::vector<PhysCell> hinted;
     for (int r = 0; r < t.lines; ++r) {
@@ -375,7 +403,7 @@ ScreenDevice& term_screen_device() {
     static ScreenDevice d = {
         "terminal", term_open, term_close, term_lines, term_columns, term_colour, term_put,
         term_cursor_at, term_cursor_kind, term_clear, term_touch, term_flush, term_leave,
-        term_get,
+        term_get, term_column_stops,
     };
     return d;
 }

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <random>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -143,6 +144,12 @@ TEST_P(RandomUpdates, TheTerminalShowsWhatWasDrawn) {
             drawn.assign(drawn.size(), PhysCell());
         }
         if (pick(60) == 0) s.touch();
+        if (pick(30) == 0) {
+            // New column stops now and then: none, or a few anywhere.
+            std::vector<int> stops;
+            for (int k = pick(3) == 0 ? 0 : 1 + pick(8); k > 0; --k) stops.push_back(pick(kCols + 4) - 2);
+            s.column_stops(stops.data(), int(stops.size()));
+        }
         for (int k = 1 + pick(4); k > 0; --k) {
             const int row = pick(kLines), col = pick(kCols);
             const int n = std::min(1 + pick(30), kCols - col);
@@ -173,6 +180,10 @@ TEST_P(RandomUpdates, TheTerminalShowsWhatWasDrawn) {
         ASSERT_EQ(vt.row(), cur_row) << "step " << step;
         ASSERT_EQ(vt.col(), cur_col) << "step " << step;
     }
+    // Closed: the terminal has its tab stops every 8 columns again.
+    s.close();
+    vt.feed(drain(term.master));
+    for (int c = 1; c < kCols; ++c) EXPECT_EQ(vt.tab_stop(c), c % 8 == 0) << tc.term << " column " << c;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,6 +200,65 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+// Given column stops, a row's fields are reached by tabs; leaving for plain
+// output puts the terminal's own stops back, and the next update sets them
+// again.
+TEST(TermEncode, ColumnStopsBecomeTabStopsUntilTheTerminalIsLeft) {
+    OnTerminal term("xterm-256color");
+    VtModel vt(kLines, kCols);
+    vt.feed(term.opening);
+    ScreenDevice& s = term_screen_device();
+    const int stops[] = {37, 12, 21};
+    s.column_stops(stops, 3);
+    auto fields = [&](int row, uint8_t a) {
+        const PhysCell cell = {'a', a};
+        for (int c : {12, 21, 37}) s.put(row, c, &cell, 1);
+        s.flush();
+        const std::string out = drain(term.master);
+        vt.feed(out);
+        return out;
+    };
+    fields(5, 0x1F);
+    for (int c = 1; c < kCols; ++c) EXPECT_EQ(vt.tab_stop(c), c == 12 || c == 21 || c == 37) << c;
+    EXPECT_TRUE(contains(fields(6, 0x1F), "a\ta\ta"));
+    s.leave();
+    vt.feed(drain(term.master));
+    for (int c = 1; c < kCols; ++c) EXPECT_EQ(vt.tab_stop(c), c % 8 == 0) << c;
+    fields(7, 0x1F);   // back in full-screen mode: everything is drawn again
+    EXPECT_TRUE(vt.tab_stop(21));
+    EXPECT_TRUE(contains(fields(8, 0x1F), "a\ta\ta"));
+    EXPECT_EQ(vt.at(8, 37).ch, U'a');
+}
+
+// A tty that turns tabs into spaces: no tabs are sent.
+TEST(TermEncode, NoTabsWhereTheTtyExpandsThem) {
+    int master = -1, slave = -1;
+    ASSERT_TRUE(open_pty(kLines, kCols, master, slave));
+    termios mode;
+    ASSERT_EQ(::tcgetattr(slave, &mode), 0);
+    mode.c_oflag = (mode.c_oflag & ~tcflag_t(TABDLY)) | OPOST | TAB3;
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &mode), 0);
+    ::setenv("TERM", "xterm-256color", 1);
+    term_use_fds(slave, slave);
+    ScreenDevice& s = term_screen_device();
+    ASSERT_TRUE(s.open());
+    s.flush();
+    drain(master);
+    const int stops[] = {12, 21};
+    s.column_stops(stops, 2);
+    const PhysCell cell = {'a', 0x1F};
+    s.put(5, 12, &cell, 1);
+    s.put(5, 21, &cell, 1);
+    s.flush();
+    const std::string out = drain(master);
+    EXPECT_FALSE(contains(out, "\x1b[3g")) << out;
+    EXPECT_TRUE(contains(out, "a\x1b[8Ca")) << out;
+    term_restore();
+    term_use_fds(-1, -1);
+    ::close(slave);
+    ::close(master);
+}
 
 // One attribute change is one SGR sequence: colours together, after the reset.
 TEST(TermEncode, AnAttributeChangeIsOneSgrSequence) {

@@ -2,8 +2,9 @@
 // sends: it takes the bytes a terminal would receive and keeps the cells
 // they leave on the screen, with the rendition each was written in. It knows
 // the sequences terminfo descriptions of xterm, the Linux console and screen
-// use for moving, erasing, repeating and colours (an xterm with
-// back-colour-erase); other control sequences are skipped.
+// use for moving (tabs and tab stops included), erasing, repeating and
+// colours (an xterm with back-colour-erase); other control sequences are
+// skipped.
 #pragma once
 
 #include <string>
@@ -17,10 +18,14 @@ struct VtCell {
 
 class VtModel {
 public:
-    VtModel(int lines, int cols) : lines_(lines), cols_(cols), cells_(size_t(lines) * size_t(cols)) {}
+    // Tab stops start every 8 columns.
+    VtModel(int lines, int cols) : lines_(lines), cols_(cols), cells_(size_t(lines) * size_t(cols)), tabs_(size_t(cols)) {
+        for (int c = 8; c < cols; c += 8) tabs_[size_t(c)] = true;
+    }
 
     const VtCell& at(int row, int col) const { return cells_[size_t(row) * size_t(cols_) + size_t(col)]; }
     int row() const { return row_; }
+    bool tab_stop(int col) const { return tabs_[size_t(col)]; }
     int col() const { return col_; }
 
     void feed(const std::string& bytes) {
@@ -30,7 +35,9 @@ public:
 private:
     int lines_, cols_;
     std::vector<VtCell> cells_;
+    std::vector<bool> tabs_;
     int row_ = 0, col_ = 0;
+    int saved_row_ = 0, saved_col_ = 0;
     bool wrap_pending_ = false;
     VtCell pen_;                 // the rendition characters are written in
     char32_t last_ = U' ';       // the last character written, for repeats
@@ -43,8 +50,13 @@ private:
 
     void byte(unsigned char b) {
         if (mode_ == ESC) {
+            mode_ = TEXT;
             if (b == '[') mode_ = CSI, params_.clear();
-            else mode_ = b >= 0x20 && b <= 0x2F ? ESC_INTER : TEXT;
+            else if (b >= 0x20 && b <= 0x2F) mode_ = ESC_INTER;
+            else if (b == 'H') tabs_[size_t(col_)] = true;
+            else if (b == 'E') newline(), col_ = 0;
+            else if (b == '7') saved_row_ = row_, saved_col_ = col_;
+            else if (b == '8') row_ = saved_row_, col_ = saved_col_, wrap_pending_ = false;
             return;
         }
         if (mode_ == ESC_INTER) {
@@ -68,13 +80,32 @@ private:
         utf8_left_ = 0;
         if (b == 0x1B) mode_ = ESC;
         else if (b == '\r') col_ = 0, wrap_pending_ = false;
-        else if (b == '\n') row_ = row_ + 1 < lines_ ? row_ + 1 : row_, wrap_pending_ = false;
+        else if (b == '\n') newline();
+        else if (b == '\t') tab();
         else if (b == '\b') col_ = col_ > 0 ? col_ - 1 : 0, wrap_pending_ = false;
         else if (b < 0x20 || b == 0x7F) return;
         else if (b < 0x80) print(b);
         else if ((b & 0xE0) == 0xC0) utf8_ = b & 0x1F, utf8_left_ = 1;
         else if ((b & 0xF0) == 0xE0) utf8_ = b & 0x0F, utf8_left_ = 2;
         else if ((b & 0xF8) == 0xF0) utf8_ = b & 0x07, utf8_left_ = 3;
+    }
+
+    // A line feed; at the last line the screen scrolls up.
+    void newline() {
+        wrap_pending_ = false;
+        if (row_ + 1 < lines_) {
+            ++row_;
+            return;
+        }
+        cells_.erase(cells_.begin(), cells_.begin() + cols_);
+        cells_.resize(size_t(lines_) * size_t(cols_), blank());
+    }
+
+    void tab() {
+        wrap_pending_ = false;
+        do ++col_;
+        while (col_ < cols_ - 1 && !tabs_[size_t(col_)]);
+        if (col_ >= cols_) col_ = cols_ - 1;
     }
 
     void print(char32_t ch) {
@@ -130,6 +161,10 @@ private:
             break;
         }
         case 'm': sgr(p); break;
+        case 'g':
+            if (p[0] == 3) tabs_.assign(tabs_.size(), false);
+            else if (p[0] <= 0) tabs_[size_t(col_)] = false;
+            break;
         default: break;   // window operations, cursor styles and the like
         }
     }
