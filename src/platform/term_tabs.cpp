@@ -11,7 +11,8 @@ namespace plat {
 
 bool term_tabs_usable(const TermState& t) {
     const TermCaps& k = t.caps;
-    if (k.ht.empty() || k.hts.empty() || k.tbc.empty() || !t.saved_ok) return false;
+    // The initial stops are put back with forward moves.
+    if (k.ht.empty() || k.hts.empty() || k.tbc.empty() || k.cuf.empty() || !t.saved_ok) return false;
     const bool expands = (t.saved.c_oflag & OPOST) && (t.saved.c_oflag & TABDLY) == TAB3;
     return !expands;
 }
