@@ -5,7 +5,6 @@
 // (one SGR sequence for an attribute change, blanks erased and glyphs
 // repeated where the terminal can, unchanged cells written again where that
 // is shorter than a move).
-#include "platform/cp437.h"
 #include "platform/screen_device.h"
 #include "platform/terminal.h"
 
@@ -75,49 +74,10 @@ struct OnTerminal {
 
 std::vector<PhysCell> run(int n, uint8_t ch, uint8_t attr) { return std::vector<PhysCell>(size_t(n), PhysCell{ch, attr}); }
 
-// How a terminal of a kind shows a PC attribute.
-enum Kind { COLOURS16, COLOURS8, MONO };
-
-VtCell expected(Kind kind, const PhysCell& p) {
-    constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    VtCell v;
-    v.ch = cp437_to_unicode(p.ch);
-    const int fg = p.attr & 0x0F, bg = (p.attr >> 4) & 7;
-    const bool blink = p.attr & 0x80;
-    if (kind == COLOURS16) {
-        v.fg = ansi[fg & 7] + (fg & 8 ? 8 : 0);
-        v.bg = ansi[bg] + (blink ? 8 : 0);
-    } else if (kind == COLOURS8) {
-        v.fg = ansi[fg & 7];
-        v.bg = ansi[bg];
-        v.bold = fg & 8;
-        v.blink = blink;
-    } else {
-        if (fg == 0 && bg == 0) v.ch = U' ';
-        v.reverse = bg != 0;
-        v.bold = fg & 8;
-        v.underline = (fg & 7) == 1;
-        v.blink = blink;
-    }
-    return v;
-}
-
-// Whether a terminal cell shows what was drawn: a blank shows only its
-// background (and reverse and underline); a cleared cell, in the terminal's
-// own colours, stands for a blank of attribute 07h.
-bool shows(Kind kind, const PhysCell& drawn, const VtCell& got) {
-    const VtCell want = expected(kind, drawn);
-    if (got.ch != want.ch || got.reverse != want.reverse || got.underline != want.underline) return false;
-    const bool cleared_default = drawn.ch == ' ' && drawn.attr == 0x07 && got.bg == -1 && got.fg == -1;
-    if (kind != MONO && got.bg != want.bg && !cleared_default) return false;
-    if (want.ch == U' ') return true;
-    return got.fg == want.fg && got.bold == want.bold && got.blink == want.blink;
-}
-
 struct TypeCase {
     const char* term;
     bool colour;
-    Kind kind;
+    VtKind kind;
 };
 
 class RandomUpdates : public ::testing::TestWithParam<TypeCase> {};
@@ -172,7 +132,7 @@ TEST_P(RandomUpdates, TheTerminalShowsWhatWasDrawn) {
             for (int c = 0; c < kCols; ++c) {
                 if (r == kLines - 1 && c == kCols - 1) continue;
                 const PhysCell& d = drawn[size_t(r) * kCols + size_t(c)];
-                ASSERT_TRUE(shows(tc.kind, d, vt.at(r, c)))
+                ASSERT_TRUE(vt_shows(tc.kind, d, vt.at(r, c)))
                     << tc.term << " step " << step << " cell " << r << "," << c << ": drawn " << int(d.ch) << "/"
                     << std::hex << int(d.attr) << std::dec << ", shown U+" << std::hex << unsigned(vt.at(r, c).ch)
                     << std::dec << " fg " << vt.at(r, c).fg << " bg " << vt.at(r, c).bg;
@@ -188,10 +148,10 @@ TEST_P(RandomUpdates, TheTerminalShowsWhatWasDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(
     TerminalTypes, RandomUpdates,
-    ::testing::Values(TypeCase{"xterm-256color", true, COLOURS16}, TypeCase{"xterm", true, COLOURS8},
-                      TypeCase{"linux", true, COLOURS8}, TypeCase{"screen", true, COLOURS8},
-                      TypeCase{"tmux-256color", true, COLOURS16}, TypeCase{"xterm-256color", false, MONO},
-                      TypeCase{"vt100", true, MONO}),
+    ::testing::Values(TypeCase{"xterm-256color", true, VtKind::COLOURS16}, TypeCase{"xterm", true, VtKind::COLOURS8},
+                      TypeCase{"linux", true, VtKind::COLOURS8}, TypeCase{"screen", true, VtKind::COLOURS8},
+                      TypeCase{"tmux-256color", true, VtKind::COLOURS16}, TypeCase{"xterm-256color", false, VtKind::MONO},
+                      TypeCase{"vt100", true, VtKind::MONO}),
     [](const ::testing::TestParamInfo<TypeCase>& i) {
         std::string name = std::string(i.param.term) + (i.param.colour ? "" : "_no_colour");
         for (char& c : name)

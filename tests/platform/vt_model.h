@@ -7,6 +7,10 @@
 // skipped.
 #pragma once
 
+#include "platform/cp437.h"
+#include "platform/screen_codepage.h"
+#include "platform/screen_device.h"
+
 #include <string>
 #include <vector>
 
@@ -197,3 +201,43 @@ private:
         }
     }
 };
+
+// How a terminal of a kind shows a PC attribute: colours with bright ones
+// (16 or more), eight colours with bold and blink, or none.
+enum class VtKind { COLOURS16, COLOURS8, MONO };
+
+inline VtCell vt_expected(VtKind kind, const plat::PhysCell& p) {
+    constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    VtCell v;
+    v.ch = p.text ? plat::screen_text_char(p.ch) : plat::cp437_to_unicode(p.ch);
+    const int fg = p.attr & 0x0F, bg = (p.attr >> 4) & 7;
+    const bool blink = p.attr & 0x80;
+    if (kind == VtKind::COLOURS16) {
+        v.fg = ansi[fg & 7] + (fg & 8 ? 8 : 0);
+        v.bg = ansi[bg] + (blink ? 8 : 0);
+    } else if (kind == VtKind::COLOURS8) {
+        v.fg = ansi[fg & 7];
+        v.bg = ansi[bg];
+        v.bold = fg & 8;
+        v.blink = blink;
+    } else {
+        if (fg == 0 && bg == 0) v.ch = U' ';
+        v.reverse = bg != 0;
+        v.bold = fg & 8;
+        v.underline = (fg & 7) == 1;
+        v.blink = blink;
+    }
+    return v;
+}
+
+// Whether a terminal cell shows what was drawn: a blank shows only its
+// background (and reverse and underline); a cleared cell, in the terminal's
+// own colours, stands for a blank of attribute 07h.
+inline bool vt_shows(VtKind kind, const plat::PhysCell& drawn, const VtCell& got) {
+    const VtCell want = vt_expected(kind, drawn);
+    if (got.ch != want.ch || got.reverse != want.reverse || got.underline != want.underline) return false;
+    const bool cleared_default = drawn.ch == ' ' && drawn.attr == 0x07 && got.bg == -1 && got.fg == -1;
+    if (kind != VtKind::MONO && got.bg != want.bg && !cleared_default) return false;
+    if (want.ch == U' ') return true;
+    return got.fg == want.fg && got.bold == want.bold && got.blink == want.blink;
+}
