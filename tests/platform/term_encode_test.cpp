@@ -8,6 +8,7 @@
 #include "platform/screen_device.h"
 #include "platform/terminal.h"
 
+#include "pty_drain.h"
 #include "vt_model.h"
 
 #include <gtest/gtest.h>
@@ -28,19 +29,7 @@ constexpr int kLines = 25, kCols = 80;
 
 // What the terminal has been sent: a flush has written all of it by the time
 // it returns.
-std::string drain(int master) {
-    std::string s;
-    char buf[8192];
-    struct pollfd p = {master, POLLIN, 0};
-    int wait_ms = 100;
-    while (::poll(&p, 1, wait_ms) > 0 && (p.revents & POLLIN)) {
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        s.append(buf, static_cast<size_t>(n));
-        wait_ms = 0;
-    }
-    return s;
-}
+std::string sent(int master) { return drain(master, 100, 0); }
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
@@ -56,7 +45,7 @@ struct OnTerminal {
         term_use_fds(slave, slave);
         if (!term_screen_device().open()) return;
         term_screen_device().flush();
-        opening = drain(master);
+        opening = sent(master);
     }
     ~OnTerminal() {
         term_restore();
@@ -68,7 +57,7 @@ struct OnTerminal {
     std::string update(int row, int col, const std::vector<PhysCell>& cells) {
         term_screen_device().put(row, col, cells.data(), int(cells.size()));
         term_screen_device().flush();
-        return drain(master);
+        return sent(master);
     }
 };
 
@@ -127,7 +116,7 @@ TEST_P(RandomUpdates, TheTerminalShowsWhatWasDrawn) {
         const int cur_row = pick(kLines), cur_col = pick(kCols);
         s.cursor_at(cur_row, cur_col);
         s.flush();
-        vt.feed(drain(term.master));
+        vt.feed(sent(term.master));
         for (int r = 0; r < kLines; ++r)
             for (int c = 0; c < kCols; ++c) {
                 if (r == kLines - 1 && c == kCols - 1) continue;
@@ -142,7 +131,7 @@ TEST_P(RandomUpdates, TheTerminalShowsWhatWasDrawn) {
     }
     // Closed: the terminal has its tab stops every 8 columns again.
     s.close();
-    vt.feed(drain(term.master));
+    vt.feed(sent(term.master));
     for (int c = 1; c < kCols; ++c) EXPECT_EQ(vt.tab_stop(c), c % 8 == 0) << tc.term << " column " << c;
 }
 
@@ -175,7 +164,7 @@ TEST(TermEncode, ColumnStopsBecomeTabStopsUntilTheTerminalIsLeft) {
         const PhysCell cell = {'a', a};
         for (int c : {12, 21, 37}) s.put(row, c, &cell, 1);
         s.flush();
-        const std::string out = drain(term.master);
+        const std::string out = sent(term.master);
         vt.feed(out);
         return out;
     };
@@ -183,7 +172,7 @@ TEST(TermEncode, ColumnStopsBecomeTabStopsUntilTheTerminalIsLeft) {
     for (int c = 1; c < kCols; ++c) EXPECT_EQ(vt.tab_stop(c), c == 12 || c == 21 || c == 37) << c;
     EXPECT_TRUE(contains(fields(6, 0x1F), "a\ta\ta"));
     s.leave();
-    vt.feed(drain(term.master));
+    vt.feed(sent(term.master));
     for (int c = 1; c < kCols; ++c) EXPECT_EQ(vt.tab_stop(c), c % 8 == 0) << c;
     fields(7, 0x1F);   // back in full-screen mode: everything is drawn again
     EXPECT_TRUE(vt.tab_stop(21));
@@ -204,14 +193,14 @@ TEST(TermEncode, NoTabsWhereTheTtyExpandsThem) {
     ScreenDevice& s = term_screen_device();
     ASSERT_TRUE(s.open());
     s.flush();
-    drain(master);
+    sent(master);
     const int stops[] = {12, 21};
     s.column_stops(stops, 2);
     const PhysCell cell = {'a', 0x1F};
     s.put(5, 12, &cell, 1);
     s.put(5, 21, &cell, 1);
     s.flush();
-    const std::string out = drain(master);
+    const std::string out = sent(master);
     EXPECT_FALSE(contains(out, "\x1b[3g")) << out;
     EXPECT_TRUE(contains(out, "a\x1b[8Ca")) << out;
     term_restore();
