@@ -69,6 +69,14 @@ int put_ntext(int row, int col, uint16_t attr, std::string_view text, int n) {
     return k;
 }
 
+uint8_t* put_run(int row, int col, uint16_t attr, int n) {
+    PageBuffer& p = dev_state().page;
+    if (row < 1 || row > p.lines || col < 1 || n < 0 || col - 1 + n > p.cols) return nullptr;
+    const std::size_t at = std::size_t(row - 1) * p.cols + std::size_t(col - 1);
+    std::fill_n(p.attrs.data() + at, n, attr);
+    return p.chars.data() + at;
+}
+
 int put_text(int row, int col, uint16_t attr, std::string_view text) {
     return put_ntext(row, col, attr, text, int(text.size()));
 }

@@ -16,6 +16,10 @@ void rep_cell(int row, int col, uint16_t attr, uint8_t ch, int count);
 // how many, those that fell outside the page included.
 int put_ntext(int row, int col, uint16_t attr, std::string_view text, int n);
 int put_text(int row, int col, uint16_t attr, std::string_view text);
+// For a writer that fills in cells itself: the characters of the n cells
+// from (row, col), their attribute set, when all of them lie on the page;
+// null (and nothing set) otherwise.
+uint8_t* put_run(int row, int col, uint16_t attr, int n);
 // printf-style text from a column, cut at NUM_COLS + 19 characters;
 // returns its length. User data goes through "%s".
 int put_fmt(int row, int col, uint16_t attr, const char* fmt, ...) __attribute__((format(printf, 4, 5)));

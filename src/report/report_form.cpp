@@ -81,10 +81,24 @@ KeyCode field_item(int item, int, int attr) {
     const FieldEntry& fe = r.t.fields[r.items[item].field];
     const ItemPlan& plan = r.plans[item];
     if (plan.shape != SHAPE_PICTURE) {
-        char text[REPORT_TEXT_LEN];
+        // A plain text holds no NUL: it goes straight into its cells when
+        // they are on the page, a name (as wide as its cells) even made there.
+        const InputField& f = r.fields[item];
+        const char* field = static_cast<const char*>(r.t.rec) + fe.offset;
+        const int row = band_base(r.band) + f.row;
+        const uint16_t colour = uint16_t(f.edit_colour);
         int col = 0;
-        const int n = plain_text(r.fields[item], plan, fe.type, static_cast<const char*>(r.t.rec) + fe.offset, text, col);
-        put_item(item, col, std::string_view(text, std::size_t(n)));
+        uint8_t* cells = plan.shape == SHAPE_TEXT ? prt::put_run(row, f.col, colour, plan.cells) : nullptr;
+        if (cells) {
+            plain_text(f, plan, fe.type, field, reinterpret_cast<char*>(cells), col);
+            return 0;
+        }
+        char text[REPORT_TEXT_LEN];
+        const int n = plain_text(f, plan, fe.type, field, text, col);
+        if ((cells = prt::put_run(row, col, colour, n)))
+            for (int i = 0; i < n; ++i) cells[i] = static_cast<uint8_t>(text[i]);
+        else
+            put_item(item, col, std::string_view(text, std::size_t(n)));
         return 0;
     }
     char number[24] = {};

@@ -1,6 +1,10 @@
 // The page buffer and its drawing helpers, and the alignment page as text.
 #include "print_fixture.h"
 
+#include <cstring>
+#include <tuple>
+#include <vector>
+
 using namespace prt;
 
 TEST_F(PrintTest, AlignmentPageAsText) {
@@ -103,6 +107,23 @@ TEST_F(PrintTest, TextAndRunsOffEveryEdgeOfThePage) {
     EXPECT_EQ(row(2), "....wx");
     EXPECT_EQ(row(3), "--..++");
     EXPECT_EQ(p.attr(3, 2), PA_UNDER);
+
+    // A run to fill in: given only when every cell of it is on the page.
+    clear_page();
+    uint8_t* cells = put_run(2, 3, PA_BOLD, 4);
+    ASSERT_NE(cells, nullptr);
+    std::memcpy(cells, "wxyz", 4);
+    EXPECT_EQ(row(2), "..wxyz");
+    EXPECT_EQ(p.attr(2, 3), PA_BOLD);
+    EXPECT_EQ(p.attr(2, 6), PA_BOLD);
+    EXPECT_EQ(p.attr(2, 2), 0);
+    EXPECT_NE(put_run(3, 1, 0, 6), nullptr);
+    EXPECT_NE(put_run(1, 4, 0, 0), nullptr);
+    for (const auto& [r, c, n] : std::vector<std::tuple<int, int, int>>{
+             {1, 4, 4}, {1, 0, 2}, {0, 1, 1}, {4, 1, 1}, {1, 7, 1}, {1, 1, -1}})
+        EXPECT_EQ(put_run(r, c, PA_UNDER, n), nullptr) << r << " " << c << " " << n;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 6; ++c) EXPECT_NE(p.attr(r, c), PA_UNDER) << r << " " << c;
     close_dev();
 }
 

@@ -24,8 +24,9 @@ namespace {
 
 const std::string kGoldenDir = std::string(KORAL_SOURCE_DIR) + "/tests/report/golden/";
 
-// Printers of our own beside the shipped ones: an international mode, and
-// a page holding one detail line.
+// Printers of our own beside the shipped ones: an international mode, a
+// page narrower than the report (the columns beyond it are lost, one item
+// in part), and a page holding one detail line.
 const char* const kExtraPrinters =
     "BEGIN(Intl-Mode)\n"
     "\tBOLD_ON\t\\E[1m\n"
@@ -33,6 +34,12 @@ const char* const kExtraPrinters =
     "\tINTL_ON\t\\E{\n"
     "\tINTL_OFF\t\\E}\n"
     "\tLF\t\\n\n"
+    "END\n"
+    "BEGIN(Narrow)\n"
+    "\tNUM_LINES\t20\n"
+    "\tNUM_COLS\t45\n"
+    "\tBOLD_ON\t<\n"
+    "\tBOLD_OFF\t>\n"
     "END\n"
     "BEGIN(One-Line)\n"
     "\tNUM_LINES\t11\n"
@@ -151,6 +158,13 @@ TEST_F(Golden, PagesOfOneLinePastPageNinetyNine) {
     print_report();
     EXPECT_EQ(report_state().page, 101);
     check("structure_one_line.out");
+}
+
+TEST_F(Golden, APageNarrowerThanTheReport) {
+    make_dict(golden_entries());
+    report_settings().printer_name = "Narrow";
+    print_report();
+    check("structure_narrow.out");
 }
 
 TEST_F(Golden, AnEmptyDictionary) {
