@@ -46,6 +46,7 @@ File& File::operator=(File&& o) noexcept {
 
 void close(File& f) {
     if (f.fd >= 0) let_go(f);
+    forget_held(f);   // the blocks kept for a next hold
     plat::sync_close(f.fd);   // synced first when written on a network mount
     f.fd = -1;
     f.path_stack.clear();

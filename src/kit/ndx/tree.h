@@ -202,6 +202,8 @@ int advance_stamp(Session& s, uint32_t rec);
 int write_back_stamp(File& f);
 // Held mode: a new session of the file, keeping the cache within its bound.
 int held_session(File& f);
+// The held cache and the blocks kept from it after let_go, forgotten.
+void forget_held(File& f);
 // Shared mode: keeps a copy of a block read in this session.
 void keep_interior(Session& s, const Level& l);
 // Held mode: the level's block is no longer in use in this session.
