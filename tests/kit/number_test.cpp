@@ -2,8 +2,13 @@
 // no "-0", '*' on overflow) and the tolerant reading of number text.
 #include "kit_fixture.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace kittest;
 
@@ -86,6 +91,34 @@ TEST(KitNumber, AtodAndAtolReadFieldText) {
         EXPECT_EQ(kit_atol(c.text, c.length), c.whole);
     }
     EXPECT_EQ(kit_atod(nullptr, 3), 0.0);
+}
+
+TEST(KitNumber, AtodGivesTheNearestDoubleOfTheDigits) {
+    // Bit for bit what strtod makes of the same digits: short fields, the
+    // largest exactly held whole numbers and one past them, many fraction
+    // digits, and random field texts of every width and decimals.
+    const char* cases[] = {"0.1",   "0.3",   "2.675",  "1234567.89", "9007199254740992", "9007199254740993",
+                           "9007199254740991.5", "0.0000000000000000000001", "0.00000000000000000000001",
+                           "123456789012.34",   "99999999999999.99",  "4503599627370497.5", "0.000123",
+                           "-0.00",  "1.7976931348623157",   "12345678901234567890.123"};
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        const double want = std::strtod(c, nullptr);
+        EXPECT_EQ(std::bit_cast<uint64_t>(kit_atod(c, -1)), std::bit_cast<uint64_t>(want == 0 ? 0.0 : want));
+    }
+    std::mt19937_64 rng(26);
+    for (int i = 0; i < 200000; ++i) {
+        const int width = 1 + static_cast<int>(rng() % 19);
+        const int decimals = static_cast<int>(rng() % 16);
+        std::string text;
+        if (rng() % 4 == 0) text += '-';
+        for (int d = 0; d < width; ++d) text += static_cast<char>('0' + rng() % 10);
+        if (decimals > 0 && decimals < width) text.insert(text.size() - static_cast<size_t>(decimals), ".");
+        SCOPED_TRACE(text);
+        const double want = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(std::bit_cast<uint64_t>(kit_atod(text.c_str(), static_cast<int>(text.size()))),
+                  std::bit_cast<uint64_t>(want == 0 ? 0.0 : want));
+    }
 }
 
 TEST(KitNumber, TrimTakesBlanksOffBothEnds) {

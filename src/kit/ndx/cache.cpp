@@ -38,18 +38,36 @@ uint32_t read_blocks(int fd, uint32_t no, uint32_t n, unsigned char* out) {
     return static_cast<uint32_t>(got / kBlock);
 }
 constexpr size_t kChunkBytes = kChunkSlots * kBlock;
+
+// Chunks given back, kept for the next file that needs one: a file opened,
+// held and closed again and again (a table used for one scan, locked and
+// released) then finds memory the system has already given pages to,
+// rather than faulting in fresh ones each time. A few at most; plain data
+// that no reset touches (what it holds is only memory).
+struct SpareChunks {
+    static constexpr size_t kMax = 2;
+    unsigned char* chunk[kMax];
+    size_t n;
+};
+SpareChunks spare_chunks;
 }  // namespace
 
-void File::Held::ChunkFree::operator()(unsigned char* p) const { plat::big_free(p, kChunkBytes); }
+void File::Held::ChunkFree::operator()(unsigned char* p) const {
+    if (!p) return;
+    if (spare_chunks.n < SpareChunks::kMax) spare_chunks.chunk[spare_chunks.n++] = p;
+    else plat::big_free(p, kChunkBytes);
+}
 
 
 namespace {
 
 using Slot = File::Held::Slot;
 
-// The first chunk of a file in ordinary pages (a small table's cache stays
-// small), the later ones in large pages where the system has them.
+// A spare chunk, or a new one: the first chunk of a file in ordinary pages
+// (a small table's cache stays small), the later ones in large pages where
+// the system has them.
 unsigned char* new_chunk(bool first) {
+    if (spare_chunks.n > 0) return spare_chunks.chunk[--spare_chunks.n];
     void* p = plat::big_alloc(kChunkBytes, !first);
     if (!p) throw std::bad_alloc();
     return static_cast<unsigned char*>(p);
@@ -259,6 +277,7 @@ int hold(File& f) {
     h.count = s.count;
     h.disk_count = s.count;
     h.disk_change = f.interior.change;
+    ++f.edits;
     return 0;
 }
 
@@ -315,6 +334,7 @@ int write_back(File& f) {
 
 int let_go(File& f) {
     if (!f.held.on) return 0;
+    ++f.edits;
     int r = write_back(f);
     if (r == 0 && keep_blocks(f)) return 0;
     forget_blocks(f);
@@ -448,6 +468,7 @@ void drop_leaves(File& f) {
 }
 
 int put_block(File& f, uint32_t no, const unsigned char* bytes) {
+    ++f.edits;
     if (f.held.on) {
         File::Held& h = f.held;
         Slot* s = slot_of(h, no);
@@ -475,6 +496,7 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes) {
 }
 
 unsigned char* writable(Session& s, Level& l) {
+    ++s.f.edits;
     File::Held& h = s.f.held;
     if (h.on) {
         if (Slot* sl = slot_of(h, l.block)) {

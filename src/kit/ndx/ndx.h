@@ -157,6 +157,11 @@ struct File {
     struct Step { uint32_t block; int entry; std::string bytes; };
     std::vector<Step> path_stack;
     uint32_t root = 0;
+    // Held mode: blocks changed through this handle (and holds and
+    // releases), counted; a saved path with the count of now is known to
+    // read as it did without comparing its bytes.
+    uint64_t edits = 0;
+    uint64_t path_edits = ~uint64_t{0};
 
     // Held mode (see hold): the header's root and block count and the
     // blocks read or written, kept in memory; dirty ones go to the file on

@@ -235,6 +235,9 @@ int pair_vs(const File& f, const Cursor& c, const Probe& key, uint32_t rec);
 int find_pair(Session& s, Cursor& c, const Probe& key, uint32_t rec, bool& exact);
 // The saved walk position of the file, when no block on its path changed.
 bool restore(Session& s, Cursor& c);
+// Held mode, nothing changed through the handle since the path was saved:
+// its blocks read as saved (nobody else writes).
+inline bool path_unchanged(const File& f) { return f.held.on && f.path_edits == f.edits; }
 // Keeps the cursor as the walk position (where as in File).
 void save(Session& s, const Cursor& c, int where);
 

@@ -286,6 +286,69 @@ TEST_F(HeldBlocks, RepeatedSearchesKeepTheirBlocks) {
     EXPECT_EQ(ndx::let_go(f), 0);
 }
 
+TEST_F(HeldBlocks, AWalkFollowsTheHandlesOwnChanges) {
+    // Forward and back through the index in held mode while the same handle
+    // inserts next to the walk (in its leaf, and enough to split it) and
+    // removes the entries just ahead: every step gives the pair that follows
+    // (or precedes) the current one in the index as it is then.
+    std::vector<Pair> in;
+    for (uint32_t r = 1; r <= 600; ++r) in.emplace_back(pad(std::to_string(10000 + 2 * r), 10), r);
+    const std::string p = path("W.NDX");
+    ASSERT_EQ(ndx::create(p, char_expr(10), false, in), 0);
+    Model model{PairLess{0}};
+    for (const Pair& e : in) model.insert(e);
+    ndx::File f;
+    ASSERT_EQ(ndx::open(f, p), 0);
+    ASSERT_EQ(ndx::hold(f), 0);
+    std::mt19937 rng(5);
+    uint32_t rec = 1000;
+    long got = ndx::first(f);
+    Pair at = *model.begin();
+    ASSERT_EQ(got, long(at.second));
+    for (int step = 0; step < 2000; ++step) {
+        const int what = static_cast<int>(rng() % 6);
+        if (what == 0) {   // a key just after the current one
+            const Pair e{pad(at.first.substr(0, 5) + "1" + std::to_string(rng() % 10), 10), ++rec};
+            ASSERT_EQ(ndx::insert(f, e.first, e.second), 0);
+            model.insert(e);
+        } else if (what == 1) {   // many at once: the leaf splits
+            for (int k = 0; k < 30; ++k) {
+                const Pair e{pad(at.first.substr(0, 5) + "0" + std::to_string(k), 10), ++rec};
+                ASSERT_EQ(ndx::insert(f, e.first, e.second), 0);
+                model.insert(e);
+            }
+        } else if (what == 2) {   // the entry ahead goes
+            auto ahead = model.upper_bound(at);
+            if (ahead != model.end()) {
+                ASSERT_EQ(ndx::remove(f, ahead->first, ahead->second), 0);
+                model.erase(ahead);
+            }
+        }
+        const bool back = rng() % 3 == 0;
+        got = back ? ndx::prev(f) : ndx::next(f);
+        auto want = model.upper_bound(at);
+        if (back) {
+            want = model.lower_bound(at);
+            want = want == model.begin() ? model.end() : std::prev(want);
+        }
+        if (want == model.end()) {
+            ASSERT_EQ(got, 0) << step;
+            got = back ? ndx::first(f) : ndx::last(f);
+            at = back ? *model.begin() : *model.rbegin();
+            ASSERT_EQ(got, long(at.second)) << step;
+            continue;
+        }
+        ASSERT_EQ(got, long(want->second)) << step;
+        ASSERT_EQ(f.cur_key, want->first) << step;
+        at = *want;
+    }
+    ASSERT_EQ(ndx::let_go(f), 0);
+    std::vector<Pair> all;
+    ASSERT_EQ(ndx::entries(f, all), 0);
+    EXPECT_EQ(all, model_list(model));
+    expect_sound(f);
+}
+
 // Blocks a held file keeps after let_go for its next hold: used again only
 // while the file is the version let_go left.
 class KeptBlocks : public IndexTest {};
