@@ -188,6 +188,7 @@ bool import_sources(int ref, const std::string& table, const DictFieldRefs& d, s
 void append_entries(const std::string& table, const DictFieldRefs& d, const std::vector<Source>& fields) {
     ImportState& is = import_state();
     const bool locked = kit_lock_table(0) == 0;
+    size_t added = 0;
     for (const Source& src : fields) {
         kit_blank();
         const char type[2] = {src.type, 0};
@@ -198,10 +199,7 @@ void append_entries(const std::string& table, const DictFieldRefs& d, const std:
         kit_replace_long(d.decimals, src.decimals);
         if (kit_append_serial(d.entrynum) >= 0) {
             ++is.appended;
-            if (is.known_at >= 0) {
-                ++is.known[dict_db_key(table)];
-                is.known_at = kit_reccount();
-            }
+            ++added;
             continue;
         }
         // A full disk or a damaged dictionary would fail every later
@@ -212,6 +210,14 @@ void append_entries(const std::string& table, const DictFieldRefs& d, const std:
                     largest(kit_field_width(d.entrynum)));
         is.stopped = true;
         break;
+    }
+    // The counts follow, at the count of now (ours alone while locked);
+    // after a failed append they are counted again when next needed.
+    if (is.stopped) {
+        is.known_at = -1;
+    } else if (added > 0 && is.known_at >= 0) {
+        is.known[dict_db_key(table)] += added;
+        is.known_at = kit_reccount();
     }
     // Index changes held under the lock go to disk (and, on a network
     // mount, are synced) at its release: a failure there stops the import.

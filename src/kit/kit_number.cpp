@@ -28,6 +28,23 @@ bool format_number(double value, int width, int decimals, std::string& out) {
         out = text;
         return true;
     }
+    // A whole number (entry numbers, widths, counts) is its own digits.
+    if (value == std::trunc(value)) {
+        char d[24];
+        int k = 0;
+        for (uint64_t v = static_cast<uint64_t>(std::fabs(value)); v > 0 || k == 0; v /= 10) d[k++] = char('0' + v % 10);
+        const bool minus = value < 0;
+        const size_t len = size_t(minus) + size_t(k) + (decimals > 0 ? size_t(decimals) + 1 : 0);
+        if (width > 0 && len > static_cast<size_t>(width)) return false;
+        out.assign(width > 0 && static_cast<size_t>(width) > len ? static_cast<size_t>(width) - len : 0, ' ');
+        if (minus) out += '-';
+        while (k > 0) out += d[--k];
+        if (decimals > 0) {
+            out += '.';
+            out.append(static_cast<size_t>(decimals), '0');
+        }
+        return true;
+    }
     char s[40];
     std::snprintf(s, sizeof s, "%.14e", std::fabs(value));
     std::string digits;

@@ -2,10 +2,13 @@
 // no "-0", '*' on overflow) and the tolerant reading of number text.
 #include "kit_fixture.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -49,6 +52,30 @@ TEST(KitNumber, DtoaFormatsLikeDbase) {
     for (const DtoaCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " " + std::to_string(c.width) + "," + std::to_string(c.decimals));
         EXPECT_EQ(kit_dtoa(c.value, c.width, c.decimals), c.text);
+    }
+}
+
+TEST(KitNumber, DtoaOfWholeNumbersIsTheirDigits) {
+    // Whole numbers of every size up to 15 digits, either sign, with and
+    // without decimals, in fields that fit and one too narrow: the digits
+    // printf gives, right-aligned, or stars.
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 100000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 15);
+        double v = static_cast<double>(rng() % static_cast<uint64_t>(std::pow(10.0, digits)));
+        if (rng() % 2) v = -v;
+        const int decimals = static_cast<int>(rng() % 4);
+        char want[64];
+        std::snprintf(want, sizeof want, "%.*f", decimals, v == 0 ? 0.0 : v);
+        const int len = static_cast<int>(std::strlen(want));
+        const int width = std::max(1, len + static_cast<int>(rng() % 3) - 1);   // 0 would mean any width
+        SCOPED_TRACE(std::string(want) + " in " + std::to_string(width));
+        const std::string got = kit_dtoa(v, width, decimals);
+        if (width < len) {
+            ASSERT_EQ(got, std::string(static_cast<size_t>(width), '*'));
+        } else {
+            ASSERT_EQ(got, std::string(static_cast<size_t>(width - len), ' ') + want);
+        }
     }
 }
 
