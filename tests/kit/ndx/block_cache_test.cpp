@@ -32,6 +32,33 @@ std::string le32(uint32_t v) {
     return s;
 }
 
+// Two sets of 2000 keys whose trees have the same shape (same root and
+// block count): keys A... for records 1 on, keys B... for 5001 on.
+void same_shape_keys(std::vector<Pair>& a, std::vector<Pair>& b) {
+    for (uint32_t i = 0; i < 2000; ++i) {
+        a.emplace_back(pad("A" + std::to_string(10000 + i), 6), i + 1);
+        b.emplace_back(pad("B" + std::to_string(10000 + i), 6), i + 5001);
+    }
+}
+
+// Another process changing the index of the even numbers below 2n (number
+// v as record v + 1): in phase 0 it adds every odd number (splitting nodes
+// up to the root), in phase 1 it removes the multiples of ten (leaves
+// only). Its exit code.
+int change_in_child(const std::string& p, int n, int phase) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ndx::File c;
+        if (ndx::open(c, p) != 0) ::_exit(2);
+        for (int v = 0; v < 2 * n; ++v) {
+            if (phase == 0 && v % 2 == 1 && ndx::insert(c, num(v), static_cast<uint32_t>(v + 1)) != 0) ::_exit(3);
+            if (phase == 1 && v % 10 == 0 && ndx::remove(c, num(v), static_cast<uint32_t>(v + 1)) != 0) ::_exit(4);
+        }
+        ::_exit(0);
+    }
+    return pid > 0 ? wait_child(pid) : -1;
+}
+
 class SharedBlocks : public IndexTest {};
 
 TEST_F(SharedBlocks, AChildsSplitsAndLeafChangesAreSeen) {
@@ -53,18 +80,7 @@ TEST_F(SharedBlocks, AChildsSplitsAndLeafChangesAreSeen) {
     const uint32_t count_before = u32(read_file(p), 4);
 
     for (int phase = 0; phase < 2; ++phase) {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ndx::File c;
-            if (ndx::open(c, p) != 0) ::_exit(2);
-            for (int v = 0; v < 2 * N; ++v) {
-                if (phase == 0 && v % 2 == 1 && ndx::insert(c, num(v), static_cast<uint32_t>(v + 1)) != 0) ::_exit(3);
-                if (phase == 1 && v % 10 == 0 && ndx::remove(c, num(v), static_cast<uint32_t>(v + 1)) != 0) ::_exit(4);
-            }
-            ::_exit(0);
-        }
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(wait_child(pid), 0);
+        ASSERT_EQ(change_in_child(p, N, phase), 0);
         if (phase == 0) { EXPECT_GT(u32(read_file(p), 4), count_before) << "the child split nodes"; }
         for (int v = 0; v < 2 * N; ++v) {
             const bool there = phase == 0 || v % 10 != 0;
@@ -87,10 +103,7 @@ TEST_F(SharedBlocks, ARawRewriteInPlaceWithoutLocksIsSeen) {
     // the second once the snapshot time has passed, and before that the
     // handle still sees the first tree whole.
     std::vector<Pair> a, b;
-    for (uint32_t i = 0; i < 2000; ++i) {
-        a.emplace_back(pad("A" + std::to_string(10000 + i), 6), i + 1);
-        b.emplace_back(pad("B" + std::to_string(10000 + i), 6), i + 5001);
-    }
+    same_shape_keys(a, b);
     const std::string p = path("A.NDX"), q = path("B.NDX");
     ASSERT_EQ(ndx::create(p, char_expr(6), false, a), 0);
     ASSERT_EQ(ndx::create(q, char_expr(6), false, b), 0);
@@ -415,18 +428,7 @@ TEST_F(KeptBlocks, AnotherProcessesChangesBetweenHoldsAreSeen) {
         ASSERT_EQ(ndx::let_go(f), 0);
         ASSERT_GT(ndx::cache_use().kept, 0u);
         const uint32_t count_before = u32(read_file(p), 4);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ndx::File c;
-            if (ndx::open(c, p) != 0) ::_exit(2);
-            for (int v = 0; v < 2 * N; ++v) {
-                if (phase == 0 && v % 2 == 1 && ndx::insert(c, num(v), static_cast<uint32_t>(v + 1)) != 0) ::_exit(3);
-                if (phase == 1 && v % 10 == 0 && ndx::remove(c, num(v), static_cast<uint32_t>(v + 1)) != 0) ::_exit(4);
-            }
-            ::_exit(0);
-        }
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(wait_child(pid), 0);
+        ASSERT_EQ(change_in_child(p, N, phase), 0);
         for (int v = 0; v < 2 * N; ++v) {
             if (phase == 0 && v % 2 == 1) model.insert({num(v), static_cast<uint32_t>(v + 1)});
             if (phase == 1 && v % 10 == 0) model.erase({num(v), static_cast<uint32_t>(v + 1)});
@@ -463,10 +465,7 @@ TEST_F(KeptBlocks, ARewriteWithoutCountOrReplacementIsSeen) {
     // (a new file under the name). Either way the next hold reads the file
     // that is there.
     std::vector<Pair> a, b;
-    for (uint32_t i = 0; i < 2000; ++i) {
-        a.emplace_back(pad("A" + std::to_string(10000 + i), 6), i + 1);
-        b.emplace_back(pad("B" + std::to_string(10000 + i), 6), i + 5001);
-    }
+    same_shape_keys(a, b);
     const std::string p = path("A.NDX"), q = path("B.NDX");
     ASSERT_EQ(ndx::create(q, char_expr(6), false, b), 0);
     const std::string other = read_file(q);
