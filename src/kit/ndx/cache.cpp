@@ -349,10 +349,6 @@ void forget_held(File& f) {
     f.held = File::Held{};
 }
 
-}  // namespace detail
-
-namespace detail {
-
 int held_session(File& f) {
     ++f.held.stamp;
     return make_room(f, 0, true);
