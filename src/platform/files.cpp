@@ -47,10 +47,12 @@ ListingCache& listings() {
 std::vector<std::string> read_dir(const std::string& dir);
 
 // The entries of a directory ("" = the current one), without "." and "..",
-// in name order (byte order, so that the result never depends on the locale).
-std::vector<std::string> list_dir(const std::string& dir) {
+// in name order (byte order, so that the result never depends on the locale):
+// the kept listing while a ListingScope lives (not copied: a response file
+// resolves many names against it), else one read into own.
+const std::vector<std::string>& list_dir(const std::string& dir, std::vector<std::string>& own) {
     ListingCache& c = listings();
-    if (c.depth == 0) return read_dir(dir);
+    if (c.depth == 0) return own = read_dir(dir);
     auto it = c.dirs.find(dir);
     if (it == c.dirs.end()) it = c.dirs.emplace(dir, read_dir(dir)).first;
     return it->second;
@@ -86,7 +88,8 @@ std::string pick_in_dir(const std::string& dir, const std::string& name,
     const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     if (fits(prefix + name)) return name;
     std::string first;
-    for (const std::string& n : list_dir(prefix)) {
+    std::vector<std::string> own;
+    for (const std::string& n : list_dir(prefix, own)) {
         if (!same_name(n, name) || !fits(prefix + n)) continue;
         if (all_upper(n)) return n;
         if (first.empty()) first = n;
@@ -192,7 +195,8 @@ std::vector<std::string> find_files(const std::string& pattern) {
     }
     std::vector<std::string> out;
     if (pat.empty()) return out;
-    for (const std::string& n : list_dir(dir)) {
+    std::vector<std::string> own;
+    for (const std::string& n : list_dir(dir, own)) {
         if (n[0] == '.' || !wild_match(pat, n)) continue;
         struct stat st;
         if (::stat((dir + n).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
