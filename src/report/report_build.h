@@ -11,6 +11,7 @@
 #include "util/datetime.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 // Rows of the report's page: 66, or the printer's page when it is shorter
@@ -81,8 +82,9 @@ struct ReportState {
     int band_items[3][REPORT_ITEMS] = {};
     int band_size[3] = {};
     ItemPlan plans[REPORT_ITEMS + 1] = {};
-    // The footer's clock texts and the clock value they were made from.
-    DateTime date_at = 0, time_at = 0;
+    bool detail_plain = false;   // every detail item a field item of a plain plan
+    // The footer's clock texts and the clock reading they were made from.
+    std::time_t date_at = 0, time_at = 0;
     std::string date_text, time_text;
 
     // The line reports' title and column heading (report_lines.cpp).

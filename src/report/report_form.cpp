@@ -33,11 +33,11 @@ void fill_db_to(InputField* f) { put_value(f, report_settings().db_to.substr(0, 
 void fill_field_from(InputField* f) { put_value(f, report_settings().field_from.substr(0, RANGE_FIELD_LEN)); }
 void fill_field_to(InputField* f) { put_value(f, report_settings().field_to.substr(0, RANGE_FIELD_LEN)); }
 // The clock under a pattern, formatted again only when it has moved.
-void fill_clock(InputField* f, DateTime& at, std::string& text, const char* pattern) {
-    const DateTime now = dt_now();
+void fill_clock(InputField* f, std::time_t& at, std::string& text, const char* pattern) {
+    const std::time_t now = dt_clock();
     if (now != at || text.empty()) {
         at = now;
-        text = dt_format(now, pattern);
+        text = dt_format(dt_local(now), pattern);
     }
     put_value(f, text);
 }
@@ -60,12 +60,15 @@ int band_base(int band) {
     }
 }
 
+// Whether the band's items write now: the context on its one row and on a
+// stored record (the same for every item of the band).
+bool context_writes(const ReportState& r) { return *r.t.row < r.t.rows && r.cur && r.cur->state == NODE_STORED; }
+
 // Whether an item is written now: a row holding a record, the item's band
 // being printed, the context on its one row and on a stored record.
 bool writes(int item, int attr) {
     const ReportState& r = report_state();
-    return attr == ROW_RECORD && r.items[item].page == r.band && *r.t.row < r.t.rows && r.cur &&
-           r.cur->state == NODE_STORED;
+    return attr == ROW_RECORD && r.items[item].page == r.band && context_writes(r);
 }
 
 // An item's text at its row of the band being printed.
@@ -75,30 +78,36 @@ void put_item(int item, int col, std::string_view text) {
 }
 void put_item(int item, const ItemText& shown) { put_item(item, shown.col, shown.text); }
 
+// A plain item (SHAPE_TEXT or SHAPE_DIGITS) at its row of the band being
+// printed. A plain text holds no NUL: it goes straight into its cells when
+// they are on the page, a name (as wide as its cells) even made there.
+inline void put_plain(ReportState& r, int item, int base) {
+    const InputField& f = r.fields[item];
+    const ItemPlan& plan = r.plans[item];
+    const FieldEntry& fe = r.t.fields[r.items[item].field];
+    const char* field = static_cast<const char*>(r.t.rec) + fe.offset;
+    const int row = base + f.row;
+    const uint16_t colour = uint16_t(f.edit_colour);
+    int col = 0;
+    uint8_t* cells = plan.shape == SHAPE_TEXT ? prt::put_run(row, f.col, colour, plan.cells) : nullptr;
+    if (cells) {
+        plain_text(f, plan, fe.type, field, reinterpret_cast<char*>(cells), col);
+        return;
+    }
+    char text[REPORT_TEXT_LEN];
+    const int n = plain_text(f, plan, fe.type, field, text, col);
+    if ((cells = prt::put_run(row, col, colour, n)))
+        std::memcpy(cells, text, std::size_t(n));
+    else
+        prt::put_text(row, col, colour, std::string_view(text, std::size_t(n)));
+}
+
 KeyCode field_item(int item, int, int attr) {
     if (!writes(item, attr)) return 0;
     ReportState& r = report_state();
     const FieldEntry& fe = r.t.fields[r.items[item].field];
-    const ItemPlan& plan = r.plans[item];
-    if (plan.shape != SHAPE_PICTURE) {
-        // A plain text holds no NUL: it goes straight into its cells when
-        // they are on the page, a name (as wide as its cells) even made there.
-        const InputField& f = r.fields[item];
-        const char* field = static_cast<const char*>(r.t.rec) + fe.offset;
-        const int row = band_base(r.band) + f.row;
-        const uint16_t colour = uint16_t(f.edit_colour);
-        int col = 0;
-        uint8_t* cells = plan.shape == SHAPE_TEXT ? prt::put_run(row, f.col, colour, plan.cells) : nullptr;
-        if (cells) {
-            plain_text(f, plan, fe.type, field, reinterpret_cast<char*>(cells), col);
-            return 0;
-        }
-        char text[REPORT_TEXT_LEN];
-        const int n = plain_text(f, plan, fe.type, field, text, col);
-        if ((cells = prt::put_run(row, col, colour, n)))
-            for (int i = 0; i < n; ++i) cells[i] = static_cast<uint8_t>(text[i]);
-        else
-            put_item(item, col, std::string_view(text, std::size_t(n)));
+    if (r.plans[item].shape != SHAPE_PICTURE) {
+        put_plain(r, item, band_base(r.band));
         return 0;
     }
     char number[24] = {};
@@ -183,6 +192,11 @@ void plan_items(ReportState& r) {
         const InputField& f = r.fields[i];
         r.plans[i] = r.items[i].handler == field_item ? plan_item(f, r.t.fields[r.items[i].field].type) : ItemPlan{};
     }
+    r.detail_plain = true;
+    for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) {
+        const int i = r.band_items[BAND_DETAIL][k];
+        if (r.items[i].handler != field_item || r.plans[i].shape == SHAPE_PICTURE) r.detail_plain = false;
+    }
 }
 
 // The band printer: the items of the band being printed, in table order
@@ -192,6 +206,13 @@ void band_printer(int mode, int attr) {
     ReportState& r = report_state();
     set_last_key(Enter);
     if (r.band < BAND_HEADER || r.band > BAND_FOOTER) return;
+    if (r.band == BAND_DETAIL && r.detail_plain) {
+        // Plain items only, as field_item writes them, the checks made
+        // once for the line.
+        if (attr == ROW_RECORD && context_writes(r))
+            for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) put_plain(r, r.band_items[BAND_DETAIL][k], r.line);
+        return;
+    }
     for (int k = 0; k < r.band_size[r.band]; ++k) {
         const int i = r.band_items[r.band][k];
         r.items[i].handler(i, mode, attr);

@@ -193,9 +193,14 @@ std::string dt_format(DateTime value, std::string_view pattern, bool calendar) {
     return out;
 }
 
-std::string dt_now_text() {
+std::time_t dt_clock() {
     const DateTimeState& s = datetime_state();
-    const std::time_t now = s.clock_hook ? s.clock_hook() : std::time(nullptr);
+    return s.clock_hook ? s.clock_hook() : std::time(nullptr);
+}
+
+std::string dt_now_text() { return dt_local_text(dt_clock()); }
+
+std::string dt_local_text(std::time_t now) {
     struct tm t {};
     localtime_r(&now, &t);
     char buf[64];
@@ -204,4 +209,6 @@ std::string dt_now_text() {
     return buf;
 }
 
-DateTime dt_now() { return dt_parse(dt_now_text(), "YYYYMMDDHHNNSS"); }
+DateTime dt_local(std::time_t now) { return dt_parse(dt_local_text(now), "YYYYMMDDHHNNSS"); }
+
+DateTime dt_now() { return dt_local(dt_clock()); }

@@ -57,3 +57,8 @@ std::string dt_format(DateTime value, std::string_view pattern, bool calendar = 
 // The local date and time as 14 digits "YYYYMMDDHHNNSS", and its value.
 std::string dt_now_text();
 DateTime dt_now();
+// The clock the two read (the clock hook, or std::time), and the local
+// date and time of one of its readings, as text and as a value.
+std::time_t dt_clock();
+std::string dt_local_text(std::time_t now);
+DateTime dt_local(std::time_t now);
