@@ -19,8 +19,11 @@ void back(int db) {
     if (long rec = area(db).cur_rec) kit_go(rec);
 }
 
-void trim_blanks(char* p, int n) {
-    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) p[--n] = '\0';
+// A text of n bytes into a record zeroed beforehand: its bytes up to the
+// last that is neither a blank nor a NUL (those after it stay NULs).
+inline void copy_trimmed(char* dst, const char* src, int n) {
+    while (n > 0 && (src[n - 1] == ' ' || src[n - 1] == '\0')) --n;
+    std::memcpy(dst, src, size_t(n));
 }
 
 // A number field holding the usual text, blanks and a whole number filling
@@ -60,44 +63,39 @@ void put_field_number(const FieldEntry& f, char* rec, const char* text, int widt
     }
 }
 
-// The .DBF record buf into the in-memory record, field by field from
-// position 1.
+// A memo field's text (as much as its room takes) into dst.
+[[gnu::noinline]] void decode_memo(const DbSlot& s, const FieldEntry& f, long fref, char* dst, long recno) {
+    if (!(kit_field_double(fref) > 0)) return;
+    char work[1024];
+    const long n = kit_memo_read(fref, recno, work, sizeof work);
+    if (n < 0)
+        msg_box("Memo field %s read errorin file %s", f.name, s.name);
+    else
+        std::memcpy(dst, work, size_t(std::min<long>(n, f.length)));
+}
+
+// The .DBF record buf into the in-memory record, zeroed beforehand, field
+// by field from position 1.
 void decode(int db, char* rec, const char* buf, long recno) {
     const DbSlot& s = db_slot(db);
     const KitDbArea& a = area(db);
-    const bool known = a.widths.size() == size_t(s.field_count);
+    // Held in locals: the stores into the record could alias the tables.
+    const int count = s.field_count;
+    const FieldEntry* const fields = s.fields;
+    const int* const widths = a.widths.size() == size_t(count) ? a.widths.data() : nullptr;
     int pos = 1;
-    for (int i = 0; i < s.field_count; ++i) {
-        const FieldEntry& f = s.fields[i];
-        const int width = known ? a.widths[size_t(i)] : dbf_field(f).width;
+    for (int i = 0; i < count; ++i) {
+        const FieldEntry& f = fields[i];
+        const int width = widths ? widths[i] : dbf_field(f).width;
         const char* src = buf + pos;
         char* dst = rec + f.offset;
         switch (f.type) {
-        case FT_CHAR:
-            std::memcpy(dst, src, size_t(f.length));
-            trim_blanks(dst, f.length);
-            break;
-        case FT_DATE: {
-            const int n = std::min<int>(f.length, 6);
-            std::memcpy(dst, src + 2, size_t(n));
-            trim_blanks(dst, n);
-            break;
-        }
+        case FT_CHAR: copy_trimmed(dst, src, f.length); break;
+        case FT_DATE: copy_trimmed(dst, src + 2, std::min<int>(f.length, 6)); break;
         case FT_LOGICAL:
             if (f.length > 0) dst[0] = src[0];
             break;
-        case FT_MEMO: {
-            const long fref = a.field_refs[size_t(i)];
-            if (kit_field_double(fref) > 0) {
-                char work[1024];
-                const long n = kit_memo_read(fref, recno, work, sizeof work);
-                if (n < 0)
-                    msg_box("Memo field %s read errorin file %s", f.name, s.name);
-                else
-                    std::memcpy(dst, work, size_t(std::min<long>(n, f.length)));
-            }
-            break;
-        }
+        case FT_MEMO: decode_memo(s, f, a.field_refs[size_t(i)], dst, recno); break;
         default: put_field_number(f, rec, src, width); break;
         }
         pos += width;

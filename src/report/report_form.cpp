@@ -12,7 +12,6 @@
 #include "util/datetime.h"
 #include "util/numtext.h"
 
-#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -265,13 +264,15 @@ ItemPlan plan_item(const InputField& f, int field_type) {
 
 int plain_text(const InputField& f, const ItemPlan& plan, int field_type, const char* field, char* text, int& col) {
     col = f.col;
+    const int cells = plan.cells;
     if (plan.shape == SHAPE_TEXT) {
         // The name's own bytes, up to the field's end or a NUL, and blanks
         // to the last cell.
+        const int width = f.width;
         int n = 0;
-        for (; n < f.width && field[n] != '\0'; ++n) text[n] = field[n];
-        for (; n < plan.cells; ++n) text[n] = ' ';
-        return plan.cells;
+        for (; n < width && field[n] != '\0'; ++n) text[n] = field[n];
+        for (; n < cells; ++n) text[n] = ' ';
+        return cells;
     }
     long value;
     if (field_type == FT_SHORT) {
@@ -283,21 +284,29 @@ int plain_text(const InputField& f, const ItemPlan& plan, int field_type, const 
         std::memcpy(&v, field, sizeof v);
         value = v;
     }
-    char number[24];
-    const int len = int(std::to_chars(number, number + sizeof number, value).ptr - number);
-    if (len > plan.cells) {
+    // The digits of the value, from the right.
+    char digits[24];
+    int first = int(sizeof digits);
+    unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[--first] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    const int count = int(sizeof digits) - first;
+    const int sign = value < 0 ? 1 : 0;
+    if (count + sign > cells) {
         // Longer than the cells: whole, ending where they end.
-        col = f.col + plan.cells - len;
-        for (int i = 0; i < len; ++i) text[i] = number[i];
-        return len;
+        col = f.col + cells - count - sign;
+        if (sign) text[0] = '-';
+        std::memcpy(text + sign, digits + first, std::size_t(count));
+        return count + sign;
     }
     // Right-aligned, each cell without a digit as the picture shows it
     // empty; the picture has no place for a minus sign.
-    const int sign = value < 0 ? 1 : 0;
-    const int lead = plan.cells - (len - sign);
+    const int lead = cells - count;
     for (int i = 0; i < lead; ++i) text[i] = plan.empty[i];
-    for (int i = lead; i < plan.cells; ++i) text[i] = number[i - lead + sign];
-    return plan.cells;
+    for (int i = 0; i < count; ++i) text[lead + i] = digits[first + i];
+    return cells;
 }
 
 const ItemText& computed_text(int item) {
