@@ -177,6 +177,36 @@ TEST_F(Types, WholeNumbersOfOtherProgramsAreReadIntoEveryNumberType) {
     }
 }
 
+TEST_F(Types, TextsOfOtherProgramsLoseOnlyTheirTrailingBlanks) {
+    // Texts as another program may write them: blanks inside and in front
+    // are kept, those after the last character become NULs, and nothing of
+    // the record read before stays behind.
+    const int db = open_mixed();
+    Mixed m = mixed("AB1234", "920304", 'T', "", 1.0, 1.0f, 1, 1);
+    ASSERT_EQ(add_rec(db, &m), 0);
+    const struct {
+        const char* code;
+        std::string want;
+    } cases[] = {
+        {"ABCDEF", "ABCDEF"},
+        {"A B   ", std::string("A B\0\0\0", 6)},
+        {"     X", "     X"},
+        {" A    ", std::string(" A\0\0\0\0", 6)},
+        {"      ", std::string(6, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        kit_select(db_slot(db).engine_ref);
+        ASSERT_EQ(kit_go(1), 0);
+        kit_replace_str(kit_field_at(1), c.code);
+        ASSERT_EQ(kit_write(1), 0);
+        Mixed back = mixed("junkjunk", "junkjunk", 'x', "junk", 1, 1, 1, 1);
+        ASSERT_EQ(first_rec(db, &back), 0);
+        EXPECT_EQ(std::string(back.code, 6), c.want);
+        EXPECT_EQ(std::string(back.date, 6), "920304");
+    }
+}
+
 TEST_F(Types, EmptyFieldsAreBlanksInTheFileAndEmptyInMemory) {
     const int db = open_mixed();
     Mixed m = mixed("C", "", '\0', "", 0, 0, 0, 0);
