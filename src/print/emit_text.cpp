@@ -64,6 +64,10 @@ struct PageText {
         const Capability& c = cap(token);
         if (c.defined) add(c.bytes.data(), c.bytes.size());
     }
+    // Bytes already in text mode (made by add).
+    void raw(const std::string& bytes) {
+        if (!bytes.empty()) std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    }
     void switch_to(uint16_t& state, uint16_t want) {
         switch_bits(state, want, [this](int token) { send(token); });
     }
@@ -93,6 +97,12 @@ void emit_by_runs(const PageBuffer& page, bool refresh) {
     uint16_t switched = 0;
     for (int b = 0; b < 15; ++b)
         if (has_cap(switch_on[b]) || has_cap(switch_off[b])) switched = uint16_t(switched | (1u << b));
+    // The line feed as it goes out, made once for the page.
+    std::string line_feed;
+    {
+        PageText lf(line_feed);
+        lf.send(LF);
+    }
     {
         PageText out(s.out);
         uint16_t state = 0;
@@ -109,7 +119,7 @@ void emit_by_runs(const PageBuffer& page, bool refresh) {
                 x = end;
             }
             if (refresh) out.switch_to(state, 0);
-            out.send(LF);
+            out.raw(line_feed);
         }
         if (!refresh) out.switch_to(state, 0);
     }
