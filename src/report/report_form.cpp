@@ -3,6 +3,7 @@
 // writes a band into the page buffer.
 #include "report/report_build.h"
 
+#include "print/device.h"
 #include "print/page.h"
 #include "records/dbdesc.h"
 #include "records/fieldxfer.h"
@@ -12,6 +13,7 @@
 #include "util/datetime.h"
 #include "util/numtext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -59,6 +61,55 @@ int band_base(int band) {
     }
 }
 
+// plain_text, made inline for the detail lines.
+[[gnu::always_inline]] inline int make_plain(const InputField& f, const ItemPlan& plan, int field_type, const char* field,
+                                             char* text, int& col) {
+    col = f.col;
+    const int cells = plan.cells;
+    if (plan.shape == SHAPE_TEXT) {
+        // The name's own bytes, up to the field's end or a NUL, and blanks
+        // to the last cell.
+        const int width = f.width;
+        int n = 0;
+        for (; n < width && field[n] != '\0'; ++n) text[n] = field[n];
+        for (; n < cells; ++n) text[n] = ' ';
+        return cells;
+    }
+    long value;
+    if (field_type == FT_SHORT) {
+        int16_t v;
+        std::memcpy(&v, field, sizeof v);
+        value = v;
+    } else {
+        int32_t v;
+        std::memcpy(&v, field, sizeof v);
+        value = v;
+    }
+    // The digits of the value, from the right.
+    char digits[24];
+    int first = int(sizeof digits);
+    unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[--first] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    const int count = int(sizeof digits) - first;
+    const int sign = value < 0 ? 1 : 0;
+    if (count + sign > cells) {
+        // Longer than the cells: whole, ending where they end.
+        col = f.col + cells - count - sign;
+        if (sign) text[0] = '-';
+        std::memcpy(text + sign, digits + first, std::size_t(count));
+        return count + sign;
+    }
+    // Right-aligned, each cell without a digit as the picture shows it
+    // empty; the picture has no place for a minus sign.
+    const int lead = cells - count;
+    for (int i = 0; i < lead; ++i) text[i] = plan.empty[i];
+    for (int i = 0; i < count; ++i) text[lead + i] = digits[first + i];
+    return cells;
+}
+
 // Whether the band's items write now: the context on its one row and on a
 // stored record (the same for every item of the band).
 bool context_writes(const ReportState& r) { return *r.t.row < r.t.rows && r.cur && r.cur->state == NODE_STORED; }
@@ -90,15 +141,49 @@ inline void put_plain(ReportState& r, int item, int base) {
     int col = 0;
     uint8_t* cells = plan.shape == SHAPE_TEXT ? prt::put_run(row, f.col, colour, plan.cells) : nullptr;
     if (cells) {
-        plain_text(f, plan, fe.type, field, reinterpret_cast<char*>(cells), col);
+        make_plain(f, plan, fe.type, field, reinterpret_cast<char*>(cells), col);
         return;
     }
     char text[REPORT_TEXT_LEN];
-    const int n = plain_text(f, plan, fe.type, field, text, col);
+    const int n = make_plain(f, plan, fe.type, field, text, col);
     if ((cells = prt::put_run(row, col, colour, n)))
         std::memcpy(cells, text, std::size_t(n));
     else
         prt::put_text(row, col, colour, std::string_view(text, std::size_t(n)));
+}
+
+// A detail line of plain items: the cells of each item taken from the page
+// here when they lie on it and its text fills them, through put_plain
+// otherwise (a number wider than its cells, cells off the page).
+void plain_detail(ReportState& r) {
+    prt::PageBuffer& p = prt::dev_state().page;
+    const char* rec = static_cast<const char*>(r.t.rec);
+    for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) {
+        const int item = r.band_items[BAND_DETAIL][k];
+        const InputField& f = r.fields[item];
+        const ItemPlan& plan = r.plans[item];
+        const int row = r.line + f.row;
+        const int cells = plan.cells;
+        if (row < 1 || row > p.lines || f.col < 1 || f.col - 1 + cells > p.cols) {
+            put_plain(r, item, r.line);
+            continue;
+        }
+        const std::size_t at = std::size_t(row - 1) * std::size_t(p.cols) + std::size_t(f.col - 1);
+        const FieldEntry& fe = r.t.fields[r.items[item].field];
+        char* chars = reinterpret_cast<char*>(p.chars.data() + at);
+        int col = 0;
+        if (plan.shape == SHAPE_TEXT) {
+            make_plain(f, plan, fe.type, rec + fe.offset, chars, col);
+        } else {
+            char text[REPORT_TEXT_LEN];
+            if (make_plain(f, plan, fe.type, rec + fe.offset, text, col) != cells || col != f.col) {
+                put_plain(r, item, r.line);
+                continue;
+            }
+            for (int i = 0; i < cells; ++i) chars[i] = text[i];
+        }
+        std::fill_n(p.attrs.data() + at, cells, uint16_t(f.edit_colour));
+    }
 }
 
 KeyCode field_item(int item, int, int attr) {
@@ -208,8 +293,7 @@ void band_printer(int mode, int attr) {
     if (r.band == BAND_DETAIL && r.detail_plain) {
         // Plain items only, as field_item writes them, the checks made
         // once for the line.
-        if (attr == ROW_RECORD && context_writes(r))
-            for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) put_plain(r, r.band_items[BAND_DETAIL][k], r.line);
+        if (attr == ROW_RECORD && context_writes(r)) plain_detail(r);
         return;
     }
     for (int k = 0; k < r.band_size[r.band]; ++k) {
@@ -263,50 +347,7 @@ ItemPlan plan_item(const InputField& f, int field_type) {
 }
 
 int plain_text(const InputField& f, const ItemPlan& plan, int field_type, const char* field, char* text, int& col) {
-    col = f.col;
-    const int cells = plan.cells;
-    if (plan.shape == SHAPE_TEXT) {
-        // The name's own bytes, up to the field's end or a NUL, and blanks
-        // to the last cell.
-        const int width = f.width;
-        int n = 0;
-        for (; n < width && field[n] != '\0'; ++n) text[n] = field[n];
-        for (; n < cells; ++n) text[n] = ' ';
-        return cells;
-    }
-    long value;
-    if (field_type == FT_SHORT) {
-        int16_t v;
-        std::memcpy(&v, field, sizeof v);
-        value = v;
-    } else {
-        int32_t v;
-        std::memcpy(&v, field, sizeof v);
-        value = v;
-    }
-    // The digits of the value, from the right.
-    char digits[24];
-    int first = int(sizeof digits);
-    unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-        digits[--first] = char('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    const int count = int(sizeof digits) - first;
-    const int sign = value < 0 ? 1 : 0;
-    if (count + sign > cells) {
-        // Longer than the cells: whole, ending where they end.
-        col = f.col + cells - count - sign;
-        if (sign) text[0] = '-';
-        std::memcpy(text + sign, digits + first, std::size_t(count));
-        return count + sign;
-    }
-    // Right-aligned, each cell without a digit as the picture shows it
-    // empty; the picture has no place for a minus sign.
-    const int lead = cells - count;
-    for (int i = 0; i < lead; ++i) text[i] = plan.empty[i];
-    for (int i = 0; i < count; ++i) text[lead + i] = digits[first + i];
-    return cells;
+    return make_plain(f, plan, field_type, field, text, col);
 }
 
 const ItemText& computed_text(int item) {
