@@ -338,16 +338,19 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
 }
 
 void keep_interior(Session& s, const Level& l) {
+    if (!l.ext) keep_block(s, l.block, l.data(), l.leaf);
+}
+
+void keep_block(Session& s, uint32_t no, const unsigned char* bytes, bool leaf) {
     File::Interior& ic = s.f.interior;
-    if (!s.keep_interior || l.ext) return;
-    size_t& used = l.leaf ? ic.leaf_used : ic.used;
-    auto& slots = l.leaf ? ic.leaf_slots : ic.slots;
+    if (!s.keep_interior) return;
+    size_t& used = leaf ? ic.leaf_used : ic.used;
+    auto& slots = leaf ? ic.leaf_slots : ic.slots;
     if (used >= settings().interior_blocks) return;
-    if (l.block >= ic.where.size()) ic.where.resize(size_t(l.block) + 1 + ic.where.size() / 4);
+    if (no >= ic.where.size()) ic.where.resize(size_t(no) + 1 + ic.where.size() / 4);
     if (used == slots.size()) slots.emplace_back();
-    std::memcpy(slots[used].data(), l.data(), kBlock);
-    ic.where[l.block] =
-        File::Interior::Mark{l.leaf ? ic.leaf_generation : ic.generation, static_cast<uint32_t>(used), l.leaf};
+    std::memcpy(slots[used].data(), bytes, kBlock);
+    ic.where[no] = File::Interior::Mark{leaf ? ic.leaf_generation : ic.generation, static_cast<uint32_t>(used), leaf};
     ++used;
 }
 

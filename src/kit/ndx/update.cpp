@@ -16,6 +16,7 @@ namespace {
 struct Write {
     uint32_t block;
     std::string bytes;
+    bool leaf = false;
 };
 
 // Where (key, rec) goes in a non-unique index: after every equal key with a
@@ -116,7 +117,7 @@ void add_and_split(Session& s, std::vector<Up>& at, const std::string& key, uint
             node.keys.resize(h);
             node.kids.resize(h + 1);
         }
-        fresh.push_back(Write{right.block, encode(f, right)});
+        fresh.push_back(Write{right.block, encode(f, right), right.leaf});
         changed.push_back(Write{node.block, encode(f, node)});
         if (l == 0) {
             Node top;
@@ -124,7 +125,7 @@ void add_and_split(Session& s, std::vector<Up>& at, const std::string& key, uint
             top.block = s.count++;
             top.keys.push_back(left_max);
             top.kids = {node.block, right.block};
-            fresh.push_back(Write{top.block, encode(f, top)});
+            fresh.push_back(Write{top.block, encode(f, top), false});
             s.root = top.block;
             return;
         }
@@ -143,8 +144,12 @@ int write_changes(Session& s, uint32_t old_root, uint32_t old_count, const std::
                   const std::vector<Write>& changed) {
     File& f = s.f;
     int r = 0;
-    for (const Write& w : fresh)
+    // New blocks are kept as they are written: they belong to the version
+    // the change makes, and the next change of this handle needs them.
+    for (const Write& w : fresh) {
         if ((r = put_block(f, w.block, bytes_of(w.bytes))) != 0) return r;
+        keep_block(s, w.block, bytes_of(w.bytes), w.leaf);
+    }
     if (s.root != old_root || s.count != old_count) {
         if ((r = put_head(f, s.root, s.count, f.interior.change + 1)) != 0) return r;
         s.head_written = true;
@@ -199,9 +204,11 @@ int insert(File& f, const std::string& key, uint32_t rec) {
     Cursor& c = state().scratch.insert;
     // A pair that is there already, or a key a unique index leaves out,
     // still counts as the record's upkeep done; the tree did not change, so
-    // neither does the change count.
+    // neither does the change count: a stamp that moved is written alone.
     auto unchanged = [&](int result) {
-        const int w = advance_stamp(s, rec);
+        advance_stamp(s, rec);
+        if (!s.stamp_moved) return result;
+        const int w = write_session_head(s, f.interior.change);
         return w != 0 ? finish_change(s, w) : result;
     };
     if (f.unique) {
@@ -223,9 +230,10 @@ int insert(File& f, const std::string& key, uint32_t rec) {
         if (r == 0) return unchanged(0);
     }
     r = add_at(s, c, k, rec);
-    // The stamp moves on only once the entry is in: a crash before leaves
-    // the index short of the table's count.
-    if (r == 0) r = advance_stamp(s, rec);
+    // The stamp moves on only once the entry is in (end_change writes it
+    // after the blocks): a crash before leaves the index short of the
+    // table's count.
+    if (r == 0) advance_stamp(s, rec);
     return finish_change(s, r);
 }
 
