@@ -93,6 +93,7 @@ uint32_t new_slot(File::Held& h, uint32_t no) {
     s.used = true;
     s.dirty = false;
     s.ref = true;
+    s.checked = false;
     ++h.cached;
     CacheUse& u = cache_use();
     ++u.blocks;
@@ -274,14 +275,16 @@ int held_session(File& f) {
     return make_room(f, 0, true);
 }
 
-int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
+int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p, bool** checked) {
     File& f = s.f;
+    if (checked) *checked = nullptr;
     if (f.held.on) {
         File::Held& h = f.held;
         if (Slot* hit = slot_of(h, no)) {
             hit->stamp = h.stamp;
             hit->ref = true;
             p = hit->bytes;
+            if (checked) *checked = &hit->checked;
             return 0;
         }
         int r = make_room(f, 1, true);
@@ -303,13 +306,16 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
                 return r;
             }
             p = h.slots[i].bytes;
+            if (checked) *checked = &h.slots[i].checked;
             return 0;
         }
         for (uint32_t k = 0; k < got; ++k) {
             const uint32_t i = new_slot(h, no + k);
             std::memcpy(h.slots[i].bytes, ahead + size_t(k) * kBlock, kBlock);
-            if (k == 0) p = h.slots[i].bytes;
-            else {   // not used yet: the first to forget
+            if (k == 0) {
+                p = h.slots[i].bytes;
+                if (checked) *checked = &h.slots[i].checked;
+            } else {   // not used yet: the first to forget
                 h.slots[i].stamp = 0;
                 h.slots[i].ref = false;
             }
@@ -317,9 +323,13 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
         return 0;
     }
     if (s.stale) return NDX_E_STALE;
+    // A block is kept only once load has checked it, or as a change of this
+    // handle wrote it.
+    static bool kept_checked = true;
     if (s.keep_interior) {
         if (unsigned char* kept = interior_of(f.interior, no)) {
             p = kept;
+            if (checked) *checked = &kept_checked;
             return 0;
         }
     }
@@ -328,6 +338,7 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
         if (r != 0) return r;
         if (unsigned char* kept = interior_of(f.interior, no)) {
             p = kept;
+            if (checked) *checked = &kept_checked;
             return 0;
         }
     }
@@ -399,6 +410,7 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes) {
         }
         s->stamp = h.stamp;
         if (s->bytes != bytes) std::memcpy(s->bytes, bytes, kBlock);
+        s->checked = true;   // a node a change made
         mark_dirty(h, *s);
         return 0;
     }

@@ -166,6 +166,7 @@ struct File {
             bool used = false;
             bool dirty = false;
             bool ref = false;       // used since the clock hand last passed
+            bool checked = false;   // load checked the node's bytes
             unsigned char* bytes = nullptr;   // 512 bytes in one of the chunks
         };
         // The blocks' bytes, in chunks of 4096 blocks (2 MB, so that the

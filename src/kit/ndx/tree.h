@@ -189,8 +189,11 @@ int write_session_head(Session& s, uint32_t change);
 
 // Block access of a session's file: through the held cache in held mode,
 // through the kept interior blocks (shared mode) otherwise. fetch leaves
-// p on the bytes, in a cache or in buf.
-int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p);
+// p on the bytes, in a cache or in buf. checked, when asked for, is set to
+// the flag that tells whether load has checked the node already (blocks
+// of the caches are checked once; their changes keep them sound), or to
+// null for bytes just read into buf.
+int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p, bool** checked = nullptr);
 int put_block(File& f, uint32_t no, const unsigned char* bytes);
 // The block of a level, to be edited in place and then committed: held mode
 // edits the cached block (marked dirty), shared mode the level's own copy.
