@@ -290,10 +290,8 @@ int index_after_write(Table& t, const char* old, const char* rec, long recno) {
         if (!s) continue;
         std::string was = ndx::eval(s->expr, old), now = ndx::eval(s->expr, rec);
         if (was == now) continue;
-        int r = ndx::remove(s->file, was, uint32_t(recno));
-        if (r >= 0) r = ndx::insert(s->file, now, uint32_t(recno));
         // Only a change carried through is taken back from the stamp.
-        if (r >= 0) r = ndx::change_end(s->file);
+        int r = ndx::change_key(s->file, was, now, uint32_t(recno));
         if (r < 0) result = ndx_fail(r, "index " + s->path);
     }
     return result;

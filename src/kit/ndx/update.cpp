@@ -194,47 +194,89 @@ int finish_change(Session& s, int r) {
 
 }  // namespace
 
-int insert(File& f, const std::string& key, uint32_t rec) {
-    std::string& k = f.key_io;
-    if (rec == 0 || !full_key(f, key, k)) return NDX_E_ARG;
-    Session s(f);
-    int r = begin(s, true);
-    if (r != 0) return r;
+namespace {
+
+// The insert of (k, rec), k a full key, in a session under the write lock.
+// changed: the tree changed (also when a write failed half way). 0 done, or
+// the pair there already; 1 a unique index holds the key for another
+// record; negative an error.
+int insert_in(Session& s, const std::string& k, uint32_t rec, bool& changed) {
+    File& f = s.f;
+    changed = false;
     const Probe probe(f.key_type, k);
     Cursor& c = state().scratch.insert;
-    // A pair that is there already, or a key a unique index leaves out,
-    // still counts as the record's upkeep done; the tree did not change, so
-    // neither does the change count: a stamp that moved is written alone.
-    auto unchanged = [&](int result) {
-        advance_stamp(s, rec);
-        if (!s.stamp_moved) return result;
-        const int w = write_session_head(s, f.interior.change);
-        return w != 0 ? finish_change(s, w) : result;
-    };
+    int r;
     if (f.unique) {
         if ((r = descend(s, c, probe)) != 0) return r;
         const Level& leaf = c.back();
         if (leaf.idx < leaf.n) {
-            if (probe.against(key_at(f, c)) == 0) return unchanged(rec_at(f, c) == rec ? 0 : 1);
+            if (probe.against(key_at(f, c)) == 0) return rec_at(f, c) == rec ? 0 : 1;
         } else {
             Cursor peek = c;
             if ((r = settle_forward(s, peek)) < 0) return r;
-            if (r == 1 && probe.against(key_at(f, peek)) == 0) return unchanged(rec_at(f, peek) == rec ? 0 : 1);
+            if (r == 1 && probe.against(key_at(f, peek)) == 0) return rec_at(f, peek) == rec ? 0 : 1;
         }
     } else {
         if ((r = place_after_run(s, c, probe, rec)) == 2) {
             if ((r = descend_pair(s, c, probe, rec)) != 0) return r;
             r = place_duplicate(s, c, probe, rec);
         }
-        if (r < 0) return r;
-        if (r == 0) return unchanged(0);
+        if (r <= 0) return r;
     }
-    r = add_at(s, c, k, rec);
-    // The stamp moves on only once the entry is in (end_change writes it
-    // after the blocks): a crash before leaves the index short of the
-    // table's count.
-    if (r == 0) advance_stamp(s, rec);
-    return finish_change(s, r);
+    changed = true;
+    return add_at(s, c, k, rec);
+}
+
+// The removal of (k, rec) likewise: 0 removed, 1 not there.
+int remove_in(Session& s, const std::string& k, uint32_t rec, bool& changed) {
+    File& f = s.f;
+    changed = false;
+    Cursor& c = state().scratch.remove;
+    bool exact = false;
+    int r = find_pair(s, c, Probe(f.key_type, k), rec, exact);
+    if (r < 0) return r;
+    if (r == 0 || !exact) return 1;
+    // Only the leaf changes: separators above may now be larger than their
+    // subtree's largest key, which searching allows; an emptied leaf stays.
+    changed = true;
+    Level& leaf = c.back();
+    unsigned char* b = writable(s, leaf);
+    leaf_erase(f, b, leaf.n, leaf.idx);
+    --leaf.n;
+    return commit(s, leaf);
+}
+
+// The end of a change session: a change goes to the header with the
+// change count (finish_change); a session that changed only the stamp
+// writes it alone; a failure after a write forgets the kept blocks.
+int end_session(Session& s, int r, bool changed) {
+    if (r < 0) return changed ? finish_change(s, r) : r;
+    if (changed) {
+        const int w = finish_change(s, 0);
+        return w != 0 ? w : r;
+    }
+    if (!s.stamp_moved) return r;
+    const int w = write_session_head(s, s.f.interior.change);
+    return w != 0 ? finish_change(s, w) : r;
+}
+
+}  // namespace
+
+int insert(File& f, const std::string& key, uint32_t rec) {
+    std::string& k = f.key_io;
+    if (rec == 0 || !full_key(f, key, k)) return NDX_E_ARG;
+    Session s(f);
+    int r = begin(s, true);
+    if (r != 0) return r;
+    bool changed = false;
+    r = insert_in(s, k, rec, changed);
+    // A pair that is there already, or a key a unique index leaves out,
+    // still counts as the record's upkeep done (the tree did not change, so
+    // neither does the change count). The stamp moves on only once the
+    // entry is in, and is written after the blocks: a crash before leaves
+    // the index short of the table's count.
+    if (r >= 0) advance_stamp(s, rec);
+    return end_session(s, r, changed);
 }
 
 int remove(File& f, const std::string& key, uint32_t rec) {
@@ -243,17 +285,28 @@ int remove(File& f, const std::string& key, uint32_t rec) {
     Session s(f);
     int r = begin(s, true);
     if (r != 0) return r;
-    Cursor& c = state().scratch.remove;
-    bool exact = false;
-    if ((r = find_pair(s, c, Probe(f.key_type, k), rec, exact)) < 0) return r;
-    if (r == 0 || !exact) return 1;
-    // Only the leaf changes: separators above may now be larger than their
-    // subtree's largest key, which searching allows; an emptied leaf stays.
-    Level& leaf = c.back();
-    unsigned char* b = writable(s, leaf);
-    leaf_erase(f, b, leaf.n, leaf.idx);
-    --leaf.n;
-    return finish_change(s, commit(s, leaf));
+    bool changed = false;
+    r = remove_in(s, k, rec, changed);
+    return end_session(s, r, changed);
+}
+
+int change_key(File& f, const std::string& was, const std::string& now, uint32_t rec) {
+    std::string old_key;
+    if (rec == 0 || !full_key(f, was, old_key) || !full_key(f, now, f.key_io)) return NDX_E_ARG;
+    Session s(f);
+    int r = begin(s, true);
+    if (r != 0) return r;
+    bool removed = false, added = false;
+    r = remove_in(s, old_key, rec, removed);
+    if (r >= 0) r = insert_in(s, f.key_io, rec, added);
+    if (r >= 0) advance_stamp(s, rec);
+    // The busy mark that change_begin made is taken back with the header
+    // written after the blocks (in held mode at write-back).
+    if (r >= 0 && !f.held.on && f.stamp.present && f.stamp.busy > 0) {
+        --f.stamp.busy;
+        s.stamp_moved = true;
+    }
+    return end_session(s, r, removed || added);
 }
 
 }  // namespace ndx

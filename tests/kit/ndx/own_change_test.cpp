@@ -148,4 +148,60 @@ TEST_F(OwnChanges, KeptBlocksStayTheFilesBlocks) {
     expect_sound(f);
 }
 
+TEST_F(OwnChanges, AKeyChangeIsOneChangeThatTakesBackItsBusyMark) {
+    // change_begin marks the stamp busy; change_key moves the record's
+    // entry and takes the mark back in the same change (one more in the
+    // change count), step by step and held alike, also when a unique
+    // index leaves the new key out or the old pair was not there (and
+    // when neither changes the tree, the mark still goes).
+    const struct {
+        const char* name;
+        bool unique;
+        int was, now;   // key numbers; the record is 2, whose key is 2
+        int gives;
+        uint32_t changes;   // added to the change count
+    } cases[] = {
+        {"moved", false, 2, 7, 0, 1},
+        {"moved to a key another holds", false, 2, 3, 0, 1},
+        {"unique: the new key is taken", true, 2, 3, 1, 1},
+        {"the old pair was not there", false, 5, 8, 0, 1},
+        {"nothing to change", true, 5, 3, 1, 0},
+    };
+    for (int held = 0; held < 2; ++held) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ", step by step"));
+            const std::string p = path("C.NDX");
+            std::vector<Pair> in;
+            for (uint32_t r = 1; r <= 4; ++r) in.emplace_back(pad(std::to_string(r), 4), r);
+            ASSERT_EQ(ndx::create(p, char_expr(4), c.unique, in), 0);
+            {
+                ndx::File made;
+                ASSERT_EQ(ndx::open(made, p), 0);
+                ASSERT_EQ(ndx::stamp_certify(made, 4), 0);
+            }
+            Model model{PairLess{0}};
+            model.insert(in.begin(), in.end());
+            const uint32_t change = u32(read_file(p), 8);
+            ndx::File f;
+            ASSERT_EQ(ndx::open(f, p), 0);
+            if (held) { ASSERT_EQ(ndx::hold(f), 0); }
+            ASSERT_EQ(ndx::change_begin(f), 0);
+            EXPECT_EQ(u32(read_file(p), 508), 1u) << "busy while the change is under way";
+            const std::string was = pad(std::to_string(c.was), 4), now = pad(std::to_string(c.now), 4);
+            EXPECT_EQ(ndx::change_key(f, was, now, 2), c.gives);
+            if (held) { ASSERT_EQ(ndx::let_go(f), 0); }
+            const std::string bytes = read_file(p);
+            EXPECT_EQ(u32(bytes, 508), 0u) << "busy taken back";
+            EXPECT_EQ(u32(bytes, 504), 4u) << "records";
+            EXPECT_EQ(u32(bytes, 8), change + c.changes);
+            model.erase({was, 2});
+            if (c.gives == 0) model.insert({now, 2});
+            std::vector<Pair> all;
+            ASSERT_EQ(ndx::entries(f, all), 0);
+            EXPECT_EQ(all, model_list(model));
+            expect_sound(f);
+        }
+    }
+}
+
 }  // namespace
