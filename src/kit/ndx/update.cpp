@@ -260,34 +260,38 @@ int end_session(Session& s, int r, bool changed) {
     return w != 0 ? finish_change(s, w) : r;
 }
 
-}  // namespace
-
-int insert(File& f, const std::string& key, uint32_t rec) {
+// A change of (key, rec) in a session of its own under the write lock:
+// body(session, full key, changed) makes it, end_session ends it.
+template <typename Body>
+int one_change(File& f, const std::string& key, uint32_t rec, Body body) {
     std::string& k = f.key_io;
     if (rec == 0 || !full_key(f, key, k)) return NDX_E_ARG;
     Session s(f);
     int r = begin(s, true);
     if (r != 0) return r;
     bool changed = false;
-    r = insert_in(s, k, rec, changed);
-    // A pair that is there already, or a key a unique index leaves out,
-    // still counts as the record's upkeep done (the tree did not change, so
-    // neither does the change count). The stamp moves on only once the
-    // entry is in, and is written after the blocks: a crash before leaves
-    // the index short of the table's count.
-    if (r >= 0) advance_stamp(s, rec);
+    r = body(s, k, changed);
     return end_session(s, r, changed);
 }
 
+}  // namespace
+
+int insert(File& f, const std::string& key, uint32_t rec) {
+    return one_change(f, key, rec, [rec](Session& s, const std::string& k, bool& changed) {
+        const int r = insert_in(s, k, rec, changed);
+        // A pair that is there already, or a key a unique index leaves out,
+        // still counts as the record's upkeep done (the tree did not
+        // change, so neither does the change count). The stamp moves on
+        // only once the entry is in, and is written after the blocks: a
+        // crash before leaves the index short of the table's count.
+        if (r >= 0) advance_stamp(s, rec);
+        return r;
+    });
+}
+
 int remove(File& f, const std::string& key, uint32_t rec) {
-    std::string& k = f.key_io;
-    if (rec == 0 || !full_key(f, key, k)) return NDX_E_ARG;
-    Session s(f);
-    int r = begin(s, true);
-    if (r != 0) return r;
-    bool changed = false;
-    r = remove_in(s, k, rec, changed);
-    return end_session(s, r, changed);
+    return one_change(f, key, rec,
+                      [rec](Session& s, const std::string& k, bool& changed) { return remove_in(s, k, rec, changed); });
 }
 
 int change_key(File& f, const std::string& was, const std::string& now, uint32_t rec) {
