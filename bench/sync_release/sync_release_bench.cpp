@@ -86,8 +86,10 @@ BENCHMARK(BM_AppendHeld100)->ArgName("sync")->Arg(0)->Arg(1)->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Under the whole-table lock the sync comes once for 100 appends.
+    // What a sync costs is the disk's; what the kit decides is how many it
+    // makes. Under the whole-table lock the syncs come once for 100
+    // appends, one per file written, against those of every single append.
     return benchratio::run(argc, argv,
-                           {benchratio::time_ratio("100 held appends, sync on / off", "BM_AppendHeld100/sync:1",
-                                                   "BM_AppendHeld100/sync:0", 2.0)});
+                           {benchratio::counter_ratio("syncs per append: 100 held / one at a time", "syncs_per_append",
+                                                      "BM_AppendHeld100/sync:1", "BM_AppendShared/sync:1", 0.01)});
 }

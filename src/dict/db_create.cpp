@@ -235,10 +235,13 @@ int create_db(std::string& selected) {
     if (plat::is_regular(existing)) {
         const long records = header_count(existing);
         const plat::PathParts backup = plat::split_path(named(names, ".DBK"));
-        if (!menu_yes("Create %s from its %zu entries?\nThe table there now, with its %ld records, becomes %s.",
-                      file.c_str(), given.size(), records < 0 ? 0L : records, (backup.base + backup.ext).c_str()))
+        const long shown = records < 0 ? 0L : records;
+        if (!menu_yes("Create %s from its %zu %s?\nThe table there now, with its %ld %s, becomes %s.", file.c_str(),
+                      given.size(), given.size() == 1 ? "entry" : "entries", shown, shown == 1 ? "record" : "records",
+                      (backup.base + backup.ext).c_str()))
             return CREATE_REFUSED;
-    } else if (!menu_yes("Create %s from its %zu entries?", file.c_str(), given.size())) {
+    } else if (!menu_yes("Create %s from its %zu %s?", file.c_str(), given.size(),
+                         given.size() == 1 ? "entry" : "entries")) {
         return CREATE_REFUSED;
     }
     if (backup_table(file) != 0) return CREATE_REFUSED;

@@ -27,7 +27,7 @@ int op_excise(std::string& sel) {
     sel = entry_base(sel);
     const size_t count = dict_db_entries(read_dict_entries(), sel).size();
     if (count == 0) return 0;
-    if (!menu_yes("Excise %s: remove its %zu entries?", sel.c_str(), count)) return 0;
+    if (!menu_yes("Excise %s: remove its %zu %s?", sel.c_str(), count, count == 1 ? "entry" : "entries")) return 0;
     // The deletions and the pack run under the exclusive open, in held mode.
     if (!dict_exclusive("Excise")) return 0;
     const int removed = excise_entries(sel);

@@ -132,7 +132,9 @@ bool copy_for_backup() {
 int op_zap() {
     const long count = dict_records();
     if (count == 0 || !dict_alone("Zap")) return 0;
-    if (!menu_yes("Zap: remove all %ld entries of the dictionary?", count)) return 0;
+    if (!menu_yes(count == 1 ? "Zap: remove the one entry of the dictionary?"
+                                 : "Zap: remove all %ld entries of the dictionary?",
+                      count)) return 0;
     if (menu_env_state().close_dict) menu_env_state().close_dict();
     kit_close_all();
     const bool copied = copy_for_backup();

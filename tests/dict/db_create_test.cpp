@@ -108,6 +108,23 @@ TEST_F(DbCreate, BackupChainKeepsEachTableWithItsMemoFile) {
     EXPECT_EQ(fields_of("ORDERS.DBF"), (std::vector<F>{{"ID", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}));
 }
 
+TEST_F(DbCreate, OneEntryAndOneRecordAreNamedInTheSingular) {
+    add_entries({{1, "ORDERS", "ID", "N", 4, 0}, {2, "ORDERS", "NOTE", "M", 10, 0}});
+    make_table("ORDERS.DBF", {{"ID", 'N', 4, 0}, {"NOTE", 'M', 10, 0}});
+    mark_generation("one");
+    ASSERT_GE(open_dict_table(), 0);
+    std::string sel = "ORDERS";
+    ASSERT_EQ(create_db(sel), CREATE_DONE);
+    EXPECT_EQ(asked(), (std::vector<std::string>{
+                           "Create ORDERS.DBF from its 2 entries?\nThe table there now, with its 1 record, "
+                           "becomes ORDERS.DBK."}));
+    asked().clear();
+    sel = "OTHER";
+    add_entries({{3, "OTHER", "X", "C", 1, 0}});
+    ASSERT_EQ(create_db(sel), CREATE_DONE);
+    EXPECT_EQ(asked(), (std::vector<std::string>{"Create OTHER.DBF from its 1 entry?"}));
+}
+
 TEST_F(DbCreate, BackupWithoutMemoDropsAStaleMemoFileOfTheSlotItTakes) {
     // An old ORDERS.TBK left from a table with memos must not pair with a
     // backup that has none.

@@ -111,6 +111,17 @@ TEST_F(Ops, ExciseAsksFirstAndNoKeepsEveryEntry) {
     EXPECT_EQ(dict_records(), 1);
 }
 
+TEST_F(Ops, OneEntryIsNamedInTheSingular) {
+    add_entries({{1, "ORDERS", "ID", "N", 4, 0}});
+    selected_ = "ORDERS";
+    answer() = 1;
+    EXPECT_EQ(menu_do(MENU_EXCISE), 0);
+    EXPECT_EQ(menu_do(MENU_ZAP), 0);
+    EXPECT_EQ(asked(), (std::vector<std::string>{"Excise ORDERS: remove its 1 entry?",
+                                                 "Zap: remove the one entry of the dictionary?"}));
+    EXPECT_EQ(dict_records(), 1);
+}
+
 TEST_F(Ops, PackResultFollowsTheCount) {
     add_entries(SOME);
     EXPECT_EQ(menu_do(MENU_PACK), 0);   // nothing deleted
