@@ -1,8 +1,11 @@
 // Changing an index: inserting a (key, record) pair with node splits up to
-// a new root, and removing a pair. One session under the write lock each.
-// Blocks are written so that a change cut short loses no entry: new blocks
-// first, then the header, then the changed blocks from the top down (an
-// entry may then be listed twice, never lost; a rebuild cleans up).
+// a new root, removing a pair, and moving a record's pair to a new key. One
+// session under the write lock each. Blocks are written so that a change
+// cut short loses no entry: new blocks first, then the header (when a split
+// changed the root or block count), then the changed blocks from the top
+// down (an entry may then be listed twice, never lost; a rebuild cleans
+// up); the header with the change count and the stamp goes last, in one
+// write.
 #include "kit/ndx/tree.h"
 
 #include <algorithm>
