@@ -1,5 +1,8 @@
 // A pseudo-terminal for the screen layer whose other end a thread reads
-// and counts, for the benchmarks of bytes sent per screen update.
+// and counts, for the benchmarks of bytes sent per screen update. The
+// terminal type is xterm-256color, or SCREEN_BYTES_TERM when set; with
+// SCREEN_BYTES_DUMP set to a file name, everything the terminal is sent is
+// also appended to that file, to see the bytes themselves.
 #pragma once
 
 #include "platform/screen_device.h"
@@ -10,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <poll.h>
 #include <thread>
@@ -21,9 +25,13 @@ struct Terminal {
     std::atomic<long long> bytes{0};
     std::atomic<bool> stop{false};
     std::thread reader;
+    std::FILE* dump = nullptr;
 
     Terminal() {
-        ::setenv("TERM", "xterm-256color", 1);
+        const char* type = std::getenv("SCREEN_BYTES_TERM");
+        ::setenv("TERM", type && *type ? type : "xterm-256color", 1);
+        const char* dump_to = std::getenv("SCREEN_BYTES_DUMP");
+        if (dump_to && *dump_to) dump = std::fopen(dump_to, "ab");
         ::unsetenv("NO_COLOR");
         if (!plat::open_pty(25, 80, master, slave)) std::abort();
         reader = std::thread([this] {
@@ -32,7 +40,9 @@ struct Terminal {
             while (!stop) {
                 if (::poll(&p, 1, 20) <= 0) continue;
                 const ssize_t n = ::read(master, buf, sizeof buf);
-                if (n > 0) bytes += n;
+                if (n <= 0) continue;
+                if (dump) std::fwrite(buf, 1, static_cast<size_t>(n), dump);
+                bytes += n;
             }
         });
         plat::term_use_fds(slave, slave);
@@ -46,6 +56,7 @@ struct Terminal {
         reader.join();
         ::close(slave);
         ::close(master);
+        if (dump) std::fclose(dump);
     }
     // Everything sent so far, once the reader has caught up.
     long long settled() {

@@ -9,6 +9,9 @@
 #include "screen/draw.h"
 #include "screen/picture.h"
 #include "screen/video.h"
+#include "screen/window.h"
+
+#include <vector>
 
 namespace {
 
@@ -53,6 +56,12 @@ void draw_selected_db() {
 }
 
 void draw_entry_layout() {
+    // The page's fields start at the same columns on every row: the
+    // terminal reaches them with tabs when the highlight moves.
+    std::vector<int> stops;
+    for (int item = 1; item < ITEM_COUNT; ++item) stops.push_back(current_w()->col + entry_field(item).col - 1);
+    column_stops(stops);
+
     fill_h(1, 1, 12, 62, ' ');
     put_s(1, 63, 12, "Other");
     fill_h(1, 68, 12, 13, ' ');

@@ -44,6 +44,10 @@ struct ScreenDevice {
     // Reads back cells of one row (0-based), as the last put left them;
     // cells beyond the physical screen read as blanks of attribute 07h.
     void (*get)(int row, int col, PhysCell* cells, int count);
+    // The columns (0-based, any order) where the screen's rows mostly change,
+    // such as where the fields of a table start; the device may reach them
+    // in fewer bytes (as the terminal's tab stops). None: count 0.
+    void (*column_stops)(const int* cols, int count);
 };
 
 // The BIOS keyboard pair: character and scan code (0, scan for extended keys).

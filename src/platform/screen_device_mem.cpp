@@ -97,10 +97,12 @@ void mem_collect(std::vector<InputEvent>& out, int timeout_ms) {
 
 bool mem_mouse_report(bool) { return true; }
 
+void mem_column_stops(const int* cols, int count) { mem_state().stops.assign(cols, cols + count); }
+
 ScreenDevice mem_screen = {
     "memory", mem_open, mem_close, mem_lines, mem_columns, mem_colour, mem_put,
     mem_cursor_at, mem_cursor_kind, mem_clear, mem_touch, mem_flush, mem_leave,
-    mem_get,
+    mem_get, mem_column_stops,
 };
 
 InputDevice mem_input = {"memory", mem_collect, mem_mouse_report};

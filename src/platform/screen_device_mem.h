@@ -19,6 +19,7 @@ struct MemScreenState {
     CursorKind cursor = CURSOR_NORMAL;
     long written = 0;                  // cells put since the last reset
     int flushes = 0, clears = 0, touches = 0, leaves = 0;
+    std::vector<int> stops;            // the column stops last given
     std::vector<InputEvent> script;    // input still to come, in order
 };
 

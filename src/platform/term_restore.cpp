@@ -28,7 +28,7 @@ constexpr int crash_count = sizeof crash_signals / sizeof crash_signals[0];
 // What the signal handlers need, prepared before any signal can come: a
 // fixed buffer, since a handler may not allocate.
 struct RestoreState {
-    char bytes[256] = {};
+    char bytes[1024] = {};
     size_t len = 0;
     struct sigaction previous[3] = {};
     struct sigaction previous_winch = {};
@@ -84,8 +84,10 @@ void at_exit() { term_restore(); }
 
 void term_set_restore_bytes(const std::string& bytes) {
     RestoreState& r = restore_state();
-    r.len = bytes.size() < sizeof r.bytes ? bytes.size() : sizeof r.bytes;
-    std::memcpy(r.bytes, bytes.data(), r.len);
+    const size_t len = bytes.size() < sizeof r.bytes ? bytes.size() : sizeof r.bytes;
+    r.len = 0;   // a handler meanwhile sends nothing rather than half of it
+    std::memcpy(r.bytes, bytes.data(), len);
+    r.len = len;
 }
 
 void term_install_handlers() {

@@ -4,15 +4,14 @@
 // full-screen mode around plain output. The control strings come from the
 // terminal's terminfo description through ncursesw. The device keeps what
 // the terminal shows, where its cursor is and which attribute it writes
-// with, so that an update sends only the changed cells with the shortest
-// moves, in one write.
+// with, so that an update sends only the changed cells (encoded as
+// term_encode.h says), in one write.
 #include "platform/terminal.h"
 
-#include "platform/cp437.h"
-#include "platform/screen_codepage.h"
+#include "platform/term_encode.h"
 #include "platform/term_info.h"
 #include "platform/term_state.h"
-#include "platform/text_decode.h"
+#include "platform/term_tabs.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -52,6 +51,10 @@ void term_write(const std::string& bytes) {
     }
 }
 
+namespace {
+void prepare_restore_bytes(const TermState& t);
+}  // namespace
+
 void term_resized(int lines, int cols) {
     TermState& t = term_state();
     if (lines < 1 || cols < 1) return;
@@ -65,25 +68,37 @@ void term_resized(int lines, int cols) {
     t.cols = cols;
     t.shown_valid = false;
     t.term_row = t.term_col = -1;
+    // A terminal may reset its tab stops when its size changes.
+    t.stops_shown = false;
+    if (t.open && !t.left) prepare_restore_bytes(t);
 }
 
 namespace {
-
-// PC colour numbers (blue = 1, red = 4) to terminal colour numbers.
-constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A capability as sent (padding done); parameterised ones are kept raw and
 // padded when filled in.
 std::string cap(const char* name) { return ti_output(ti_string(name)); }
 std::string raw_cap(const char* name) { return ti_string(name); }
 std::string with(const std::string& c, int a) { return ti_param(c, a); }
-std::string with(const std::string& c, int a, int b) { return ti_param(c, a, b); }
 
 void read_caps(TermCaps& k) {
+    k.filled.clear();
     k.smcup = cap("smcup");
     k.rmcup = cap("rmcup");
     k.cup = raw_cap("cup");
     k.cuf = raw_cap("cuf");
+    k.cuf1 = cap("cuf1");
+    k.hpa = raw_cap("hpa");
+    k.ech = raw_cap("ech");
+    k.rep = raw_cap("rep");
+    k.bce = ti_flag("bce");
+    k.ht = cap("ht");
+    k.hts = cap("hts");
+    k.tbc = cap("tbc");
+    k.nel = cap("nel");
+    k.sc = cap("sc");
+    k.rc = cap("rc");
+    k.init_tabs = ti_number("it");
     k.civis = cap("civis");
     k.cnorm = cap("cnorm");
     k.cvvis = cap("cvvis");
@@ -171,8 +186,15 @@ std::string leave_bytes(const TermState& t) {
     s += k.sgr0;
     s += k.cnorm;
     if (!k.ss.empty()) s += k.se;
+    s += term_initial_stops_bytes(t);
     s += k.rmcup;
     return s;
+}
+
+// What the signal handlers send, kept up to date with leave_bytes.
+void prepare_restore_bytes(const TermState& t) {
+    // A signal may come in the middle of a sequence: CAN ends it first.
+    term_set_restore_bytes("\030" + leave_bytes(t) + MOUSE_OFF);
 }
 
 void enter(TermState& t) {
@@ -183,79 +205,8 @@ void enter(TermState& t) {
     t.shown_valid = false;
     t.term_row = t.term_col = -1;
     t.term_attr = -1;
+    t.stops_shown = false;
     t.left = false;
-}
-
-// Rendition of an attribute: flags and terminal colours (-1: none).
-struct Rendition {
-    bool bold = false, blink = false, reverse = false, underline = false, hidden = false;
-    int fg = -1, bg = -1;
-};
-
-Rendition rendition(const TermState& t, uint8_t a) {
-    Rendition r;
-    const int fg = a & 0x0F, bg = (a >> 4) & 7;
-    const bool blink = a & 0x80;
-    if (!t.colour) {
-        // Monochrome: a background means reverse, intensity bold, foreground 1 underline.
-        r.hidden = fg == 0 && bg == 0;
-        r.reverse = bg != 0;
-        r.bold = fg & 8;
-        r.underline = (fg & 7) == 1;
-        r.blink = blink;
-        return r;
-    }
-    if (t.colours16) {
-        r.fg = ansi[fg & 7] + (fg & 8 ? 8 : 0);
-        r.bg = ansi[bg] + (blink ? 8 : 0);
-    } else {
-        r.fg = ansi[fg & 7];
-        r.bg = ansi[bg];
-        r.bold = fg & 8;
-        r.blink = blink;
-    }
-    return r;
-}
-
-void set_attr(TermState& t, uint8_t a) {
-    if (t.term_attr == a) return;
-    const TermCaps& k = t.caps;
-    const Rendition want = rendition(t, a);
-    const bool known = t.term_attr >= 0;
-    const Rendition now = known ? rendition(t, static_cast<uint8_t>(t.term_attr)) : Rendition();
-    // Flags can only be switched off all together.
-    const bool reset = !known || (now.bold && !want.bold) || (now.blink && !want.blink) ||
-                       (now.reverse && !want.reverse) || (now.underline && !want.underline);
-    if (reset) t.out += k.sgr0;
-    const Rendition& from = reset ? Rendition() : now;
-    if (want.bold && !from.bold) t.out += k.bold;
-    if (want.blink && !from.blink) t.out += k.blink;
-    if (want.reverse && !from.reverse) t.out += k.rev;
-    if (want.underline && !from.underline) t.out += k.smul;
-    if (want.fg >= 0 && want.fg != from.fg) t.out += with(k.setaf, want.fg);
-    if (want.bg >= 0 && want.bg != from.bg) t.out += with(k.setab, want.bg);
-    t.term_attr = a;
-}
-
-void move_to(TermState& t, int row, int col) {
-    if (t.term_row == row && t.term_col == col) return;
-    std::string best = with(t.caps.cup, row, col);
-    if (t.term_row == row && col > t.term_col && t.term_col >= 0) {
-        const std::string fwd = with(t.caps.cuf, col - t.term_col);
-        if (!fwd.empty() && fwd.size() < best.size()) best = fwd;
-    }
-    if (t.term_row == row && col == 0 && best.size() > 1) best = "\r";
-    t.out += best;
-    t.term_row = row;
-    t.term_col = col;
-}
-
-void write_cell(TermState& t, int row, int col, const PhysCell& cell) {
-    move_to(t, row, col);
-    set_attr(t, cell.attr);
-    const bool hidden = !t.colour && (cell.attr & 0x7F) == 0;
-    append_utf8_char(t.out, hidden ? U' ' : cell.text ? screen_text_char(cell.ch) : cp437_to_unicode(cell.ch));
-    if (++t.term_col >= t.cols) t.term_row = t.term_col = -1;   // at the margin: not known
 }
 
 bool term_open() {
@@ -301,8 +252,10 @@ bool term_open() {
     t.decoder = KeyDecoder();
     t.cursor = CURSOR_NORMAL;
     t.out.clear();
-    // A signal may come in the middle of a sequence: CAN ends it first.
-    term_set_restore_bytes("\030" + leave_bytes(t) + MOUSE_OFF);
+    t.tabs_ok = term_tabs_usable(t);
+    t.stops.clear();
+    t.stops_changed = false;
+    prepare_restore_bytes(t);
     term_install_handlers();
     t.open = true;
     enter(t);
@@ -317,6 +270,8 @@ void term_leave() {
     term_write(leave_bytes(t));
     normal_mode(t);
     t.left = true;
+    t.stops_changed = false;
+    prepare_restore_bytes(t);
 }
 
 void term_close() {
@@ -416,28 +371,27 @@ void term_flush() {
         t.term_row = t.term_col = 0;
         t.shown.assign(t.shown.size(), PhysCell());
     }
+    if (term_send_stops(t)) prepare_restore_bytes(t);
     const bool all = !t.shown_valid || (t.clear_pending && t.caps.clear.empty());
+    std::vector<PhysCell> hinted;
     for (int r = 0; r < t.lines; ++r) {
-        for (int c = 0; c < t.cols; ++c) {
-            const size_t i = static_cast<size_t>(r) * t.cols + c;
-            PhysCell hinted;
-            if (r == t.lines - 1 && !hint.empty())
-                hinted = {static_cast<uint8_t>(c < int(hint.size()) ? hint[size_t(c)] : ' '), kHintAttr};
-            const PhysCell& w = r == t.lines - 1 && !hint.empty() ? hinted : t.want[i];
-            PhysCell& s = t.shown[i];
-            if (!all && w.ch == s.ch && w.attr == s.attr && w.text == s.text) continue;
-            // The last cell of a terminal that scrolls when it is written stays as it is.
-            if (r == t.lines - 1 && c == t.cols - 1 && t.caps.auto_margins && !t.caps.eat_newline) continue;
-            write_cell(t, r, c, w);
-            s = w;
+        const PhysCell* w = &t.want[static_cast<size_t>(r) * t.cols];
+        if (r == t.lines - 1 && !hint.empty()) {
+            hinted.assign(size_t(t.cols), PhysCell{' ', kHintAttr});
+            for (int c = 0; c < t.cols && c < int(hint.size()); ++c)
+                hinted[size_t(c)].ch = static_cast<uint8_t>(hint[size_t(c)]);
+            w = hinted.data();
         }
+        // The last cell of a terminal that scrolls when it is written stays as it is.
+        const bool scrolls = r == t.lines - 1 && t.caps.auto_margins && !t.caps.eat_newline;
+        term_update_row(t, r, w, scrolls ? t.cols - 1 : t.cols, all);
     }
     t.shown_valid = true;
     t.clear_pending = false;
     if (t.cursor != CURSOR_HIDDEN) {
         const int r = t.cur_row < 0 ? 0 : t.cur_row < t.lines ? t.cur_row : t.lines - 1;
         const int c = t.cur_col < 0 ? 0 : t.cur_col < t.cols ? t.cur_col : t.cols - 1;
-        move_to(t, r, c);
+        term_move_to(t, r, c);
     }
     term_write(t.out);
     t.out.clear();
@@ -449,7 +403,7 @@ ScreenDevice& term_screen_device() {
     static ScreenDevice d = {
         "terminal", term_open, term_close, term_lines, term_columns, term_colour, term_put,
         term_cursor_at, term_cursor_kind, term_clear, term_touch, term_flush, term_leave,
-        term_get,
+        term_get, term_column_stops,
     };
     return d;
 }

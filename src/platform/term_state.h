@@ -5,7 +5,9 @@
 #include "platform/keys_decode.h"
 #include "platform/screen_device.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <termios.h>
 #include <vector>
 
@@ -13,9 +15,16 @@ namespace plat {
 
 // The terminal's control strings, read from its terminfo description.
 struct TermCaps {
-    std::string smcup, rmcup, cup, cuf, civis, cnorm, cvvis, sgr0, setaf, setab;
+    std::string smcup, rmcup, cup, cuf, cuf1, hpa, civis, cnorm, cvvis, sgr0, setaf, setab;
     std::string bold, blink, rev, smul, clear, ss, se, kmous;
+    std::string ech, rep;          // erase and repeat characters, "" when absent
+    std::string ht, hts, tbc, nel; // tab, set a tab stop, clear all stops, newline
+    std::string sc, rc;            // save and restore the cursor
+    int init_tabs = 8;             // the terminal's initial tab stops: every this many columns
     int colours = 0;
+    bool bce = false;              // erasing paints the current background colour
+    // Parameterised strings already filled in, by capability and parameters.
+    mutable std::unordered_map<uint64_t, std::string> filled;
     bool auto_margins = false;     // writing the last column wraps
     bool eat_newline = false;      // ... but only at the next character (xenl)
 };
@@ -42,6 +51,14 @@ struct TermState {
     int cur_row = 0, cur_col = 0;      // where the cursor is to be shown
     CursorKind cursor = CURSOR_NORMAL;
     bool mouse_on = false;
+    // Column stops given by the screen, sorted, set as the terminal's tab
+    // stops when it can have them: tabs_ok (it has the strings, and the tty
+    // does not expand tabs). stops_shown: the terminal has exactly these
+    // stops now; stops_changed: its stops differ from its initial ones.
+    std::vector<int> stops;
+    bool tabs_ok = false;
+    bool stops_shown = false;
+    bool stops_changed = false;
     std::string out;                   // bytes of the update being built
     int wake[2] = {-1, -1};            // self-pipe written by the size-change signal
     KeyDecoder decoder;

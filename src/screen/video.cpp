@@ -85,6 +85,10 @@ void cursor_lines(int start, int end) {
 
 void set_cursor(int row, int col) { plat::screen_device().cursor_at(row, col); }
 
+void column_stops(const std::vector<int>& cols) {
+    plat::screen_device().column_stops(cols.data(), static_cast<int>(cols.size()));
+}
+
 void screen_clear() { plat::screen_device().clear(); }
 
 void screen_reset() {

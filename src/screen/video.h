@@ -7,6 +7,7 @@
 #include "screen/window.h"
 
 #include <cstdint>
+#include <vector>
 
 // Attribute byte of a cell: colour index in bits 0..3; with BOX the character
 // is an index 1..96 into the box-character table.
@@ -66,6 +67,9 @@ int cursor_shape(int state);
 // shape shows as a block, a short one as the normal cursor.
 void cursor_lines(int start, int end);
 void set_cursor(int row, int col);     // 0-based screen position
+// The 0-based screen columns where the rows of the screen mostly change (the
+// fields of a table); the terminal may reach them in fewer bytes.
+void column_stops(const std::vector<int>& cols);
 void screen_clear();
 // refresh_w, clear the screen, normal cursor at 0-based row 1, column 1, and leave
 // full-screen mode for plain output or another program; repaint_w returns.

@@ -5,6 +5,8 @@
 #include "platform/screen_codepage.h"
 #include "platform/terminal.h"
 
+#include "pty_drain.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,20 +21,6 @@
 using namespace plat;
 
 namespace {
-
-// Everything the terminal has been sent so far.
-std::string drain(int master, int wait_ms = 100) {
-    std::string s;
-    char buf[4096];
-    struct pollfd p = {master, POLLIN, 0};
-    while (::poll(&p, 1, wait_ms) > 0 && (p.revents & POLLIN)) {
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        s.append(buf, static_cast<size_t>(n));
-        wait_ms = 20;
-    }
-    return s;
-}
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
