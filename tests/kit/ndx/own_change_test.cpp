@@ -24,6 +24,15 @@ int in_child(Fn fn) {
     return pid > 0 ? wait_child(pid) : -1;
 }
 
+// Runs fn on a handle of its own in a child process: 0 when fn gave 0.
+template <typename Fn>
+int another_does(const std::string& p, Fn fn) {
+    return in_child([&] {
+        ndx::File g;
+        return ndx::open(g, p) == 0 && fn(g) == 0 ? 0 : 1;
+    });
+}
+
 std::string key(int i) { return pad("K" + std::to_string(1000 + i), 100); }
 
 TEST_F(OwnChanges, WhatAnotherDidBetweenTwoOwnChangesIsSeen) {
@@ -48,19 +57,11 @@ TEST_F(OwnChanges, WhatAnotherDidBetweenTwoOwnChangesIsSeen) {
 
         switch (c.what) {
         case Insert:
-            ASSERT_EQ(in_child([&] {
-                          ndx::File g;
-                          return ndx::open(g, p) == 0 && ndx::insert(g, key(51), 62) == 0 ? 0 : 1;
-                      }),
-                      0);
+            ASSERT_EQ(another_does(p, [](ndx::File& g) { return ndx::insert(g, key(51), 62); }), 0);
             model.insert({key(51), 62});
             break;
         case Remove:
-            ASSERT_EQ(in_child([&] {
-                          ndx::File g;
-                          return ndx::open(g, p) == 0 && ndx::remove(g, key(40), 21) == 0 ? 0 : 1;
-                      }),
-                      0);
+            ASSERT_EQ(another_does(p, [](ndx::File& g) { return ndx::remove(g, key(40), 21); }), 0);
             model.erase({key(40), 21});
             break;
         case Rebuild: {
