@@ -76,6 +76,11 @@ int rebuild_indexes(int mode) {
 }
 
 int open_dict_table() {
+    // Names that are not there yet (the files to create) are looked for in
+    // one listing of the directory, not in a fresh one each (a directory
+    // of many tables takes a while to list); a file made meanwhile is found
+    // under the name it was made with.
+    plat::ListingScope listings;
     kit_set_unique_errors(true);
     int ref = kit_ref(DICT_TABLE);
     if (ref < 0) ref = kit_use_or_create(DICT_TABLE, DICT_FIELD_COUNT, dict_dbf_fields);

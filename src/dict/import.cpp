@@ -188,6 +188,7 @@ bool import_sources(int ref, const std::string& table, const DictFieldRefs& d, s
 void append_entries(const std::string& table, const DictFieldRefs& d, const std::vector<Source>& fields) {
     ImportState& is = import_state();
     const bool locked = kit_lock_table(0) == 0;
+    size_t added = 0;
     for (const Source& src : fields) {
         kit_blank();
         const char type[2] = {src.type, 0};
@@ -198,10 +199,7 @@ void append_entries(const std::string& table, const DictFieldRefs& d, const std:
         kit_replace_long(d.decimals, src.decimals);
         if (kit_append_serial(d.entrynum) >= 0) {
             ++is.appended;
-            if (is.known_at >= 0) {
-                ++is.known[dict_db_key(table)];
-                is.known_at = kit_reccount();
-            }
+            ++added;
             continue;
         }
         // A full disk or a damaged dictionary would fail every later
@@ -213,6 +211,14 @@ void append_entries(const std::string& table, const DictFieldRefs& d, const std:
         is.stopped = true;
         break;
     }
+    // The counts follow, at the count of now (ours alone while locked);
+    // after a failed append they are counted again when next needed.
+    if (is.stopped) {
+        is.known_at = -1;
+    } else if (added > 0 && is.known_at >= 0) {
+        is.known[dict_db_key(table)] += added;
+        is.known_at = kit_reccount();
+    }
     // Index changes held under the lock go to disk (and, on a network
     // mount, are synced) at its release: a failure there stops the import.
     if (locked && kit_unlock_table() != 0) is.stopped = true;
@@ -220,19 +226,17 @@ void append_entries(const std::string& table, const DictFieldRefs& d, const std:
 
 }  // namespace
 
-void import_one(const std::string& path) {
+namespace {
+
+void not_accessible() {
+    say_err("\n The target file is not accessable.  Press a key to continue.");
+    koral_wait_key();
+}
+
+// Imports the table file real (a path as plat::resolve gives it) into the
+// open dictionary dict.
+void import_file(int dict, const std::string& real) {
     ImportState& is = import_state();
-    is.imported_ref = -1;
-    const int dict = kit_ref(DICT_TABLE);
-    if (dict < 0) return;   // no dictionary to append to
-    const std::string file = import_target(path);
-    if (file.empty()) return;
-    if (!plat::readable(file)) {
-        say_err("\n The target file is not accessable.  Press a key to continue.");
-        koral_wait_key();
-        return;
-    }
-    const std::string real = plat::resolve(file);
     // From the opening of the table on, the dictionary is current at the end.
     const KitSelection on_dict(KitSelection::ending_on, dict);
     const int ref = kit_use(real.c_str());
@@ -271,6 +275,34 @@ void import_one(const std::string& path) {
     append_entries(table, d, fields);
 }
 
+// Imports a file of the directory listing of a search: dir as resolved,
+// name as listed (an existing file then). When it is no longer readable it
+// is handled as a path typed (it may have gone meanwhile).
+void import_listed(int dict, const std::string& dir, const std::string& name) {
+    import_state().imported_ref = -1;
+    const std::string file = dir + name;
+    if (plat::readable(file)) {
+        import_file(dict, file);
+    } else if (!import_target(file).empty()) {
+        not_accessible();
+    }
+}
+
+}  // namespace
+
+void import_one(const std::string& path) {
+    import_state().imported_ref = -1;
+    const int dict = kit_ref(DICT_TABLE);
+    if (dict < 0) return;   // no dictionary to append to
+    const std::string file = import_target(path);
+    if (file.empty()) return;
+    if (!plat::readable(file)) {
+        not_accessible();
+        return;
+    }
+    import_file(dict, plat::resolve(file));
+}
+
 void import_wild() {
     KoralState& st = koral_state();
     const std::string path = st.selected_path;
@@ -295,7 +327,10 @@ void import_wild() {
         return;
     }
     entry_line(dict, path);
-    const std::string dir = plat::split_path(path).dir;
+    // The directory as the listing's names are found in, resolved once.
+    std::string dir = plat::split_path(path).dir;
+    if (!dir.empty()) dir = plat::resolve(dir);
+    if (!dir.empty() && dir.back() != '/') dir += '/';
     for (size_t i = 0; i < matches.size(); ++i) {
         const std::string& name = matches[i];
         st.current_db = name;
@@ -303,7 +338,7 @@ void import_wild() {
         // A first match that is no table name ends the whole search.
         if (i == 0 && !valid_table_name(name)) return;
         say_out(" %s ", shown(name).c_str());
-        import_one(dir + name);
+        import_listed(dict, dir, name);
         ImportState& is = import_state();
         if (is.imported_ref >= 0) {
             kit_select(is.imported_ref);

@@ -260,8 +260,10 @@ int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
     }
     // The header is read before the size is taken: another process appends
     // data first and count last, so the data for the count read is there.
-    std::vector<uint8_t> h(65536);
-    ssize_t got = pread(t.fd, h.data(), h.size(), 0);
+    // The read goes to a buffer kept from one open to the next (a fresh
+    // 64 KB a table would be cleared for a header of a few hundred bytes).
+    static std::vector<uint8_t> room(65536);
+    ssize_t got = pread(t.fd, room.data(), room.size(), 0);
     struct stat st;
     std::string bad;
     if (got < 0 || fstat(t.fd, &st) != 0) {
@@ -269,7 +271,7 @@ int open_table_file(Table& t, const std::string& path, bool quiet_missing) {
     } else if (st.st_size < 32 || got < 32) {
         bad = "too short";
     } else {
-        h.resize(static_cast<size_t>(got));
+        const std::vector<uint8_t> h(room.begin(), room.begin() + got);
         bad = read_table(t, h, static_cast<uint64_t>(st.st_size));
     }
     if (bad.empty()) return 0;

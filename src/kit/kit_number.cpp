@@ -28,6 +28,23 @@ bool format_number(double value, int width, int decimals, std::string& out) {
         out = text;
         return true;
     }
+    // A whole number (entry numbers, widths, counts) is its own digits.
+    if (value == std::trunc(value)) {
+        char d[24];
+        int k = 0;
+        for (uint64_t v = static_cast<uint64_t>(std::fabs(value)); v > 0 || k == 0; v /= 10) d[k++] = char('0' + v % 10);
+        const bool minus = value < 0;
+        const size_t len = size_t(minus) + size_t(k) + (decimals > 0 ? size_t(decimals) + 1 : 0);
+        if (width > 0 && len > static_cast<size_t>(width)) return false;
+        out.assign(width > 0 && static_cast<size_t>(width) > len ? static_cast<size_t>(width) - len : 0, ' ');
+        if (minus) out += '-';
+        while (k > 0) out += d[--k];
+        if (decimals > 0) {
+            out += '.';
+            out.append(static_cast<size_t>(decimals), '0');
+        }
+        return true;
+    }
     // The digits of "%.14e", correctly rounded like printf's, without its
     // cost (a record's numbers are formatted at every replace).
     char s[40];
@@ -108,8 +125,9 @@ bool scan_number(const char* text, int length, bool& negative, std::string& ip, 
 }  // namespace
 
 // The number scan_number reads, converted without building strings (a
-// field's text is read this way at every record of a scan): the digits go
-// to from_chars as "integer[.fraction]", "0" standing for no integer digits.
+// field's text is read this way at every record of a scan): in one pass
+// when the digits are few, else through from_chars as
+// "integer[.fraction]", "0" standing for no integer digits.
 double kit_atod(const char* text, int length) {
     if (!text) return 0.0;
     const size_t n = length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length));
@@ -117,16 +135,36 @@ double kit_atod(const char* text, int length) {
     while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool neg = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+    // The digits are also gathered as a whole number m (leading zeros left
+    // out) with f fraction digits: most fields hold few digits, and with m
+    // at most 2^53 and f <= 22, m / 10^f is exact over exact operands,
+    // rounded once, which is what from_chars gives.
+    uint64_t m = 0;
+    int digits = 0;
     const size_t ib = i;
-    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (m == 0 && text[i] == '0') continue;
+        m = m * 10 + static_cast<uint64_t>(text[i] - '0');
+        if (++digits > 16) m = ~uint64_t{0} >> 1;   // too many: the slow way
+    }
     const size_t ie = i;
     size_t fb = i, fe = i;
     if (i < n && text[i] == '.') {
         fb = ++i;
-        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+        for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (m == 0 && text[i] == '0') continue;
+            m = m * 10 + static_cast<uint64_t>(text[i] - '0');
+            if (++digits > 16) m = ~uint64_t{0} >> 1;
+        }
         fe = i;
     }
     if (ie == ib && fe == fb) return 0.0;
+    static constexpr double kTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits <= 16 && m <= (uint64_t(1) << 53) && fe - fb <= 22) {
+        const double v = static_cast<double>(m) / kTen[fe - fb];
+        return neg && v != 0.0 ? -v : v;
+    }
     char small[96];
     std::string large;
     char* buf = small;

@@ -20,14 +20,20 @@ std::string canonical(const std::string& path) {
     return realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
-// The open table whose file is path, or -1.
-int find_open(const std::string& path) {
-    std::string real = canonical(path);
+namespace {
+
+// The open table whose file's canonical path is real, or -1.
+int find_open_real(const std::string& real) {
     State& s = state();
     for (int i = 0; i < kMaxTables; ++i)
         if (s.tables[i].open && s.tables[i].real == real) return i;
     return -1;
 }
+
+}  // namespace
+
+// The open table whose file is path, or -1.
+int find_open(const std::string& path) { return find_open_real(canonical(path)); }
 
 std::string table_path(const char* name) {
     return plat::resolve(kit_name_ext(name ? name : "", ".DBF"));
@@ -43,7 +49,8 @@ int kit::use_table(const char* name, bool quiet_missing) {
     if (!name || !*name) return fail(KIT_E_OPEN, "use (no name)");
     std::string path = table_path(name);
     State& s = state();
-    int ref = find_open(path);
+    std::string real = canonical(path);
+    int ref = find_open_real(real);
     if (ref >= 0) {
         s.current = ref;
         return ref;
@@ -58,7 +65,9 @@ int kit::use_table(const char* name, bool quiet_missing) {
     open_memo_file(t);
     // The mount the table is on: told once when its locks stay here.
     plat::mount_note_table(path);
-    t.real = canonical(path);
+    // A name that did not resolve before the open (the file came meanwhile)
+    // is resolved again.
+    t.real = real != path ? std::move(real) : canonical(path);
     t.open = true;
     s.current = ref;
     // A freshly opened table stands on its first record.

@@ -33,10 +33,17 @@ bool stat_dir(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The entries of a directory in name order, with the type readdir gave for
+// each (DT_REG, DT_DIR, ...; DT_UNKNOWN where the file system tells none).
+struct Listing {
+    std::vector<std::string> names;
+    std::vector<unsigned char> types;
+};
+
 // Listings kept while a ListingScope lives.
 struct ListingCache {
     int depth = 0;
-    std::map<std::string, std::vector<std::string>> dirs;
+    std::map<std::string, Listing> dirs;
 };
 
 ListingCache& listings() {
@@ -44,30 +51,40 @@ ListingCache& listings() {
     return c;
 }
 
-std::vector<std::string> read_dir(const std::string& dir);
+Listing read_dir(const std::string& dir);
 
 // The entries of a directory ("" = the current one), without "." and "..",
-// in name order (byte order, so that the result never depends on the locale).
-std::vector<std::string> list_dir(const std::string& dir) {
+// in name order (byte order, so that the result never depends on the locale):
+// the kept listing while a ListingScope lives (not copied: a response file
+// resolves many names against it), else one read into own.
+const Listing& list_dir(const std::string& dir, Listing& own) {
     ListingCache& c = listings();
-    if (c.depth == 0) return read_dir(dir);
+    if (c.depth == 0) return own = read_dir(dir);
     auto it = c.dirs.find(dir);
     if (it == c.dirs.end()) it = c.dirs.emplace(dir, read_dir(dir)).first;
     return it->second;
 }
 
-std::vector<std::string> read_dir(const std::string& dir) {
-    std::vector<std::string> names;
+Listing read_dir(const std::string& dir) {
+    std::vector<std::pair<std::string, unsigned char>> entries;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return names;
-    while (struct dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
-        names.push_back(std::move(n));
+    if (d) {
+        while (struct dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n == "." || n == "..") continue;
+            entries.emplace_back(std::move(n), e->d_type);
+        }
+        ::closedir(d);
     }
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(entries.begin(), entries.end());
+    Listing out;
+    out.names.reserve(entries.size());
+    out.types.reserve(entries.size());
+    for (auto& [name, type] : entries) {
+        out.names.push_back(std::move(name));
+        out.types.push_back(type);
+    }
+    return out;
 }
 
 bool any_entry(const std::string& path) { return present(path); }
@@ -86,7 +103,8 @@ std::string pick_in_dir(const std::string& dir, const std::string& name,
     const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     if (fits(prefix + name)) return name;
     std::string first;
-    for (const std::string& n : list_dir(prefix)) {
+    Listing own;
+    for (const std::string& n : list_dir(prefix, own).names) {
         if (!same_name(n, name) || !fits(prefix + n)) continue;
         if (all_upper(n)) return n;
         if (first.empty()) first = n;
@@ -192,10 +210,16 @@ std::vector<std::string> find_files(const std::string& pattern) {
     }
     std::vector<std::string> out;
     if (pat.empty()) return out;
-    for (const std::string& n : list_dir(dir)) {
+    Listing own;
+    const Listing& l = list_dir(dir, own);
+    for (size_t i = 0; i < l.names.size(); ++i) {
+        const std::string& n = l.names[i];
         if (n[0] == '.' || !wild_match(pat, n)) continue;
+        // What the listing calls a file or a directory is one; a link (or
+        // an entry of unknown type) is what it leads to.
+        if (l.types[i] == DT_DIR) continue;
         struct stat st;
-        if (::stat((dir + n).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (l.types[i] != DT_REG && (::stat((dir + n).c_str(), &st) != 0 || S_ISDIR(st.st_mode))) continue;
         out.push_back(n);
     }
     return out;

@@ -201,6 +201,22 @@ TEST_F(Import, UnreadableFileIsReported) {
     });
 }
 
+TEST_F(Import, WildcardReportsAnUnreadableTableAndGoesOn) {
+    make_table("ALPHA", kTwo);
+    make_table("LOCKED", kTwo);
+    make_table("OMEGA", {{"X", 'C', 1, 0}});
+    std::filesystem::permissions("LOCKED.DBF", std::filesystem::perms::none);
+    as_unprivileged([&] {
+        std::string err;
+        const std::string out = run_wild("*.DBF", &err);
+        EXPECT_EQ(out, "\n\tEntry # 1\t*.DBF ALPHA.DBF  LOCKED.DBF  OMEGA.DBF \n\t 3 entries.\t");
+        EXPECT_EQ(err, "\n The target file is not accessable.  Press a key to continue.");
+        EXPECT_EQ(key_waits(), 1);
+        const std::vector<std::string> want = {"ALPHA.CODE", "ALPHA.QTY", "OMEGA.X"};
+        EXPECT_EQ(tables_of(entries()), want);
+    });
+}
+
 TEST_F(Import, NothingIsAppendedWithoutTheDictionary) {
     // The source has the dictionary's field names; with no dictionary open
     // the entries must not land in the source itself.

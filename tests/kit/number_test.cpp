@@ -2,10 +2,16 @@
 // no "-0", '*' on overflow) and the tolerant reading of number text.
 #include "kit_fixture.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 using namespace kittest;
 
@@ -74,6 +80,30 @@ TEST(KitNumber, DtoaShowsTheFifteenDigitsPrintfGives) {
     }
 }
 
+TEST(KitNumber, DtoaOfWholeNumbersIsTheirDigits) {
+    // Whole numbers of every size up to 15 digits, either sign, with and
+    // without decimals, in fields that fit and one too narrow: the digits
+    // printf gives, right-aligned, or stars.
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 100000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 15);
+        double v = static_cast<double>(rng() % static_cast<uint64_t>(std::pow(10.0, digits)));
+        if (rng() % 2) v = -v;
+        const int decimals = static_cast<int>(rng() % 4);
+        char want[64];
+        std::snprintf(want, sizeof want, "%.*f", decimals, v == 0 ? 0.0 : v);
+        const int len = static_cast<int>(std::strlen(want));
+        const int width = std::max(1, len + static_cast<int>(rng() % 3) - 1);   // 0 would mean any width
+        SCOPED_TRACE(std::string(want) + " in " + std::to_string(width));
+        const std::string got = kit_dtoa(v, width, decimals);
+        if (width < len) {
+            ASSERT_EQ(got, std::string(static_cast<size_t>(width), '*'));
+        } else {
+            ASSERT_EQ(got, std::string(static_cast<size_t>(width - len), ' ') + want);
+        }
+    }
+}
+
 TEST(KitNumber, LtoaRightAlignsOrOverflows) {
     EXPECT_EQ(kit_ltoa(42, 5), "   42");
     EXPECT_EQ(kit_ltoa(-42, 3), "-42");
@@ -113,6 +143,34 @@ TEST(KitNumber, AtodAndAtolReadFieldText) {
         EXPECT_EQ(kit_atol(c.text, c.length), c.whole);
     }
     EXPECT_EQ(kit_atod(nullptr, 3), 0.0);
+}
+
+TEST(KitNumber, AtodGivesTheNearestDoubleOfTheDigits) {
+    // Bit for bit what strtod makes of the same digits: short fields, the
+    // largest exactly held whole numbers and one past them, many fraction
+    // digits, and random field texts of every width and decimals.
+    const char* cases[] = {"0.1",   "0.3",   "2.675",  "1234567.89", "9007199254740992", "9007199254740993",
+                           "9007199254740991.5", "0.0000000000000000000001", "0.00000000000000000000001",
+                           "123456789012.34",   "99999999999999.99",  "4503599627370497.5", "0.000123",
+                           "-0.00",  "1.7976931348623157",   "12345678901234567890.123"};
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        const double want = std::strtod(c, nullptr);
+        EXPECT_EQ(std::bit_cast<uint64_t>(kit_atod(c, -1)), std::bit_cast<uint64_t>(want == 0 ? 0.0 : want));
+    }
+    std::mt19937_64 rng(26);
+    for (int i = 0; i < 200000; ++i) {
+        const int width = 1 + static_cast<int>(rng() % 19);
+        const int decimals = static_cast<int>(rng() % 16);
+        std::string text;
+        if (rng() % 4 == 0) text += '-';
+        for (int d = 0; d < width; ++d) text += static_cast<char>('0' + rng() % 10);
+        if (decimals > 0 && decimals < width) text.insert(text.size() - static_cast<size_t>(decimals), ".");
+        SCOPED_TRACE(text);
+        const double want = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(std::bit_cast<uint64_t>(kit_atod(text.c_str(), static_cast<int>(text.size()))),
+                  std::bit_cast<uint64_t>(want == 0 ? 0.0 : want));
+    }
 }
 
 TEST(KitNumber, TrimTakesBlanksOffBothEnds) {

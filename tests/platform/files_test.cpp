@@ -1,8 +1,10 @@
 // Wildcard search, rename and delete, file times.
 #include "platform/files.h"
+
 #include "tmpdir.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -49,6 +51,11 @@ TEST_F(Files, WildcardOrderCaseAndSkips) {
     EXPECT_EQ(plat::find_files("folder.dbf"), V{});
     EXPECT_EQ(plat::find_files("*.ndx"), V{});
     EXPECT_EQ(plat::find_files("nodir/*.dbf"), V{});
+    // A link counts as what it leads to: a table, a directory, nothing.
+    std::filesystem::create_symlink("A.DBF", dir + "link.dbf");
+    std::filesystem::create_symlink("folder.dbf", dir + "dirlink.dbf");
+    std::filesystem::create_symlink("nothere", dir + "broken.dbf");
+    EXPECT_EQ(plat::find_files("*.DBF"), (V{"A.DBF", "b.dbf", "c.DBF", "link.dbf"}));
     EXPECT_TRUE(plat::has_wildcard("C:\\*.DBF"));
     EXPECT_TRUE(plat::has_wildcard("a?.dbf"));
     EXPECT_FALSE(plat::has_wildcard("a.dbf"));

@@ -38,18 +38,36 @@ uint32_t read_blocks(int fd, uint32_t no, uint32_t n, unsigned char* out) {
     return static_cast<uint32_t>(got / kBlock);
 }
 constexpr size_t kChunkBytes = kChunkSlots * kBlock;
+
+// Chunks given back, kept for the next file that needs one: a file opened,
+// held and closed again and again (a table used for one scan, locked and
+// released) then finds memory the system has already given pages to,
+// rather than faulting in fresh ones each time. A few at most; plain data
+// that no reset touches (what it holds is only memory).
+struct SpareChunks {
+    static constexpr size_t kMax = 2;
+    unsigned char* chunk[kMax];
+    size_t n;
+};
+SpareChunks spare_chunks;
 }  // namespace
 
-void File::Held::ChunkFree::operator()(unsigned char* p) const { plat::big_free(p, kChunkBytes); }
+void File::Held::ChunkFree::operator()(unsigned char* p) const {
+    if (!p) return;
+    if (spare_chunks.n < SpareChunks::kMax) spare_chunks.chunk[spare_chunks.n++] = p;
+    else plat::big_free(p, kChunkBytes);
+}
 
 
 namespace {
 
 using Slot = File::Held::Slot;
 
-// The first chunk of a file in ordinary pages (a small table's cache stays
-// small), the later ones in large pages where the system has them.
+// A spare chunk, or a new one: the first chunk of a file in ordinary pages
+// (a small table's cache stays small), the later ones in large pages where
+// the system has them.
 unsigned char* new_chunk(bool first) {
+    if (spare_chunks.n > 0) return spare_chunks.chunk[--spare_chunks.n];
     void* p = plat::big_alloc(kChunkBytes, !first);
     if (!p) throw std::bad_alloc();
     return static_cast<unsigned char*>(p);
@@ -57,7 +75,9 @@ unsigned char* new_chunk(bool first) {
 
 void forget_blocks(File& f) {
     CacheUse& u = cache_use();
-    u.blocks -= std::min(u.blocks, f.held.cached);
+    if (f.held.on) u.blocks -= std::min(u.blocks, f.held.cached);
+    else if (f.held.kept.known) u.kept -= std::min(u.kept, f.held.cached);
+    f.held.kept = File::Held::Version{};
     f.held.slots.clear();
     f.held.chunks.clear();
     f.held.spare.clear();
@@ -185,15 +205,51 @@ int write_run(int fd, uint32_t first, std::vector<iovec>& run) {
     return 0;
 }
 
-// The block count and change count the file had on disk when it was last
-// written back: blocks at or past the count are new and go to the file
-// before the header.
-void disk_counts(File& f, uint32_t& count, uint32_t& change) {
-    unsigned char head[kBlock];
-    count = change = 0;
-    if (read_into(f.fd, 0, head) != 0) return;
-    count = get32(head + 4);
-    change = get32(head + 8);
+// The blocks kept from the last let_go are of the file as it is now: the
+// same file (device and inode), header (root, block count, change count)
+// and times. The session that just validated the file under its lock left
+// what it found in f.interior.
+bool kept_still_hold(const File& f) {
+    const File::Held::Version& v = f.held.kept;
+    const File::Interior& ic = f.interior;
+    return v.known && ic.valid && ic.times_known && v.dev == ic.dev && v.ino == ic.ino && v.size == ic.size &&
+           v.mtime_s == ic.mtime_s && v.mtime_ns == ic.mtime_ns && v.ctime_s == ic.ctime_s &&
+           v.ctime_ns == ic.ctime_ns && v.root == ic.root && v.count == ic.count && v.change == ic.change;
+}
+
+// After a write-back, still under the caller's lock (nobody else writes):
+// the blocks used lately stay for the next hold, as the version of the
+// file now on disk, within the bound of kept blocks. False when they are
+// all to be forgotten: none is left, or their slots took far more memory
+// than the bound (a large held session before; its memory goes back), or
+// the blocks kept by every file would pass the cache's bound.
+bool keep_blocks(File& f) {
+    File::Held& h = f.held;
+    CacheUse& u = cache_use();
+    const size_t bound = settings().kept_blocks;
+    if (h.slots.size() > 2 * bound) return false;
+    ++h.stamp;   // no block is in use in a session now
+    while (h.cached > bound && evict_one(h)) {
+    }
+    if (h.cached == 0 || h.cached > bound || u.kept + h.cached > settings().cache_blocks) return false;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return false;
+    File::Held::Version& v = h.kept;
+    v.dev = static_cast<uint64_t>(st.st_dev);
+    v.ino = static_cast<uint64_t>(st.st_ino);
+    v.size = static_cast<int64_t>(st.st_size);
+    v.mtime_s = st.st_mtim.tv_sec;
+    v.mtime_ns = st.st_mtim.tv_nsec;
+    v.ctime_s = st.st_ctim.tv_sec;
+    v.ctime_ns = st.st_ctim.tv_nsec;
+    v.root = h.root;
+    v.count = h.count;
+    v.change = h.disk_change;
+    v.known = true;
+    u.blocks -= std::min(u.blocks, h.cached);
+    u.kept += h.cached;
+    h.on = false;
+    return true;
 }
 
 }  // namespace
@@ -204,11 +260,25 @@ int hold(File& f) {
     Session s(f);
     int r = begin(s, !f.read_only);
     if (r != 0) return r;
-    forget_blocks(f);
-    f.held = File::Held{};
-    f.held.on = true;
-    f.held.root = s.root;
-    f.held.count = s.count;
+    File::Held& h = f.held;
+    if (kept_still_hold(f)) {
+        CacheUse& u = cache_use();
+        u.kept -= std::min(u.kept, h.cached);
+        u.blocks += h.cached;
+        if (u.blocks > u.peak) u.peak = u.blocks;
+        h.kept = File::Held::Version{};
+    } else {
+        forget_blocks(f);
+        f.held = File::Held{};
+    }
+    h.on = true;
+    h.head_dirty = false;
+    h.changes = 0;
+    h.root = s.root;
+    h.count = s.count;
+    h.disk_count = s.count;
+    h.disk_change = f.interior.change;
+    ++f.edits;
     return 0;
 }
 
@@ -221,8 +291,9 @@ int write_back(File& f) {
     if (r != 0) return r;
     // The kept blocks of shared mode are of the version before.
     forget_interior(f);
-    uint32_t old = 0, change = 0;
-    disk_counts(f, old, change);
+    // Blocks at or past the count on disk are new and go to the file
+    // before the header.
+    const uint32_t old = h.disk_count, change = h.disk_change;
     std::sort(h.dirty.begin(), h.dirty.end());
     // New blocks first, then the header that reaches them, then the blocks
     // that changed in place: as a single change writes them.
@@ -247,9 +318,11 @@ int write_back(File& f) {
         if ((r = flush()) != 0) return r;
         // The change count goes up by the changes made, as they would
         // have made it one at a time.
-        if (pass == 0 && (h.head_dirty || h.changes > 0) &&
-            (r = write_head(f.fd, h.root, h.count, change + h.changes)) != 0)
-            return r;
+        if (pass == 0 && (h.head_dirty || h.changes > 0)) {
+            if ((r = write_head(f.fd, h.root, h.count, change + h.changes)) != 0) return r;
+            h.disk_count = h.count;
+            h.disk_change = change + h.changes;
+        }
     }
     for (uint32_t no : h.dirty)
         if (Slot* s = slot_of(h, no)) s->dirty = false;
@@ -262,13 +335,20 @@ int write_back(File& f) {
 
 int let_go(File& f) {
     if (!f.held.on) return 0;
+    ++f.edits;
     int r = write_back(f);
+    if (r == 0 && keep_blocks(f)) return 0;
     forget_blocks(f);
     f.held = File::Held{};
     return r;
 }
 
 namespace detail {
+
+void forget_held(File& f) {
+    forget_blocks(f);
+    f.held = File::Held{};
+}
 
 int held_session(File& f) {
     ++f.held.stamp;
@@ -398,6 +478,7 @@ void drop_leaves(File& f) {
 }
 
 int put_block(File& f, uint32_t no, const unsigned char* bytes) {
+    ++f.edits;
     if (f.held.on) {
         File::Held& h = f.held;
         Slot* s = slot_of(h, no);
@@ -426,6 +507,7 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes) {
 }
 
 unsigned char* writable(Session& s, Level& l) {
+    ++s.f.edits;
     File::Held& h = s.f.held;
     if (h.on) {
         if (Slot* sl = slot_of(h, l.block)) {

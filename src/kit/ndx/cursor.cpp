@@ -272,11 +272,12 @@ bool restore(Session& s, Cursor& c) {
     File& f = s.f;
     if (f.path_stack.empty() || f.root != s.root) return false;
     c.resize(f.path_stack.size());
+    const bool same = path_unchanged(f);
     for (size_t i = 0; i < c.size(); ++i) {
         const File::Step& st = f.path_stack[i];
         Level& l = c[i];
         if (st.bytes.size() != static_cast<size_t>(kBlock) || load(s, st.block, l) != 0 ||
-            std::memcmp(l.data(), st.bytes.data(), kBlock) != 0)
+            (!same && std::memcmp(l.data(), st.bytes.data(), kBlock) != 0))
             return false;
         l.idx = st.entry;
     }
@@ -302,6 +303,7 @@ void save(Session& s, const Cursor& c, int where) {
     }
     f.cur_key.assign(reinterpret_cast<const char*>(key_at(f, c)), static_cast<size_t>(f.key_len));
     f.cur_rec = rec_at(f, c);
+    f.path_edits = f.edits;
 }
 
 }  // namespace ndx::detail

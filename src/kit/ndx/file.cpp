@@ -38,6 +38,8 @@ File& File::operator=(File&& o) noexcept {
     cur_rec = o.cur_rec;
     path_stack = std::move(o.path_stack);
     root = o.root;
+    edits = o.edits;
+    path_edits = o.path_edits;
     held = std::move(o.held);
     o.held = Held{};
     o.fd = -1;
@@ -46,6 +48,7 @@ File& File::operator=(File&& o) noexcept {
 
 void close(File& f) {
     if (f.fd >= 0) let_go(f);
+    forget_held(f);   // the blocks kept for a next hold
     plat::sync_close(f.fd);   // synced first when written on a network mount
     f.fd = -1;
     f.path_stack.clear();

@@ -89,6 +89,11 @@ struct Settings {
     // Blocks that the files in held mode (see hold) keep in memory, all of
     // them together: 131072 blocks of 512 bytes are 64 MB.
     size_t cache_blocks = 131072;
+    // Blocks a file let go of keeps for its next hold: at let_go its cache
+    // forgets clean blocks not used lately (the clock) down to this many
+    // (4096 blocks are 2 MB). The blocks kept by all such files count
+    // against cache_blocks as well: past it, a file forgets them all.
+    size_t kept_blocks = 4096;
     // Interior blocks, and leaves, each file keeps between sessions in
     // shared mode (4096 blocks are 2 MB); past that, a session starts a
     // fresh set.
@@ -152,6 +157,11 @@ struct File {
     struct Step { uint32_t block; int entry; std::string bytes; };
     std::vector<Step> path_stack;
     uint32_t root = 0;
+    // Held mode: blocks changed through this handle (and holds and
+    // releases), counted; a saved path with the count of now is known to
+    // read as it did without comparing its bytes.
+    uint64_t edits = 0;
+    uint64_t path_edits = ~uint64_t{0};
 
     // Held mode (see hold): the header's root and block count and the
     // blocks read or written, kept in memory; dirty ones go to the file on
@@ -187,6 +197,23 @@ struct File {
         std::vector<uint32_t> dirty;       // the dirty blocks, in no order
         size_t cached = 0;                 // slots in use
         size_t hand = 0;                   // the clock hand
+        // The header on the file as this handle last read or wrote it in
+        // held mode (nobody else writes meanwhile).
+        uint32_t disk_count = 0;
+        uint32_t disk_change = 0;
+        // After let_go the blocks stay, as the version of the file they
+        // were written back as: the header's root, block count and change
+        // count, and the file as fstat showed it then. The next hold uses
+        // them when the file is still that version, and forgets them when
+        // it is not.
+        struct Version {
+            bool known = false;
+            uint64_t dev = 0, ino = 0;
+            int64_t size = 0;
+            int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+            uint32_t root = 0, count = 0, change = 0;
+        };
+        Version kept;
     };
     Held held;
     // Shared mode: blocks of one version of the file, read under its lock
@@ -310,13 +337,20 @@ void refresh(File& f);
 // settings().cache_blocks: at it, the file being used forgets clean blocks
 // not used lately (a clock), writing back first when only dirty ones are
 // left; a session never forgets the blocks it is using. A file closed while held writes back first.
+// Some blocks outlive let_go (see settings().kept_blocks): the next hold,
+// which validates the file under its lock, uses them again when the
+// header (root, block count, change count) and the file times are still
+// those let_go left, so a caller that takes and releases its lock again and
+// again reads each block once.
 int hold(File& f);
 int write_back(File& f);
 int let_go(File& f);
-// Blocks cached now by every held file, and the most there ever were.
+// Blocks cached now by every held file, and the most there ever were;
+// and the blocks kept by files let go of (see Settings::kept_blocks).
 struct CacheUse {
     size_t blocks = 0;
     size_t peak = 0;
+    size_t kept = 0;
 };
 CacheUse& cache_use();
 

@@ -216,6 +216,8 @@ void advance_stamp(Session& s, uint32_t rec);
 int write_back_stamp(File& f);
 // Held mode: a new session of the file, keeping the cache within its bound.
 int held_session(File& f);
+// The held cache and the blocks kept from it after let_go, forgotten.
+void forget_held(File& f);
 // Shared mode: keeps a copy of a block read in this session (keep_block:
 // of a block this session wrote).
 void keep_interior(Session& s, const Level& l);
@@ -249,6 +251,9 @@ int pair_vs(const File& f, const Cursor& c, const Probe& key, uint32_t rec);
 int find_pair(Session& s, Cursor& c, const Probe& key, uint32_t rec, bool& exact);
 // The saved walk position of the file, when no block on its path changed.
 bool restore(Session& s, Cursor& c);
+// Held mode, nothing changed through the handle since the path was saved:
+// its blocks read as saved (nobody else writes).
+inline bool path_unchanged(const File& f) { return f.held.on && f.path_edits == f.edits; }
 // Keeps the cursor as the walk position (where as in File).
 void save(Session& s, const Cursor& c, int where);
 

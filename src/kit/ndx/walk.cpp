@@ -41,7 +41,7 @@ int step_in_leaf(Session& s, int dir, long& rec) {
     if (leaf.block < 1 || leaf.block >= s.count) return 0;
     const unsigned char* b = nullptr;
     if (fetch(s, leaf.block, s.scratch, b) != 0 || leaf.bytes.size() != static_cast<size_t>(kBlock) ||
-        std::memcmp(b, leaf.bytes.data(), kBlock) != 0)
+        (!path_unchanged(f) && std::memcmp(b, leaf.bytes.data(), kBlock) != 0))
         return 0;
     const int G = f.group_len;
     int n = static_cast<int>(get32(b) & 0xFFFF);
