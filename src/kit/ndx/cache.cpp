@@ -113,6 +113,7 @@ uint32_t new_slot(File::Held& h, uint32_t no) {
     s.used = true;
     s.dirty = false;
     s.ref = true;
+    s.checked = false;
     ++h.cached;
     CacheUse& u = cache_use();
     ++u.blocks;
@@ -354,14 +355,16 @@ int held_session(File& f) {
     return make_room(f, 0, true);
 }
 
-int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
+int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p, bool** checked) {
     File& f = s.f;
+    if (checked) *checked = nullptr;
     if (f.held.on) {
         File::Held& h = f.held;
         if (Slot* hit = slot_of(h, no)) {
             hit->stamp = h.stamp;
             hit->ref = true;
             p = hit->bytes;
+            if (checked) *checked = &hit->checked;
             return 0;
         }
         int r = make_room(f, 1, true);
@@ -383,13 +386,16 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
                 return r;
             }
             p = h.slots[i].bytes;
+            if (checked) *checked = &h.slots[i].checked;
             return 0;
         }
         for (uint32_t k = 0; k < got; ++k) {
             const uint32_t i = new_slot(h, no + k);
             std::memcpy(h.slots[i].bytes, ahead + size_t(k) * kBlock, kBlock);
-            if (k == 0) p = h.slots[i].bytes;
-            else {   // not used yet: the first to forget
+            if (k == 0) {
+                p = h.slots[i].bytes;
+                if (checked) *checked = &h.slots[i].checked;
+            } else {   // not used yet: the first to forget
                 h.slots[i].stamp = 0;
                 h.slots[i].ref = false;
             }
@@ -397,9 +403,13 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
         return 0;
     }
     if (s.stale) return NDX_E_STALE;
+    // A block is kept only once load has checked it, or as a change of this
+    // handle wrote it.
+    static bool kept_checked = true;
     if (s.keep_interior) {
         if (unsigned char* kept = interior_of(f.interior, no)) {
             p = kept;
+            if (checked) *checked = &kept_checked;
             return 0;
         }
     }
@@ -408,6 +418,7 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
         if (r != 0) return r;
         if (unsigned char* kept = interior_of(f.interior, no)) {
             p = kept;
+            if (checked) *checked = &kept_checked;
             return 0;
         }
     }
@@ -418,16 +429,19 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
 }
 
 void keep_interior(Session& s, const Level& l) {
+    if (!l.ext) keep_block(s, l.block, l.data(), l.leaf);
+}
+
+void keep_block(Session& s, uint32_t no, const unsigned char* bytes, bool leaf) {
     File::Interior& ic = s.f.interior;
-    if (!s.keep_interior || l.ext) return;
-    size_t& used = l.leaf ? ic.leaf_used : ic.used;
-    auto& slots = l.leaf ? ic.leaf_slots : ic.slots;
+    if (!s.keep_interior) return;
+    size_t& used = leaf ? ic.leaf_used : ic.used;
+    auto& slots = leaf ? ic.leaf_slots : ic.slots;
     if (used >= settings().interior_blocks) return;
-    if (l.block >= ic.where.size()) ic.where.resize(size_t(l.block) + 1 + ic.where.size() / 4);
+    if (no >= ic.where.size()) ic.where.resize(size_t(no) + 1 + ic.where.size() / 4);
     if (used == slots.size()) slots.emplace_back();
-    std::memcpy(slots[used].data(), l.data(), kBlock);
-    ic.where[l.block] =
-        File::Interior::Mark{l.leaf ? ic.leaf_generation : ic.generation, static_cast<uint32_t>(used), l.leaf};
+    std::memcpy(slots[used].data(), bytes, kBlock);
+    ic.where[no] = File::Interior::Mark{leaf ? ic.leaf_generation : ic.generation, static_cast<uint32_t>(used), leaf};
     ++used;
 }
 
@@ -477,6 +491,7 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes) {
         }
         s->stamp = h.stamp;
         if (s->bytes != bytes) std::memcpy(s->bytes, bytes, kBlock);
+        s->checked = true;   // a node a change made
         mark_dirty(h, *s);
         return 0;
     }

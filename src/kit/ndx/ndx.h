@@ -176,6 +176,7 @@ struct File {
             bool used = false;
             bool dirty = false;
             bool ref = false;       // used since the clock hand last passed
+            bool checked = false;   // load checked the node's bytes
             unsigned char* bytes = nullptr;   // 512 bytes in one of the chunks
         };
         // The blocks' bytes, in chunks of 4096 blocks (2 MB, so that the
@@ -315,6 +316,10 @@ long locate(File& f, const std::string& key, uint32_t rec);
 // remove gives 1 when the pair is not in the index. has_key tells first.
 int insert(File& f, const std::string& key, uint32_t rec);
 int remove(File& f, const std::string& key, uint32_t rec);
+// A record's key changed from was to now: remove and insert in one session,
+// and the change_begin made before taken back (change_end) with the same
+// header write, after the blocks. Gives what insert gives.
+int change_key(File& f, const std::string& was, const std::string& now, uint32_t rec);
 int has_key(File& f, const std::string& key);   // 1 held, 0 not, negative error
 // Shared mode: the next reading call validates under the lock (as last()
 // and has_key() always do), so that it sees every change made before now;
