@@ -212,9 +212,7 @@ int write_run(int fd, uint32_t first, std::vector<iovec>& run) {
 bool kept_still_hold(const File& f) {
     const File::Held::Version& v = f.held.kept;
     const File::Interior& ic = f.interior;
-    return v.known && ic.valid && ic.times_known && v.dev == ic.dev && v.ino == ic.ino && v.size == ic.size &&
-           v.mtime_s == ic.mtime_s && v.mtime_ns == ic.mtime_ns && v.ctime_s == ic.ctime_s &&
-           v.ctime_ns == ic.ctime_ns && v.root == ic.root && v.count == ic.count && v.change == ic.change;
+    return v.known && ic.valid && ic.times_known && v.file == ic.file && v.root == ic.root && v.count == ic.count && v.change == ic.change;
 }
 
 // After a write-back, still under the caller's lock (nobody else writes):
@@ -235,13 +233,7 @@ bool keep_blocks(File& f) {
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) return false;
     File::Held::Version& v = h.kept;
-    v.dev = static_cast<uint64_t>(st.st_dev);
-    v.ino = static_cast<uint64_t>(st.st_ino);
-    v.size = static_cast<int64_t>(st.st_size);
-    v.mtime_s = st.st_mtim.tv_sec;
-    v.mtime_ns = st.st_mtim.tv_nsec;
-    v.ctime_s = st.st_ctim.tv_sec;
-    v.ctime_ns = st.st_ctim.tv_nsec;
+    v.file = file_seen(st);
     v.root = h.root;
     v.count = h.count;
     v.change = h.disk_change;

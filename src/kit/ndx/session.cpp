@@ -11,6 +11,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+ndx::FileSeen ndx::file_seen(const struct stat& st) {
+    FileSeen f;
+    f.dev = static_cast<uint64_t>(st.st_dev);
+    f.ino = static_cast<uint64_t>(st.st_ino);
+    f.size = static_cast<int64_t>(st.st_size);
+    f.mtime_s = st.st_mtim.tv_sec;
+    f.mtime_ns = st.st_mtim.tv_nsec;
+    f.ctime_s = st.st_ctim.tv_sec;
+    f.ctime_ns = st.st_ctim.tv_nsec;
+    return f;
+}
+
 namespace ndx::detail {
 
 namespace {
@@ -21,20 +33,13 @@ std::atomic<uint64_t> local_changes{0};
 // The file as fstat shows it, against the one the kept blocks were read
 // from (the times only when they are known).
 bool same_file(const File::Interior& ic, const struct stat& st) {
-    if (ic.dev != static_cast<uint64_t>(st.st_dev) || ic.ino != static_cast<uint64_t>(st.st_ino)) return false;
-    if (!ic.times_known) return true;
-    return ic.size == static_cast<int64_t>(st.st_size) && ic.mtime_s == st.st_mtim.tv_sec &&
-           ic.mtime_ns == st.st_mtim.tv_nsec && ic.ctime_s == st.st_ctim.tv_sec && ic.ctime_ns == st.st_ctim.tv_nsec;
+    const FileSeen now = file_seen(st);
+    if (ic.file.dev != now.dev || ic.file.ino != now.ino) return false;
+    return !ic.times_known || ic.file == now;
 }
 
 void note_file(File::Interior& ic, const struct stat& st) {
-    ic.dev = static_cast<uint64_t>(st.st_dev);
-    ic.ino = static_cast<uint64_t>(st.st_ino);
-    ic.size = static_cast<int64_t>(st.st_size);
-    ic.mtime_s = st.st_mtim.tv_sec;
-    ic.mtime_ns = st.st_mtim.tv_nsec;
-    ic.ctime_s = st.st_ctim.tv_sec;
-    ic.ctime_ns = st.st_ctim.tv_nsec;
+    ic.file = file_seen(st);
     ic.times_known = true;
 }
 
