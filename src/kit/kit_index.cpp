@@ -27,6 +27,9 @@ struct IndexSlot {
     std::string real;
     ndx::File file;
     ndx::Expr expr;
+    // The key of each append, built in buffers kept from one to the next.
+    ndx::EvalStack stack;
+    std::string key;
 };
 
 struct IndexState {
@@ -266,7 +269,8 @@ int index_after_append(Table& t, const char* rec, long recno) {
         IndexSlot* s = slot(ref);
         if (!s) continue;
         // A unique index that holds the key already leaves the record out.
-        int r = ndx::insert(s->file, ndx::eval(s->expr, rec), uint32_t(recno));
+        ndx::eval_into(s->expr, rec, s->stack, s->key);
+        int r = ndx::insert(s->file, s->key, uint32_t(recno));
         if (r < 0) result = ndx_fail(r, "index " + s->path);
     }
     return result;
@@ -290,10 +294,8 @@ int index_after_write(Table& t, const char* old, const char* rec, long recno) {
         if (!s) continue;
         std::string was = ndx::eval(s->expr, old), now = ndx::eval(s->expr, rec);
         if (was == now) continue;
-        int r = ndx::remove(s->file, was, uint32_t(recno));
-        if (r >= 0) r = ndx::insert(s->file, now, uint32_t(recno));
         // Only a change carried through is taken back from the stamp.
-        if (r >= 0) r = ndx::change_end(s->file);
+        int r = ndx::change_key(s->file, was, now, uint32_t(recno));
         if (r < 0) result = ndx_fail(r, "index " + s->path);
     }
     return result;

@@ -45,8 +45,11 @@ bool format_number(double value, int width, int decimals, std::string& out) {
         }
         return true;
     }
+    // The digits of "%.14e", correctly rounded like printf's, without its
+    // cost (a record's numbers are formatted at every replace).
     char s[40];
-    std::snprintf(s, sizeof s, "%.14e", std::fabs(value));
+    const auto made = std::to_chars(s, s + sizeof s - 1, std::fabs(value), std::chars_format::scientific, 14);
+    *made.ptr = '\0';
     std::string digits;
     const char* p = s;
     for (; *p && *p != 'e'; ++p)

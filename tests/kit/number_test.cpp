@@ -55,6 +55,31 @@ TEST(KitNumber, DtoaFormatsLikeDbase) {
     }
 }
 
+TEST(KitNumber, DtoaShowsTheFifteenDigitsPrintfGives) {
+    // With as many decimals as the fifteenth significant digit needs, no
+    // second rounding happens: the digits shown are exactly those of
+    // printf's "%.14e", for values of every size a field can hold.
+    std::mt19937_64 rng(26);
+    for (int e = -6; e <= 14; ++e) {
+        std::uniform_real_distribution<double> in(std::pow(10.0, e), std::pow(10.0, e + 1));
+        for (int i = 0; i < 2000; ++i) {
+            const double v = (i % 2 ? -1 : 1) * in(rng);
+            char ref[40];
+            std::snprintf(ref, sizeof ref, "%.14e", std::fabs(v));
+            if (std::atoi(std::strchr(ref, 'e') + 1) != e) continue;   // at a power of ten
+            std::string want;
+            for (const char* p = ref; *p != 'e'; ++p)
+                if (*p != '.') want += *p;
+            const std::string text = kit_dtoa(v, 0, 14 - e);
+            std::string got;
+            for (char c : text)
+                if (c >= '0' && c <= '9' && !(got.empty() && c == '0')) got += c;
+            ASSERT_EQ(got, want) << v << " shown as " << text;
+            ASSERT_EQ(text[0] == '-', v < 0) << text;
+        }
+    }
+}
+
 TEST(KitNumber, DtoaOfWholeNumbersIsTheirDigits) {
     // Whole numbers of every size up to 15 digits, either sign, with and
     // without decimals, in fields that fit and one too narrow: the digits

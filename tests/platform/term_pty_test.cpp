@@ -33,6 +33,8 @@ struct TermPty : ::testing::Test {
         ASSERT_TRUE(open_pty(25, 80, master, slave));
         ASSERT_EQ(::tcgetattr(slave, &before), 0);
         term_use_fds(slave, slave);
+        // What the screen's code page redraws is the current device.
+        use_devices(term_screen_device(), term_input_device());
     }
     void TearDown() override {
         term_restore();

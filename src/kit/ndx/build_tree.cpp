@@ -108,6 +108,19 @@ Made write_interior(BlockWriter& w, const Made& below, int key_len, int M) {
     return up;
 }
 
+// One more change in the change count of the file about to be replaced: a
+// writer that finds the header its own last change left goes on without
+// looking at the file's name (see session.cpp), and this is what makes it
+// look. A file that is no index header is left alone.
+int mark_replaced(int fd) {
+    unsigned char head[kBlock];
+    Header h;
+    if (read_into(fd, 0, head) != 0 || parse_header(head, h, false) != 0) return 0;
+    unsigned char change[4];
+    put32(change, h.change + 1);
+    return write_all(fd, 8, reinterpret_cast<const char*>(change), sizeof change);
+}
+
 }  // namespace
 
 int create_from_keys(const std::string& path, const Expr& e, bool unique, BuildKeys& keys, bool replace) {
@@ -156,12 +169,19 @@ int create_from_keys(const std::string& path, const Expr& e, bool unique, BuildK
     // old file open and takes its lock afterwards finds it replaced and
     // moves to the new one.
     Lock lock;
-    int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool writable = true;
+    int old = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (old < 0) {
+        writable = false;
+        old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (old >= 0) {
         // A read-only descriptor cannot take the write lock; a read lock
         // still waits for every change in progress.
-        r = take_lock(lock, old, false);
+        r = take_lock(lock, old, writable);
+        if (r == 0 && writable) r = mark_replaced(old);
         if (r != 0) {
+            release(lock);
             ::close(old);
             return r;
         }

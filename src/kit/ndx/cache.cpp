@@ -113,6 +113,7 @@ uint32_t new_slot(File::Held& h, uint32_t no) {
     s.used = true;
     s.dirty = false;
     s.ref = true;
+    s.checked = false;
     ++h.cached;
     CacheUse& u = cache_use();
     ++u.blocks;
@@ -211,9 +212,7 @@ int write_run(int fd, uint32_t first, std::vector<iovec>& run) {
 bool kept_still_hold(const File& f) {
     const File::Held::Version& v = f.held.kept;
     const File::Interior& ic = f.interior;
-    return v.known && ic.valid && ic.times_known && v.dev == ic.dev && v.ino == ic.ino && v.size == ic.size &&
-           v.mtime_s == ic.mtime_s && v.mtime_ns == ic.mtime_ns && v.ctime_s == ic.ctime_s &&
-           v.ctime_ns == ic.ctime_ns && v.root == ic.root && v.count == ic.count && v.change == ic.change;
+    return v.known && ic.valid && ic.times_known && v.file == ic.file && v.root == ic.root && v.count == ic.count && v.change == ic.change;
 }
 
 // After a write-back, still under the caller's lock (nobody else writes):
@@ -234,13 +233,7 @@ bool keep_blocks(File& f) {
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) return false;
     File::Held::Version& v = h.kept;
-    v.dev = static_cast<uint64_t>(st.st_dev);
-    v.ino = static_cast<uint64_t>(st.st_ino);
-    v.size = static_cast<int64_t>(st.st_size);
-    v.mtime_s = st.st_mtim.tv_sec;
-    v.mtime_ns = st.st_mtim.tv_nsec;
-    v.ctime_s = st.st_ctim.tv_sec;
-    v.ctime_ns = st.st_ctim.tv_nsec;
+    v.file = file_seen(st);
     v.root = h.root;
     v.count = h.count;
     v.change = h.disk_change;
@@ -354,14 +347,16 @@ int held_session(File& f) {
     return make_room(f, 0, true);
 }
 
-int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
+int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p, bool** checked) {
     File& f = s.f;
+    if (checked) *checked = nullptr;
     if (f.held.on) {
         File::Held& h = f.held;
         if (Slot* hit = slot_of(h, no)) {
             hit->stamp = h.stamp;
             hit->ref = true;
             p = hit->bytes;
+            if (checked) *checked = &hit->checked;
             return 0;
         }
         int r = make_room(f, 1, true);
@@ -383,13 +378,16 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
                 return r;
             }
             p = h.slots[i].bytes;
+            if (checked) *checked = &h.slots[i].checked;
             return 0;
         }
         for (uint32_t k = 0; k < got; ++k) {
             const uint32_t i = new_slot(h, no + k);
             std::memcpy(h.slots[i].bytes, ahead + size_t(k) * kBlock, kBlock);
-            if (k == 0) p = h.slots[i].bytes;
-            else {   // not used yet: the first to forget
+            if (k == 0) {
+                p = h.slots[i].bytes;
+                if (checked) *checked = &h.slots[i].checked;
+            } else {   // not used yet: the first to forget
                 h.slots[i].stamp = 0;
                 h.slots[i].ref = false;
             }
@@ -397,9 +395,13 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
         return 0;
     }
     if (s.stale) return NDX_E_STALE;
+    // A block is kept only once load has checked it, or as a change of this
+    // handle wrote it.
+    static bool kept_checked = true;
     if (s.keep_interior) {
         if (unsigned char* kept = interior_of(f.interior, no)) {
             p = kept;
+            if (checked) *checked = &kept_checked;
             return 0;
         }
     }
@@ -408,6 +410,7 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
         if (r != 0) return r;
         if (unsigned char* kept = interior_of(f.interior, no)) {
             p = kept;
+            if (checked) *checked = &kept_checked;
             return 0;
         }
     }
@@ -418,16 +421,19 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p) {
 }
 
 void keep_interior(Session& s, const Level& l) {
+    if (!l.ext) keep_block(s, l.block, l.data(), l.leaf);
+}
+
+void keep_block(Session& s, uint32_t no, const unsigned char* bytes, bool leaf) {
     File::Interior& ic = s.f.interior;
-    if (!s.keep_interior || l.ext) return;
-    size_t& used = l.leaf ? ic.leaf_used : ic.used;
-    auto& slots = l.leaf ? ic.leaf_slots : ic.slots;
+    if (!s.keep_interior) return;
+    size_t& used = leaf ? ic.leaf_used : ic.used;
+    auto& slots = leaf ? ic.leaf_slots : ic.slots;
     if (used >= settings().interior_blocks) return;
-    if (l.block >= ic.where.size()) ic.where.resize(size_t(l.block) + 1 + ic.where.size() / 4);
+    if (no >= ic.where.size()) ic.where.resize(size_t(no) + 1 + ic.where.size() / 4);
     if (used == slots.size()) slots.emplace_back();
-    std::memcpy(slots[used].data(), l.data(), kBlock);
-    ic.where[l.block] =
-        File::Interior::Mark{l.leaf ? ic.leaf_generation : ic.generation, static_cast<uint32_t>(used), l.leaf};
+    std::memcpy(slots[used].data(), bytes, kBlock);
+    ic.where[no] = File::Interior::Mark{leaf ? ic.leaf_generation : ic.generation, static_cast<uint32_t>(used), leaf};
     ++used;
 }
 
@@ -477,6 +483,7 @@ int put_block(File& f, uint32_t no, const unsigned char* bytes) {
         }
         s->stamp = h.stamp;
         if (s->bytes != bytes) std::memcpy(s->bytes, bytes, kBlock);
+        s->checked = true;   // a node a change made
         mark_dirty(h, *s);
         return 0;
     }

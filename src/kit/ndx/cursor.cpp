@@ -11,7 +11,8 @@ namespace ndx::detail {
 int load(Session& s, uint32_t block, Level& out) {
     if (block < 1 || block >= s.count) return NDX_E_CORRUPT;
     const unsigned char* p = nullptr;
-    int r = fetch(s, block, out.buf, p);
+    bool* checked = nullptr;
+    int r = fetch(s, block, out.buf, p, &checked);
     if (r != 0) return r;
     out.ext = p == reinterpret_cast<const unsigned char*>(out.buf.data()) ? nullptr : p;
     out.block = block;
@@ -22,6 +23,7 @@ int load(Session& s, uint32_t block, Level& out) {
     if (4 + n * G > kBlock || (!leaf && 4 + n * G + 4 > kBlock)) return NDX_E_CORRUPT;
     out.n = n;
     out.leaf = leaf;
+    if (checked && *checked) return 0;   // kept already, or in the held cache
     if (leaf) {
         for (int i = 0; i < n; ++i)
             if (get32(p + 4 + i * G + 4) == 0) return NDX_E_CORRUPT;
@@ -31,6 +33,7 @@ int load(Session& s, uint32_t block, Level& out) {
             if (k < 1 || k >= s.count) return NDX_E_CORRUPT;
         }
     }
+    if (checked) *checked = true;
     keep_interior(s, out);
     return 0;
 }

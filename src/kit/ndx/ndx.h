@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+struct stat;
+
 namespace ndx {
 
 // A field of the table, as the expression compiler sees it.
@@ -119,6 +121,17 @@ void reset();
 // Movable, not copyable. Not to be used across fork(): a child process opens
 // the file again (the lock belongs to the open file, which a child would
 // share with its parent).
+// A file as fstat shows it: which file it is (device and inode), and its
+// size and times, which every write moves, a writer's that keeps no change
+// count too.
+struct FileSeen {
+    uint64_t dev = 0, ino = 0;
+    int64_t size = 0;
+    int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+    bool operator==(const FileSeen&) const = default;
+};
+FileSeen file_seen(const struct stat& st);
+
 struct File {
     int fd = -1;
     bool read_only = false;     // opened without write access: no changes
@@ -176,6 +189,7 @@ struct File {
             bool used = false;
             bool dirty = false;
             bool ref = false;       // used since the clock hand last passed
+            bool checked = false;   // load checked the node's bytes
             unsigned char* bytes = nullptr;   // 512 bytes in one of the chunks
         };
         // The blocks' bytes, in chunks of 4096 blocks (2 MB, so that the
@@ -207,9 +221,7 @@ struct File {
         // it is not.
         struct Version {
             bool known = false;
-            uint64_t dev = 0, ino = 0;
-            int64_t size = 0;
-            int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+            FileSeen file;
             uint32_t root = 0, count = 0, change = 0;
         };
         Version kept;
@@ -229,9 +241,7 @@ struct File {
         // then): the next validation takes them when the header is the
         // one the change left.
         bool times_known = false;
-        uint64_t dev = 0, ino = 0;
-        int64_t size = 0;
-        int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+        FileSeen file;
         uint32_t root = 0, count = 0, change = 0;
         int64_t checked_ns = 0;    // when last validated (monotonic)
         uint64_t local = 0;        // this process's change tally then
@@ -315,6 +325,10 @@ long locate(File& f, const std::string& key, uint32_t rec);
 // remove gives 1 when the pair is not in the index. has_key tells first.
 int insert(File& f, const std::string& key, uint32_t rec);
 int remove(File& f, const std::string& key, uint32_t rec);
+// A record's key changed from was to now: remove and insert in one session,
+// and the change_begin made before taken back (change_end) with the same
+// header write, after the blocks. Gives what insert gives.
+int change_key(File& f, const std::string& was, const std::string& now, uint32_t rec);
 int has_key(File& f, const std::string& key);   // 1 held, 0 not, negative error
 // Shared mode: the next reading call validates under the lock (as last()
 // and has_key() always do), so that it sees every change made before now;

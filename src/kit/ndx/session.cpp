@@ -11,6 +11,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+ndx::FileSeen ndx::file_seen(const struct stat& st) {
+    FileSeen f;
+    f.dev = static_cast<uint64_t>(st.st_dev);
+    f.ino = static_cast<uint64_t>(st.st_ino);
+    f.size = static_cast<int64_t>(st.st_size);
+    f.mtime_s = st.st_mtim.tv_sec;
+    f.mtime_ns = st.st_mtim.tv_nsec;
+    f.ctime_s = st.st_ctim.tv_sec;
+    f.ctime_ns = st.st_ctim.tv_nsec;
+    return f;
+}
+
 namespace ndx::detail {
 
 namespace {
@@ -21,20 +33,13 @@ std::atomic<uint64_t> local_changes{0};
 // The file as fstat shows it, against the one the kept blocks were read
 // from (the times only when they are known).
 bool same_file(const File::Interior& ic, const struct stat& st) {
-    if (ic.dev != static_cast<uint64_t>(st.st_dev) || ic.ino != static_cast<uint64_t>(st.st_ino)) return false;
-    if (!ic.times_known) return true;
-    return ic.size == static_cast<int64_t>(st.st_size) && ic.mtime_s == st.st_mtim.tv_sec &&
-           ic.mtime_ns == st.st_mtim.tv_nsec && ic.ctime_s == st.st_ctim.tv_sec && ic.ctime_ns == st.st_ctim.tv_nsec;
+    const FileSeen now = file_seen(st);
+    if (ic.file.dev != now.dev || ic.file.ino != now.ino) return false;
+    return !ic.times_known || ic.file == now;
 }
 
 void note_file(File::Interior& ic, const struct stat& st) {
-    ic.dev = static_cast<uint64_t>(st.st_dev);
-    ic.ino = static_cast<uint64_t>(st.st_ino);
-    ic.size = static_cast<int64_t>(st.st_size);
-    ic.mtime_s = st.st_mtim.tv_sec;
-    ic.mtime_ns = st.st_mtim.tv_nsec;
-    ic.ctime_s = st.st_ctim.tv_sec;
-    ic.ctime_ns = st.st_ctim.tv_nsec;
+    ic.file = file_seen(st);
     ic.times_known = true;
 }
 
@@ -59,48 +64,87 @@ int follow_replacement(Session& s, bool write, struct stat& st) {
     return ::fstat(f.fd, &st) == 0 ? 0 : NDX_E_IO;
 }
 
-// Under the session's lock: the header, and the kept blocks checked against
-// it and the file's fstat (kept when they are still the file's version,
-// forgotten otherwise). The version is then validated as of now.
-int validate(Session& s, struct stat& st) {
+// Under the session's lock: the header into s.head, checked against the
+// shape of the open file; the root, block count and stamp taken from it.
+int read_head(Session& s, Header& h) {
     File& f = s.f;
-    unsigned char head[kBlock];
-    int r = read_into(f.fd, 0, head);
+    int r = read_into(f.fd, 0, s.head);
     if (r != 0) return r;
-    Header h;
-    if ((r = parse_header(head, h, false)) != 0) return r;
+    if ((r = parse_header(s.head, h, false)) != 0) return r;
     // The shape of the keys cannot change under an open file; when it did,
     // the file was rebuilt for another expression.
     if (h.key_len != f.key_len || h.key_type != f.key_type || h.group_len != f.group_len) return NDX_E_CORRUPT;
     f.max_keys = h.max_keys;
     f.unique = h.unique;
-    parse_stamp(head, f.stamp);
+    parse_stamp(s.head, f.stamp);
     s.root = h.root;
     s.count = h.count;
+    return 0;
+}
+
+// The kept blocks checked against the header and, when st is given, the
+// file's fstat (kept when they are still the file's version, forgotten
+// otherwise). The version is then validated as of now.
+void validate(File& f, const Header& h, const struct stat* st) {
     File::Interior& ic = f.interior;
-    if (!ic.valid || !same_file(ic, st) || ic.root != h.root || ic.count != h.count || ic.change != h.change) {
+    if (!ic.valid || (st && !same_file(ic, *st)) || ic.root != h.root || ic.count != h.count ||
+        ic.change != h.change) {
         forget_interior(f);
         ic.root = h.root;
         ic.count = h.count;
         ic.change = h.change;
         ic.valid = true;
     }
-    note_file(ic, st);
+    if (st) note_file(ic, *st);
     ic.checked_ns = now_ns();
     ic.local = local_changes.load(std::memory_order_relaxed);
-    return 0;
+}
+
+int read_and_validate(Session& s, const struct stat& st) {
+    Header h;
+    int r = read_head(s, h);
+    if (r == 0) validate(s.f, h, &st);
+    return r;
+}
+
+// A change right after one of this handle's own, to a header that is still
+// the one that change left (root, block count and change count): no other
+// writer of the kit has finished a change since, nor has a rebuild
+// replaced the file (it adds 1 to the old file's change count first). The
+// fstat is then spared: the file times are not known since the own change
+// anyway; a tail of blocks that a writer killed since left past the count
+// is where the next new block goes, and a later fstat trims what is left
+// of it; and that writer left its stamp behind the table, so that the next
+// open repairs the index.
+bool own_version(const File::Interior& ic, const Header& h) {
+    return ic.valid && !ic.times_known && h.root == ic.root && h.count == ic.count && h.change == ic.change;
 }
 
 int lock_and_validate(Session& s, bool write) {
     File& f = s.f;
     int r = take_lock(s.lock, f.fd, write);
     if (r != 0) return r;
+    Header h;
+    bool have_head = false;
+    if (write && f.interior.valid && !f.interior.times_known) {
+        if ((r = read_head(s, h)) != 0) return r;
+        if (own_version(f.interior, h)) {
+            validate(f, h, nullptr);
+            s.keep_interior = true;
+            return 0;
+        }
+        have_head = true;
+    }
     // One fstat serves the replacement check, the size check of a change
     // and the check that the kept blocks still hold.
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) return NDX_E_IO;
+    const int fd = f.fd;
     if ((r = follow_replacement(s, write, st)) != 0) return r;
-    if ((r = validate(s, st)) != 0) return r;
+    if (have_head && f.fd == fd)
+        validate(f, h, &st);
+    else if ((r = read_and_validate(s, st)) != 0)
+        return r;
     if (write) {
         const off_t want = static_cast<off_t>(s.count) * kBlock;
         if (st.st_size < want) {
@@ -169,7 +213,7 @@ int relock(Session& s) {
         return NDX_E_STALE;
     }
     const uint32_t root = s.root, count = s.count;
-    if ((r = validate(s, st)) != 0) return r;
+    if ((r = read_and_validate(s, st)) != 0) return r;
     // The blocks this session used belong to the version kept before; when
     // the file moved on since, they may not be combined with new ones.
     if (s.root != root || s.count != count || f.interior.generation != generation) {
@@ -188,10 +232,8 @@ int end_change(Session& s, bool head_written) {
     }
     File::Interior& ic = f.interior;
     const uint32_t change = ic.change + 1;
-    if (!head_written) {
-        unsigned char bytes[4];
-        put32(bytes, change);
-        int r = write_all(f.fd, 8, reinterpret_cast<const char*>(bytes), sizeof bytes);
+    if (!head_written || s.stamp_moved) {
+        int r = write_session_head(s, change);
         if (r != 0) {
             forget_interior(f);
             return r;
@@ -206,6 +248,15 @@ int end_change(Session& s, bool head_written) {
     ic.checked_ns = 0;
     ic.local = local_changes.load(std::memory_order_relaxed);
     return 0;
+}
+
+int write_session_head(Session& s, uint32_t change) {
+    File& f = s.f;
+    put32(s.head, s.root);
+    put32(s.head + 4, s.count);
+    put32(s.head + 8, change);
+    if (f.stamp.present) stamp_into(f.stamp, s.head);
+    return write_all(f.fd, 0, reinterpret_cast<const char*>(s.head), kBlock);
 }
 
 }  // namespace ndx::detail

@@ -26,11 +26,9 @@ constexpr unsigned char kMark[4] = {'K', 'S', 'T', 1};
 
 // Writes records and busy (and the mark) under the lock the caller holds.
 int put_stamp(File& f) {
-    unsigned char b[12];
-    std::memcpy(b, kMark, 4);
-    put32(b + 4, f.stamp.records);
-    put32(b + 8, f.stamp.busy);
-    return write_all(f.fd, kStampAt, reinterpret_cast<const char*>(b), sizeof b);
+    unsigned char b[kBlock];
+    stamp_into(f.stamp, b);
+    return write_all(f.fd, kStampAt, reinterpret_cast<const char*>(b + kStampAt), 12);
 }
 
 // Reads the stamp from the file itself.
@@ -52,15 +50,21 @@ void parse_stamp(const unsigned char* block, File::Stamp& out) {
     out.busy = out.present ? get32(p + 8) : 0;
 }
 
-int advance_stamp(Session& s, uint32_t rec) {
+void stamp_into(const File::Stamp& st, unsigned char* block) {
+    unsigned char* p = block + kStampAt;
+    std::memcpy(p, kMark, 4);
+    put32(p + 4, st.records);
+    put32(p + 8, st.busy);
+}
+
+void advance_stamp(Session& s, uint32_t rec) {
     File& f = s.f;
-    if (!f.stamp.present || rec != f.stamp.records + 1) return 0;
+    if (!f.stamp.present || rec != f.stamp.records + 1) return;
     f.stamp.records = rec;
-    if (f.held.on) {
+    if (f.held.on)
         f.stamp_dirty = true;
-        return 0;
-    }
-    return put_stamp(f);
+    else
+        s.stamp_moved = true;
 }
 
 int write_back_stamp(File& f) {

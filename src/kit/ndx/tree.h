@@ -152,11 +152,15 @@ struct Session {
     bool unlocked = false;
     bool stale = false;
     bool head_written = false;    // a change wrote the header's root and count
+    bool stamp_moved = false;     // shared mode: the stamp's records moved on, to be written
     // A walk of the whole tree with one cursor (and no copies of it): the
     // blocks it leaves behind may be forgotten by the held cache within
     // the session, so that the walk stays within the cache's bound.
     bool unpin_behind = false;
     std::string& scratch;   // a block buffer for the session's reads (the file's)
+    // Shared mode: the header block as read under the session's lock; a
+    // change writes it back with its new counts and stamp in one write.
+    unsigned char head[kBlock];
     explicit Session(File& file) : f(file), scratch(file.io) {}
 };
 int begin(Session& s, bool write);
@@ -173,15 +177,23 @@ void note_local_change();
 // the block cannot hold, a leaf entry of record 0, a child outside the file.
 int load(Session& s, uint32_t block, Level& out);
 // After a change of a shared-mode session, still under its write lock: adds
-// 1 to the header's change count (written with the root and block count
-// when head_written says the change wrote them) and keeps the blocks as
-// the new version. Held mode counts the change for write_back.
+// 1 to the header's change count and keeps the blocks as the new version.
+// The header goes to the file in one write, with the stamp when it moved,
+// after every block of the change; when head_written says the change wrote
+// the root, block count and change count already, only a moved stamp is
+// left to write. Held mode counts the change for write_back.
 int end_change(Session& s, bool head_written);
+// Shared mode: the session's header block with the given change count and
+// the file's stamp, written in one piece.
+int write_session_head(Session& s, uint32_t change);
 
 // Block access of a session's file: through the held cache in held mode,
 // through the kept interior blocks (shared mode) otherwise. fetch leaves
-// p on the bytes, in a cache or in buf.
-int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p);
+// p on the bytes, in a cache or in buf. checked, when asked for, is set to
+// the flag that tells whether load has checked the node already (blocks
+// of the caches are checked once; their changes keep them sound), or to
+// null for bytes just read into buf.
+int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p, bool** checked = nullptr);
 int put_block(File& f, uint32_t no, const unsigned char* bytes);
 // The block of a level, to be edited in place and then committed: held mode
 // edits the cached block (marked dirty), shared mode the level's own copy.
@@ -192,20 +204,24 @@ int commit(Session& s, const Level& l);
 int put_head(File& f, uint32_t root, uint32_t count, uint32_t change);
 // Header bytes 0-11: root, block count, change count.
 int write_head(int fd, uint32_t root, uint32_t count, uint32_t change);
-// The stamp of a header block into out (stamp.cpp). advance_stamp: after
-// the insert of record rec, records moves on when rec comes next (written
-// at once in shared mode, at write-back in held mode). write_back_stamp:
-// the end of a held write-back: records as kept, this handle's busy mark
-// taken back.
+// The stamp of a header block into out (stamp.cpp), and back into a header
+// block. advance_stamp: after the insert of record rec, records moves on
+// when rec comes next (written with the header at the session's end in
+// shared mode, see end_change; at write-back in held mode).
+// write_back_stamp: the end of a held write-back: records as kept, this
+// handle's busy mark taken back.
 void parse_stamp(const unsigned char* block, File::Stamp& out);
-int advance_stamp(Session& s, uint32_t rec);
+void stamp_into(const File::Stamp& st, unsigned char* block);
+void advance_stamp(Session& s, uint32_t rec);
 int write_back_stamp(File& f);
 // Held mode: a new session of the file, keeping the cache within its bound.
 int held_session(File& f);
 // The held cache and the blocks kept from it after let_go, forgotten.
 void forget_held(File& f);
-// Shared mode: keeps a copy of a block read in this session.
+// Shared mode: keeps a copy of a block read in this session (keep_block:
+// of a block this session wrote).
 void keep_interior(Session& s, const Level& l);
+void keep_block(Session& s, uint32_t no, const unsigned char* bytes, bool leaf);
 // Held mode: the level's block is no longer in use in this session.
 void unpin(Session& s, const Level& l);
 void forget_interior(File& f);

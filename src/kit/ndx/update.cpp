@@ -1,8 +1,11 @@
 // Changing an index: inserting a (key, record) pair with node splits up to
-// a new root, and removing a pair. One session under the write lock each.
-// Blocks are written so that a change cut short loses no entry: new blocks
-// first, then the header, then the changed blocks from the top down (an
-// entry may then be listed twice, never lost; a rebuild cleans up).
+// a new root, removing a pair, and moving a record's pair to a new key. One
+// session under the write lock each. Blocks are written so that a change
+// cut short loses no entry: new blocks first, then the header (when a split
+// changed the root or block count), then the changed blocks from the top
+// down (an entry may then be listed twice, never lost; a rebuild cleans
+// up); the header with the change count and the stamp goes last, in one
+// write.
 #include "kit/ndx/tree.h"
 
 #include <algorithm>
@@ -16,6 +19,7 @@ namespace {
 struct Write {
     uint32_t block;
     std::string bytes;
+    bool leaf = false;
 };
 
 // Where (key, rec) goes in a non-unique index: after every equal key with a
@@ -116,7 +120,7 @@ void add_and_split(Session& s, std::vector<Up>& at, const std::string& key, uint
             node.keys.resize(h);
             node.kids.resize(h + 1);
         }
-        fresh.push_back(Write{right.block, encode(f, right)});
+        fresh.push_back(Write{right.block, encode(f, right), right.leaf});
         changed.push_back(Write{node.block, encode(f, node)});
         if (l == 0) {
             Node top;
@@ -124,7 +128,7 @@ void add_and_split(Session& s, std::vector<Up>& at, const std::string& key, uint
             top.block = s.count++;
             top.keys.push_back(left_max);
             top.kids = {node.block, right.block};
-            fresh.push_back(Write{top.block, encode(f, top)});
+            fresh.push_back(Write{top.block, encode(f, top), false});
             s.root = top.block;
             return;
         }
@@ -143,8 +147,12 @@ int write_changes(Session& s, uint32_t old_root, uint32_t old_count, const std::
                   const std::vector<Write>& changed) {
     File& f = s.f;
     int r = 0;
-    for (const Write& w : fresh)
+    // New blocks are kept as they are written: they belong to the version
+    // the change makes, and the next change of this handle needs them.
+    for (const Write& w : fresh) {
         if ((r = put_block(f, w.block, bytes_of(w.bytes))) != 0) return r;
+        keep_block(s, w.block, bytes_of(w.bytes), w.leaf);
+    }
     if (s.root != old_root || s.count != old_count) {
         if ((r = put_head(f, s.root, s.count, f.interior.change + 1)) != 0) return r;
         s.head_written = true;
@@ -189,63 +197,123 @@ int finish_change(Session& s, int r) {
 
 }  // namespace
 
-int insert(File& f, const std::string& key, uint32_t rec) {
-    std::string& k = f.key_io;
-    if (rec == 0 || !full_key(f, key, k)) return NDX_E_ARG;
-    Session s(f);
-    int r = begin(s, true);
-    if (r != 0) return r;
+namespace {
+
+// The insert of (k, rec), k a full key, in a session under the write lock.
+// changed: the tree changed (also when a write failed half way). 0 done, or
+// the pair there already; 1 a unique index holds the key for another
+// record; negative an error.
+int insert_in(Session& s, const std::string& k, uint32_t rec, bool& changed) {
+    File& f = s.f;
+    changed = false;
     const Probe probe(f.key_type, k);
     Cursor& c = state().scratch.insert;
-    // A pair that is there already, or a key a unique index leaves out,
-    // still counts as the record's upkeep done; the tree did not change, so
-    // neither does the change count.
-    auto unchanged = [&](int result) {
-        const int w = advance_stamp(s, rec);
-        return w != 0 ? finish_change(s, w) : result;
-    };
+    int r;
     if (f.unique) {
         if ((r = descend(s, c, probe)) != 0) return r;
         const Level& leaf = c.back();
         if (leaf.idx < leaf.n) {
-            if (probe.against(key_at(f, c)) == 0) return unchanged(rec_at(f, c) == rec ? 0 : 1);
+            if (probe.against(key_at(f, c)) == 0) return rec_at(f, c) == rec ? 0 : 1;
         } else {
             Cursor peek = c;
             if ((r = settle_forward(s, peek)) < 0) return r;
-            if (r == 1 && probe.against(key_at(f, peek)) == 0) return unchanged(rec_at(f, peek) == rec ? 0 : 1);
+            if (r == 1 && probe.against(key_at(f, peek)) == 0) return rec_at(f, peek) == rec ? 0 : 1;
         }
     } else {
         if ((r = place_after_run(s, c, probe, rec)) == 2) {
             if ((r = descend_pair(s, c, probe, rec)) != 0) return r;
             r = place_duplicate(s, c, probe, rec);
         }
-        if (r < 0) return r;
-        if (r == 0) return unchanged(0);
+        if (r <= 0) return r;
     }
-    r = add_at(s, c, k, rec);
-    // The stamp moves on only once the entry is in: a crash before leaves
-    // the index short of the table's count.
-    if (r == 0) r = advance_stamp(s, rec);
-    return finish_change(s, r);
+    changed = true;
+    return add_at(s, c, k, rec);
 }
 
-int remove(File& f, const std::string& key, uint32_t rec) {
+// The removal of (k, rec) likewise: 0 removed, 1 not there.
+int remove_in(Session& s, const std::string& k, uint32_t rec, bool& changed) {
+    File& f = s.f;
+    changed = false;
+    Cursor& c = state().scratch.remove;
+    bool exact = false;
+    int r = find_pair(s, c, Probe(f.key_type, k), rec, exact);
+    if (r < 0) return r;
+    if (r == 0 || !exact) return 1;
+    // Only the leaf changes: separators above may now be larger than their
+    // subtree's largest key, which searching allows; an emptied leaf stays.
+    changed = true;
+    Level& leaf = c.back();
+    unsigned char* b = writable(s, leaf);
+    leaf_erase(f, b, leaf.n, leaf.idx);
+    --leaf.n;
+    return commit(s, leaf);
+}
+
+// The end of a change session: a change goes to the header with the
+// change count (finish_change); a session that changed only the stamp
+// writes it alone; a failure after a write forgets the kept blocks.
+int end_session(Session& s, int r, bool changed) {
+    if (r < 0) return changed ? finish_change(s, r) : r;
+    if (changed) {
+        const int w = finish_change(s, 0);
+        return w != 0 ? w : r;
+    }
+    if (!s.stamp_moved) return r;
+    const int w = write_session_head(s, s.f.interior.change);
+    return w != 0 ? finish_change(s, w) : r;
+}
+
+// A change of (key, rec) in a session of its own under the write lock:
+// body(session, full key, changed) makes it, end_session ends it.
+template <typename Body>
+int one_change(File& f, const std::string& key, uint32_t rec, Body body) {
     std::string& k = f.key_io;
     if (rec == 0 || !full_key(f, key, k)) return NDX_E_ARG;
     Session s(f);
     int r = begin(s, true);
     if (r != 0) return r;
-    Cursor& c = state().scratch.remove;
-    bool exact = false;
-    if ((r = find_pair(s, c, Probe(f.key_type, k), rec, exact)) < 0) return r;
-    if (r == 0 || !exact) return 1;
-    // Only the leaf changes: separators above may now be larger than their
-    // subtree's largest key, which searching allows; an emptied leaf stays.
-    Level& leaf = c.back();
-    unsigned char* b = writable(s, leaf);
-    leaf_erase(f, b, leaf.n, leaf.idx);
-    --leaf.n;
-    return finish_change(s, commit(s, leaf));
+    bool changed = false;
+    r = body(s, k, changed);
+    return end_session(s, r, changed);
+}
+
+}  // namespace
+
+int insert(File& f, const std::string& key, uint32_t rec) {
+    return one_change(f, key, rec, [rec](Session& s, const std::string& k, bool& changed) {
+        const int r = insert_in(s, k, rec, changed);
+        // A pair that is there already, or a key a unique index leaves out,
+        // still counts as the record's upkeep done (the tree did not
+        // change, so neither does the change count). The stamp moves on
+        // only once the entry is in, and is written after the blocks: a
+        // crash before leaves the index short of the table's count.
+        if (r >= 0) advance_stamp(s, rec);
+        return r;
+    });
+}
+
+int remove(File& f, const std::string& key, uint32_t rec) {
+    return one_change(f, key, rec,
+                      [rec](Session& s, const std::string& k, bool& changed) { return remove_in(s, k, rec, changed); });
+}
+
+int change_key(File& f, const std::string& was, const std::string& now, uint32_t rec) {
+    std::string old_key;
+    if (rec == 0 || !full_key(f, was, old_key) || !full_key(f, now, f.key_io)) return NDX_E_ARG;
+    Session s(f);
+    int r = begin(s, true);
+    if (r != 0) return r;
+    bool removed = false, added = false;
+    r = remove_in(s, old_key, rec, removed);
+    if (r >= 0) r = insert_in(s, f.key_io, rec, added);
+    if (r >= 0) advance_stamp(s, rec);
+    // The busy mark that change_begin made is taken back with the header
+    // written after the blocks (in held mode at write-back).
+    if (r >= 0 && !f.held.on && f.stamp.present && f.stamp.busy > 0) {
+        --f.stamp.busy;
+        s.stamp_moved = true;
+    }
+    return end_session(s, r, removed || added);
 }
 
 }  // namespace ndx
