@@ -127,6 +127,27 @@ TEST_F(Layout, A130EntryReportIsThreePagesAndAnEmptyOne) {
     EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 4 * 66);
 }
 
+// Readings of the clock that moves 30 minutes at every reading, from
+// 23:15:30 on the fixture's day.
+int clock_readings = 0;
+std::time_t moving_clock() { return fixed_clock() + std::time_t(31 + clock_readings++) * 30 * 60; }
+
+TEST_F(Layout, EachFooterShowsTheClockWhenItsPageEnds) {
+    // The footer reads the clock for its date, then for its time: over
+    // three pages the time moves on and the date turns at midnight.
+    make_dict(entries(130));
+    // The date of page 1 at 23:15, its time at 23:45, the date of page 2
+    // at 00:15 of the next day, and so on.
+    clock_readings = 0;
+    datetime_state().clock_hook = moving_clock;
+    print_report();
+    std::istringstream in(read_file("File"));
+    std::vector<std::string> footers;
+    for (std::string l; std::getline(in, l);)
+        if (l.size() > 70 && l.compare(55, 3, "12-") == 0) footers.push_back(l.substr(55, 16));
+    EXPECT_EQ(footers, (std::vector<std::string>{"12-24-26   23:45", "12-25-26   00:45", "12-25-26   01:45"}));
+}
+
 TEST_F(Layout, EveryReportKeyGivesItsOrder) {
     const std::vector<Entry> all = entries(130);
     make_dict(all);
