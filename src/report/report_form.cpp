@@ -3,7 +3,6 @@
 // writes a band into the page buffer.
 #include "report/report_build.h"
 
-#include "print/device.h"
 #include "print/page.h"
 #include "records/dbdesc.h"
 #include "records/fieldxfer.h"
@@ -13,7 +12,6 @@
 #include "util/datetime.h"
 #include "util/numtext.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -152,38 +150,9 @@ inline void put_plain(ReportState& r, int item, int base) {
         prt::put_text(row, col, colour, std::string_view(text, std::size_t(n)));
 }
 
-// A detail line of plain items: the cells of each item taken from the page
-// here when they lie on it and its text fills them, through put_plain
-// otherwise (a number wider than its cells, cells off the page).
+// A detail line of plain items, the checks of the band made once for it.
 void plain_detail(ReportState& r) {
-    prt::PageBuffer& p = prt::dev_state().page;
-    const char* rec = static_cast<const char*>(r.t.rec);
-    for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) {
-        const int item = r.band_items[BAND_DETAIL][k];
-        const InputField& f = r.fields[item];
-        const ItemPlan& plan = r.plans[item];
-        const int row = r.line + f.row;
-        const int cells = plan.cells;
-        if (row < 1 || row > p.lines || f.col < 1 || f.col - 1 + cells > p.cols) {
-            put_plain(r, item, r.line);
-            continue;
-        }
-        const std::size_t at = std::size_t(row - 1) * std::size_t(p.cols) + std::size_t(f.col - 1);
-        const FieldEntry& fe = r.t.fields[r.items[item].field];
-        char* chars = reinterpret_cast<char*>(p.chars.data() + at);
-        int col = 0;
-        if (plan.shape == SHAPE_TEXT) {
-            make_plain(f, plan, fe.type, rec + fe.offset, chars, col);
-        } else {
-            char text[REPORT_TEXT_LEN];
-            if (make_plain(f, plan, fe.type, rec + fe.offset, text, col) != cells || col != f.col) {
-                put_plain(r, item, r.line);
-                continue;
-            }
-            for (int i = 0; i < cells; ++i) chars[i] = text[i];
-        }
-        std::fill_n(p.attrs.data() + at, cells, uint16_t(f.edit_colour));
-    }
+    for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) put_plain(r, r.band_items[BAND_DETAIL][k], r.line);
 }
 
 KeyCode field_item(int item, int, int attr) {
