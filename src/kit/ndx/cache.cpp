@@ -260,8 +260,7 @@ int hold(File& f) {
         if (u.blocks > u.peak) u.peak = u.blocks;
         h.kept = File::Held::Version{};
     } else {
-        forget_blocks(f);
-        f.held = File::Held{};
+        detail::forget_held(f);
     }
     h.on = true;
     h.head_dirty = false;
@@ -330,8 +329,7 @@ int let_go(File& f) {
     ++f.edits;
     int r = write_back(f);
     if (r == 0 && keep_blocks(f)) return 0;
-    forget_blocks(f);
-    f.held = File::Held{};
+    detail::forget_held(f);
     return r;
 }
 
