@@ -213,8 +213,8 @@ std::string to_utf8(std::string_view cp437) {
     return out;
 }
 
-std::string hex_bytes(std::string_view raw) {
-    static const char digits[] = "0123456789ABCDEF";
+std::string hex_bytes(std::string_view raw, bool lower) {
+    const char* digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
     std::string out;
     for (char ch : raw) {
         unsigned char c = static_cast<unsigned char>(ch);

@@ -79,8 +79,8 @@ std::string text_utf8(std::string_view bytes);
 // (written as U+FFFD) are counted on standard error.
 void export_page_end(const std::string& table);
 
-// "0A1B..." for bytes that no type describes.
-std::string hex_bytes(std::string_view raw);
+// "0A1B..." for bytes that no type describes ("0a1b..." in lower case).
+std::string hex_bytes(std::string_view raw, bool lower = false);
 
 // The module's state: the values that could not be exported so far, the
 // decoding of the current table's text and the bytes it replaced.

@@ -1,6 +1,8 @@
 // Quoting and column types of the SQL that dbfkit sql writes.
 #include "dbfkit/sql_text.h"
 
+#include "dbfkit/export_values.h"
+
 #include <algorithm>
 
 std::string sql_identifier(std::string_view utf8) {
@@ -39,13 +41,7 @@ void sql_append_string(Dialect d, std::string& out, std::string_view utf8) {
 }
 
 std::string sql_bytes(Dialect d, std::string_view raw) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (char ch : raw) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
+    const std::string hex = hex_bytes(raw, true);
     if (d == Dialect::Sqlite) return "X'" + hex + "'";
     return "'\\x" + hex + "'::bytea";
 }
