@@ -88,7 +88,12 @@ void forget_blocks(File& f) {
 }
 
 Slot* slot_of(File::Held& h, uint32_t no) {
-    return no < h.where.size() ? h.where[no] : nullptr;
+    return no < h.where.size() && h.where[no] != 0 ? &h.slots[h.where[no] - 1] : nullptr;
+}
+
+// The bytes of slot i, worked out from its number.
+unsigned char* bytes_of_slot(File::Held& h, uint32_t i) {
+    return h.chunks[i / kChunkSlots].get() + size_t(i % kChunkSlots) * kBlock;
 }
 
 // A slot for a block not cached yet (its bytes are the caller's to fill);
@@ -105,9 +110,9 @@ uint32_t new_slot(File::Held& h, uint32_t no) {
         if (chunk == h.chunks.size()) h.chunks.emplace_back(new_chunk(chunk == 0));
         h.slots.back().bytes = h.chunks[chunk].get() + (i % kChunkSlots) * kBlock;
     }
-    if (no >= h.where.size()) h.where.resize(size_t(no) + 1 + h.where.size() / 4, nullptr);
+    if (no >= h.where.size()) h.where.resize(size_t(no) + 1 + h.where.size() / 4, 0);
     Slot& s = h.slots[i];
-    h.where[no] = &s;
+    h.where[no] = i + 1;
     s.block = no;
     s.stamp = h.stamp;
     s.used = true;
@@ -124,7 +129,7 @@ uint32_t new_slot(File::Held& h, uint32_t no) {
 void drop_slot(File::Held& h, uint32_t i) {
     Slot& s = h.slots[i];
     s.used = false;
-    h.where[s.block] = nullptr;
+    h.where[s.block] = 0;
     h.spare.push_back(i);
     --h.cached;
     --cache_use().blocks;
@@ -163,9 +168,11 @@ int make_room(File& f, size_t extra, bool may_write) {
     File::Held& h = f.held;
     bool wrote = false;
     while (cache_use().blocks + extra > settings().cache_blocks && h.cached > 0) {
-        // With most blocks dirty the clock would pass over them again and
-        // again: write them all back first, then there are clean ones.
-        if (may_write && !wrote && h.dirty.size() * 2 > h.cached) {
+        // With nearly every block dirty the clock would pass over them again
+        // and again: write them all back first, then there are clean ones.
+        // Not sooner: a block written back is often changed again before
+        // the end, and the blocks left dirty are the ones not yet written.
+        if (may_write && !wrote && h.dirty.size() * 8 > h.cached * 7) {
             int r = write_back(f);
             if (r != 0) return r;
             wrote = true;
@@ -203,6 +210,21 @@ int write_run(int fd, uint32_t first, std::vector<iovec>& run) {
         if (r != 0) return r;
     }
     return 0;
+}
+
+// Between a run of blocks written back and the next dirty block `next`, a
+// short gap of blocks that are all cached is written along with them: they
+// are clean, so their bytes are the file's, and one transfer costs less
+// than two.
+constexpr uint32_t kGapFill = 8;
+void fill_gap(File::Held& h, uint32_t first, uint32_t next, std::vector<iovec>& run) {
+    const uint32_t end = first + static_cast<uint32_t>(run.size());
+    if (next <= end || next - end > kGapFill || run.size() + (next - end) >= kRunMax) return;
+    for (uint32_t g = end; g < next; ++g) {
+        const Slot* s = slot_of(h, g);
+        if (!s || s->dirty) return;
+    }
+    for (uint32_t g = end; g < next; ++g) run.push_back(iovec{slot_of(h, g)->bytes, static_cast<size_t>(kBlock)});
 }
 
 // The blocks kept from the last let_go are of the file as it is now: the
@@ -302,6 +324,7 @@ int write_back(File& f) {
             if ((no >= old) != (pass == 0)) continue;
             Slot* s = slot_of(h, no);
             if (!s) continue;
+            if (!run.empty() && pass == 1) fill_gap(h, first, no, run);
             if (!run.empty() && (no != first + run.size() || run.size() >= kRunMax) && (r = flush()) != 0) return r;
             if (run.empty()) first = no;
             run.push_back(iovec{s->bytes, static_cast<size_t>(kBlock)});
@@ -350,11 +373,16 @@ int fetch(Session& s, uint32_t no, std::string& buf, const unsigned char*& p, bo
     if (checked) *checked = nullptr;
     if (f.held.on) {
         File::Held& h = f.held;
-        if (Slot* hit = slot_of(h, no)) {
-            hit->stamp = h.stamp;
-            hit->ref = true;
-            p = hit->bytes;
-            if (checked) *checked = &hit->checked;
+        if (no < h.where.size() && h.where[no] != 0) {
+            // The bytes from the slot's number rather than from the slot:
+            // the block and the slot's marks then come from memory side by
+            // side, not one after the other.
+            const uint32_t i = h.where[no] - 1;
+            p = bytes_of_slot(h, i);
+            Slot& hit = h.slots[i];
+            hit.stamp = h.stamp;
+            hit.ref = true;
+            if (checked) *checked = &hit.checked;
             return 0;
         }
         int r = make_room(f, 1, true);

@@ -206,7 +206,7 @@ struct File {
         std::deque<Slot> slots;
         std::vector<std::unique_ptr<unsigned char, ChunkFree>> chunks;
         std::vector<uint32_t> spare;       // slots not in use
-        std::vector<Slot*> where;          // by block number: its slot, null = not cached
+        std::vector<uint32_t> where;       // by block number: its slot's number + 1, 0 = not cached
         std::vector<uint32_t> dirty;       // the dirty blocks, in no order
         size_t cached = 0;                 // slots in use
         size_t hand = 0;                   // the clock hand

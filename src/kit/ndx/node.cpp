@@ -159,6 +159,32 @@ void leaf_insert(const File& f, unsigned char* b, int n, int at, const char* key
     tidy_leaf(f, b, n + 1);
 }
 
+void leaf_from(const File& f, unsigned char* b, const unsigned char* entries, int n) {
+    std::memcpy(b + 4, entries, static_cast<size_t>(n * f.group_len));
+    tidy_leaf(f, b, n);
+}
+
+void interior_split_child(const File& f, unsigned char* b, int n, int at, const unsigned char* left_max,
+                          uint32_t right) {
+    const int G = f.group_len, K = f.key_len;
+    unsigned char* e = b + 4 + at * G;
+    // Entries at..n-1 and the trailing child move up one: entry at keeps
+    // its child and takes the left half's largest key, the next one (the
+    // old entry at, with the old separator) leads to the right half.
+    std::memmove(e + G, e, static_cast<size_t>((n - at) * G + 4));
+    std::memcpy(e + 8, left_max, static_cast<size_t>(K));
+    put32(e + G, right);
+    // As encode writes an interior node: no record numbers, zero padding,
+    // nothing after the trailing child.
+    put32(b, static_cast<uint32_t>(n + 1));
+    for (int i = 0; i <= n; ++i) {
+        unsigned char* x = b + 4 + i * G;
+        put32(x + 4, 0);
+        std::memset(x + 8 + K, 0, static_cast<size_t>(G - 8 - K));
+    }
+    std::memset(b + 4 + (n + 1) * G + 4, 0, static_cast<size_t>(kBlock - 4 - (n + 1) * G - 4));
+}
+
 void leaf_erase(const File& f, unsigned char* b, int n, int at) {
     const int G = f.group_len;
     unsigned char* e = b + 4 + at * G;

@@ -78,6 +78,13 @@ std::string encode(const File& f, const Node& n);
 // last entry). b holds n entries; insert needs room for one more.
 void leaf_insert(const File& f, unsigned char* b, int n, int at, const char* key, uint32_t rec);
 void leaf_erase(const File& f, unsigned char* b, int n, int at);
+// A leaf of the n entries at `entries` (G bytes apart), as encode writes it.
+void leaf_from(const File& f, unsigned char* b, const unsigned char* entries, int n);
+// An interior node of n keys whose child `at` split: it gains the key
+// left_max (K bytes) before the old separator and the child right after
+// the old child, as encode writes the node that results.
+void interior_split_child(const File& f, unsigned char* b, int n, int at, const unsigned char* left_max,
+                          uint32_t right);
 
 // Order of (key, record) pairs over full keys.
 int compare_pair(int key_type, const std::string& k1, uint32_t r1, const std::string& k2, uint32_t r2);
@@ -102,7 +109,27 @@ struct Probe {
             double y = get_double(k);
             return num < y ? -1 : (num > y ? 1 : 0);
         }
-        return len == 0 ? 0 : std::memcmp(p, k, len);
+        // Eight bytes at a time, read as big-endian numbers so that the
+        // first byte that differs decides, as memcmp has it (without the
+        // call, for keys of a few words).
+        size_t i = 0;
+        for (; i + 8 <= len; i += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, p + i, 8);
+            std::memcpy(&b, k + i, 8);
+            if (a != b) {
+                if constexpr (std::endian::native == std::endian::little) {
+                    a = __builtin_bswap64(a);
+                    b = __builtin_bswap64(b);
+                }
+                return a < b ? -1 : 1;
+            }
+        }
+        for (; i < len; ++i) {
+            const unsigned char x = static_cast<unsigned char>(p[i]);
+            if (x != k[i]) return x < k[i] ? -1 : 1;
+        }
+        return 0;
     }
 };
 

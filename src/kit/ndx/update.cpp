@@ -9,6 +9,7 @@
 #include "kit/ndx/tree.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ndx {
 
@@ -162,6 +163,47 @@ int write_changes(Session& s, uint32_t old_root, uint32_t old_count, const std::
     return 0;
 }
 
+// The usual split: a full leaf whose parent has room. It is split in the
+// block bytes, making the blocks add_and_split makes and writing them in
+// the order write_changes does, without decoding the path.
+int split_leaf(Session& s, Cursor& c, const std::string& key, uint32_t rec) {
+    File& f = s.f;
+    const int G = f.group_len, K = f.key_len, M = f.max_keys;
+    const Level& leaf = c.back();
+    const Level& up = c[c.size() - 2];
+    bool rightmost = leaf.idx == leaf.n;
+    for (size_t l = 0; l + 1 < c.size(); ++l)
+        if (c[l].idx != c[l].n) rightmost = false;
+    // The leaf's entries with the new one: one more than a block holds.
+    unsigned char all[2 * kBlock];
+    const unsigned char* b = leaf.data();
+    unsigned char* e = all + static_cast<size_t>(leaf.idx) * G;
+    std::memcpy(all, b + 4, static_cast<size_t>(leaf.idx) * G);
+    std::memset(e, 0, static_cast<size_t>(G));
+    put32(e + 4, rec);
+    std::memcpy(e + 8, key.data(), static_cast<size_t>(K));
+    std::memcpy(e + G, b + 4 + leaf.idx * G, static_cast<size_t>(leaf.n - leaf.idx) * G);
+    const int total = M + 1;
+    const int keep = rightmost ? M : (total + 1) / 2;
+    unsigned char left[kBlock], right[kBlock], parent[kBlock];
+    leaf_from(f, left, all, keep);
+    leaf_from(f, right, all + static_cast<size_t>(keep) * G, total - keep);
+    const uint32_t old_root = s.root, old_count = s.count;
+    const uint32_t right_no = s.count++;
+    std::memcpy(parent, up.data(), kBlock);
+    interior_split_child(f, parent, up.n, up.idx, all + static_cast<size_t>(keep - 1) * G + 8, right_no);
+    const uint32_t leaf_no = leaf.block, up_no = up.block;
+    int r = put_block(f, right_no, right);
+    if (r != 0) return r;
+    keep_block(s, right_no, right, true);
+    if (s.root != old_root || s.count != old_count) {
+        if ((r = put_head(f, s.root, s.count, f.interior.change + 1)) != 0) return r;
+        s.head_written = true;
+    }
+    if ((r = put_block(f, up_no, parent)) != 0) return r;
+    return put_block(f, leaf_no, left);
+}
+
 // The insert at the cursor: in the leaf's block when it has room, else by
 // splitting decoded nodes. The file is left as the session's change made it.
 int add_at(Session& s, Cursor& c, const std::string& key, uint32_t rec) {
@@ -173,6 +215,7 @@ int add_at(Session& s, Cursor& c, const std::string& key, uint32_t rec) {
         ++leaf.n;
         return commit(s, leaf);
     }
+    if (leaf.n == f.max_keys && c.size() >= 2 && c[c.size() - 2].n < f.max_keys) return split_leaf(s, c, key, rec);
     std::vector<Up> path(c.size());
     for (size_t i = 0; i < c.size(); ++i) {
         int r = decode(f, s.count, c[i].block, c[i].data(), path[i].node);

@@ -5,7 +5,9 @@
 #include "kit/ndx/tree.h"
 #include "ndx_fixture.h"
 
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <random>
 #include <unistd.h>
 
@@ -200,6 +202,114 @@ TEST_F(RawFile, DuplicateRunsAcrossLeavesEditedInPlaceMatchHeldMode) {
         ::close(fd);
     }
     EXPECT_EQ(files[0], files[1]) << "held mode wrote other bytes than the step-by-step changes";
+}
+
+// A full leaf under a parent with room splits into exactly the nodes the
+// rule gives: the lower half (one more when the count is odd) stays in the
+// block, the upper half goes to a new block at the end of the file, and the
+// parent gets the left half's largest key before the old separator; at the
+// very end of the tree the left block keeps a full leaf. The expected blocks
+// are worked out here from decoded nodes; the file is written by hand, with
+// another writer's leftovers in the fields readers ignore, and changed once
+// step by step and once held.
+TEST_F(RawFile, AFullLeafSplitsIntoTheNodesOfTheRule) {
+    // K = 20 (M = 18) splits an odd number of entries.
+    for (int K : {10, 5, 20}) {
+        const ndx::File form = shape(K);
+        const int G = form.group_len, M = form.max_keys;
+        // Root (block 1) over three full leaves: "a000".., "b000".., "c000"..
+        std::vector<Node> leaves(3);
+        for (int l = 0; l < 3; ++l)
+            for (int i = 0; i < M; ++i) {
+                char key[16];
+                std::snprintf(key, sizeof key, "%c%03d", 'a' + l, i);
+                leaves[l].keys.push_back(pad(key, static_cast<size_t>(K)));
+                leaves[l].recs.push_back(static_cast<uint32_t>(100 * (l + 1) + i));
+            }
+        Node root;
+        root.leaf = false;
+        root.keys = {leaves[0].keys.back(), leaves[1].keys.back()};
+        root.kids = {2, 3, 4};
+        struct Case { const char* what; std::string key; uint32_t rec; int leaf; };
+        const Case cases[] = {
+            {"first child, middle", pad("a0125", static_cast<size_t>(K)), 900, 0},
+            {"middle child, first place", pad("b", static_cast<size_t>(K)), 900, 1},
+            {"middle child, after a run of one key", leaves[1].keys[12], 900, 1},
+            {"trailing child, middle", leaves[2].keys[5], 900, 2},
+            {"the very end of the tree", pad("z", static_cast<size_t>(K)), 900, 2},
+        };
+        for (const Case& c : cases) {
+            for (int held = 0; held < 2; ++held) {
+                SCOPED_TRACE(std::string(c.what) + ", K " + std::to_string(K) + (held ? ", held" : ", step by step"));
+                Header h;
+                h.root = 1;
+                h.count = 5;
+                h.key_len = K;
+                h.max_keys = M;
+                h.group_len = G;
+                h.expr = "NAME";
+                std::string blocks[6] = {build_header(h), encode(form, root)};
+                for (int l = 0; l < 3; ++l) blocks[2 + l] = encode(form, leaves[l]);
+                // Leftovers: record fields and padding of the root's entries,
+                // bytes after its trailing child, child fields after a
+                // leaf's first entry, bytes after a leaf's last entry.
+                auto* r = reinterpret_cast<unsigned char*>(blocks[1].data());
+                for (int i = 0; i <= 2; ++i) put32(r + 4 + i * G + 4, 0x1234);
+                r[4 + 3 * G + 4] = 0x55;
+                if (G > 8 + K) r[4 + 8 + K] = 'x';
+                for (int l = 2; l <= 4; ++l) put32(reinterpret_cast<unsigned char*>(blocks[l].data()) + 4 + G, 0xABCD);
+                std::string file;
+                for (int b = 0; b < 5; ++b) file += blocks[b];
+                const std::string p = path("SPLIT.NDX");
+                {
+                    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+                    out << file;
+                }
+                // What the rule makes of it.
+                Node leaf = leaves[c.leaf];
+                size_t at = 0;
+                while (at < leaf.keys.size() && compare_pair(0, leaf.keys[at], leaf.recs[at], c.key, c.rec) < 0) ++at;
+                const bool rightmost = c.leaf == 2 && at == leaf.keys.size();
+                leaf.keys.insert(leaf.keys.begin() + static_cast<long>(at), c.key);
+                leaf.recs.insert(leaf.recs.begin() + static_cast<long>(at), c.rec);
+                const int keep = rightmost ? M : (M + 2) / 2;
+                Node left, right;
+                left.keys.assign(leaf.keys.begin(), leaf.keys.begin() + keep);
+                left.recs.assign(leaf.recs.begin(), leaf.recs.begin() + keep);
+                right.keys.assign(leaf.keys.begin() + keep, leaf.keys.end());
+                right.recs.assign(leaf.recs.begin() + keep, leaf.recs.end());
+                Node parent = root;
+                parent.keys.insert(parent.keys.begin() + c.leaf, left.keys.back());
+                parent.kids.insert(parent.kids.begin() + c.leaf + 1, 5);
+
+                ndx::File f;
+                ASSERT_EQ(ndx::open(f, p), 0);
+                if (held) {
+                    ASSERT_EQ(ndx::hold(f), 0);
+                }
+                ASSERT_EQ(ndx::insert(f, c.key, c.rec), 0);
+                if (held) {
+                    ASSERT_EQ(ndx::let_go(f), 0);
+                }
+                ndx::close(f);
+                const std::string now = read_file(p);
+                ASSERT_EQ(now.size(), size_t(6 * 512));
+                EXPECT_EQ(u32(now, 0), 1u);
+                EXPECT_EQ(u32(now, 4), 6u);
+                EXPECT_EQ(now.substr(512, 512), encode(form, parent)) << "the parent";
+                EXPECT_EQ(now.substr(size_t(2 + c.leaf) * 512, 512), encode(form, left)) << "the left half";
+                EXPECT_EQ(now.substr(5 * 512, 512), encode(form, right)) << "the right half";
+                for (int l = 0; l < 3; ++l) {
+                    if (l != c.leaf) {
+                        EXPECT_EQ(now.substr(size_t(2 + l) * 512, 512), blocks[2 + l]) << "leaf " << l;
+                    }
+                }
+                ASSERT_EQ(ndx::open(f, p), 0);
+                expect_sound(f);
+                ndx::close(f);
+            }
+        }
+    }
 }
 
 }  // namespace
