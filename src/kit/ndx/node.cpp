@@ -141,11 +141,21 @@ std::string encode(const File& f, const Node& n) {
 // Puts a leaf of n entries in the form encode gives it.
 static void tidy_leaf(const File& f, unsigned char* b, int n) {
     const int G = f.group_len, K = f.key_len;
+    // The kit's G rounds 8 + K up to a multiple of 4: at most three bytes of
+    // padding, cleared one by one (this runs for every entry of every
+    // insert); another writer's G may leave more.
+    const int pad = G - 8 - K;
     put32(b, static_cast<uint32_t>(n));
     for (int i = 0; i < n; ++i) {
         unsigned char* e = b + 4 + i * G;
         put32(e, 0);
-        std::memset(e + 8 + K, 0, static_cast<size_t>(G - 8 - K));
+        if (pad > 3) {
+            std::memset(e + 8 + K, 0, static_cast<size_t>(pad));
+            continue;
+        }
+        if (pad > 0) e[8 + K] = 0;
+        if (pad > 1) e[9 + K] = 0;
+        if (pad > 2) e[10 + K] = 0;
     }
     std::memset(b + 4 + n * G, 0, static_cast<size_t>(kBlock - 4 - n * G));
 }

@@ -115,18 +115,28 @@ TEST(RawEdit, AnotherWritersLeftoversAreWrittenAsEncodeWritesThem) {
     // Garbage in the padding, in the child fields after the first, in the
     // high half of the count and after the last entry: the edited block is
     // still exactly the encode of its entries.
-    ndx::File f = shape(5);
-    Node before = leaf_of(6, 5, 3), after = leaf_of(6, 5);
-    std::string block = encode(f, before);
-    auto* b = reinterpret_cast<unsigned char*>(block.data());
-    b[2] = 0x77;
-    for (int i = 1; i < before.n(); ++i) {
-        put32(b + 4 + i * f.group_len, 0xABCD);
-        b[4 + i * f.group_len + 8 + 5] = 'x';
+    // Also with another writer's wider stride (G = 24 for K = 5: eleven
+    // bytes of padding where the kit leaves three).
+    for (int G : {0, 24}) {
+        SCOPED_TRACE("G " + std::to_string(G));
+        ndx::File f = shape(5);
+        if (G) {
+            f.group_len = G;
+            f.max_keys = max_keys_of(G);
+        }
+        const int pad = f.group_len - 8 - 5;
+        Node before = leaf_of(6, 5, 3), after = leaf_of(6, 5);
+        std::string block = encode(f, before);
+        auto* b = reinterpret_cast<unsigned char*>(block.data());
+        b[2] = 0x77;
+        for (int i = 1; i < before.n(); ++i) {
+            put32(b + 4 + i * f.group_len, 0xABCD);
+            std::memset(b + 4 + i * f.group_len + 8 + 5, 'x', static_cast<size_t>(pad));
+        }
+        std::memset(b + 4 + before.n() * f.group_len, 0x55, 40);
+        leaf_insert(f, b, before.n(), 3, after.keys[3].data(), after.recs[3]);
+        EXPECT_EQ(block, encode(f, after));
     }
-    std::memset(b + 4 + before.n() * f.group_len, 0x55, 40);
-    leaf_insert(f, b, before.n(), 3, after.keys[3].data(), after.recs[3]);
-    EXPECT_EQ(block, encode(f, after));
 }
 
 class RawFile : public IndexTest {};
