@@ -272,6 +272,43 @@ TEST_F(HeldBlocks, TheCacheStaysWithinItsBoundAndWritesBackSafely) {
     expect_sound(look);
 }
 
+TEST_F(HeldBlocks, AWriteBackWithCleanBlocksBetweenChangedOnesLeavesTheStepByStepBytes) {
+    // Every block read into the cache first (a walk), then changes in
+    // leaves a few blocks apart, so that the write-back finds clean cached
+    // blocks between changed ones (and blocks not cached, after a search
+    // that forgot some); the file after let_go is byte for byte the one the
+    // same changes made step by step.
+    std::vector<Pair> in;
+    for (uint32_t r = 1; r <= 4000; ++r) in.emplace_back(pad("K" + std::to_string(100000 + r), 10), r);
+    std::vector<Pair> adds;
+    for (uint32_t r = 1; r <= 4000; r += 97) adds.emplace_back(pad("K" + std::to_string(100000 + r), 10), 5000 + r);
+    for (size_t cache : {size_t(0), size_t(120)}) {
+        SCOPED_TRACE(cache ? "a cache of " + std::to_string(cache) + " blocks" : std::string("the default cache"));
+        std::string files[2];
+        for (int held = 0; held < 2; ++held) {
+            const std::string p = path(held ? "H.NDX" : "S.NDX");
+            ASSERT_EQ(ndx::create(p, char_expr(10), false, in), 0);
+            ndx::settings_reset();
+            if (cache) ndx::settings().cache_blocks = cache;
+            ndx::File f;
+            ASSERT_EQ(ndx::open(f, p), 0);
+            if (held) {
+                ASSERT_EQ(ndx::hold(f), 0);
+                std::vector<Pair> all;
+                ASSERT_EQ(ndx::entries(f, all), 0);
+            }
+            for (const Pair& e : adds) ASSERT_EQ(ndx::insert(f, e.first, e.second), 0);
+            if (held) {
+                ASSERT_EQ(ndx::let_go(f), 0);
+            }
+            ndx::close(f);
+            files[held] = read_file(p);
+        }
+        ASSERT_FALSE(files[0].empty());
+        EXPECT_EQ(files[0], files[1]) << "held mode wrote other bytes than the step-by-step changes";
+    }
+}
+
 TEST_F(HeldBlocks, RepeatedSearchesKeepTheirBlocks) {
     // Blocks in use are the ones kept: searching the same few keys again
     // and again after a full walk reads nothing new once they are cached.
