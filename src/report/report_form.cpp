@@ -12,6 +12,7 @@
 #include "util/datetime.h"
 #include "util/numtext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -59,6 +60,18 @@ int band_base(int band) {
     }
 }
 
+// "00" to "99", for writing numbers two digits at a time.
+struct DigitPairs {
+    char text[200] = {};
+    constexpr DigitPairs() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = char('0' + i / 10);
+            text[2 * i + 1] = char('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
 // plain_text, made inline for the detail lines.
 [[gnu::always_inline]] inline int make_plain(const InputField& f, const ItemPlan& plan, int field_type, const char* field,
                                              char* text, int& col) {
@@ -83,14 +96,22 @@ int band_base(int band) {
         std::memcpy(&v, field, sizeof v);
         value = v;
     }
-    // The digits of the value, from the right.
+    // The digits of the value, from the right, two at a time.
     char digits[24];
     int first = int(sizeof digits);
     unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-        digits[--first] = char('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
+    while (u >= 100) {
+        const unsigned long pair = u % 100;
+        u /= 100;
+        first -= 2;
+        std::memcpy(digits + first, kDigitPairs.text + 2 * pair, 2);
+    }
+    if (u >= 10) {
+        first -= 2;
+        std::memcpy(digits + first, kDigitPairs.text + 2 * u, 2);
+    } else {
+        digits[--first] = char('0' + u);
+    }
     const int count = int(sizeof digits) - first;
     const int sign = value < 0 ? 1 : 0;
     if (count + sign > cells) {
@@ -126,33 +147,54 @@ void put_item(int item, int col, std::string_view text) {
 }
 void put_item(int item, const ItemText& shown) { put_item(item, shown.col, shown.text); }
 
-// A plain item (SHAPE_TEXT or SHAPE_DIGITS) at its row of the band being
-// printed. A plain text holds no NUL: it goes straight into its cells when
-// they are on the page, a name (as wide as its cells) even made there.
-inline void put_plain(ReportState& r, int item, int base) {
+// A plain item (SHAPE_TEXT or SHAPE_DIGITS) on row `at` of the page, whose
+// cells are `on` (null pointers when the row is off the page). A plain text
+// holds no NUL: it goes straight into its cells when they are on the page,
+// a name (as wide as its cells) even made there.
+inline void put_plain_on(ReportState& r, int item, int at, const prt::PageRow& on) {
     const InputField& f = r.fields[item];
     const ItemPlan& plan = r.plans[item];
     const FieldEntry& fe = r.t.fields[r.items[item].field];
     const char* field = static_cast<const char*>(r.t.rec) + fe.offset;
-    const int row = base + f.row;
     const uint16_t colour = uint16_t(f.edit_colour);
+    // Whether n cells from column col lie on the page.
+    auto fits = [&on](int col, int n) { return on.chars && col >= 1 && col - 1 + n <= on.cols; };
     int col = 0;
-    uint8_t* cells = plan.shape == SHAPE_TEXT ? prt::put_run(row, f.col, colour, plan.cells) : nullptr;
-    if (cells) {
-        make_plain(f, plan, fe.type, field, reinterpret_cast<char*>(cells), col);
+    if (plan.shape == SHAPE_TEXT && fits(f.col, plan.cells)) {
+        std::fill_n(on.attrs + (f.col - 1), plan.cells, colour);
+        make_plain(f, plan, fe.type, field, reinterpret_cast<char*>(on.chars + (f.col - 1)), col);
         return;
     }
     char text[REPORT_TEXT_LEN];
     const int n = make_plain(f, plan, fe.type, field, text, col);
-    if ((cells = prt::put_run(row, col, colour, n)))
-        std::memcpy(cells, text, std::size_t(n));
-    else
-        prt::put_text(row, col, colour, std::string_view(text, std::size_t(n)));
+    if (fits(col, n)) {
+        std::fill_n(on.attrs + (col - 1), n, colour);
+        std::memcpy(on.chars + (col - 1), text, std::size_t(n));
+    } else {
+        prt::put_text(at, col, colour, std::string_view(text, std::size_t(n)));
+    }
 }
 
-// A detail line of plain items, the checks of the band made once for it.
+// A plain item at its row of the band being printed.
+inline void put_plain(ReportState& r, int item, int base) {
+    const int at = base + r.fields[item].row;
+    put_plain_on(r, item, at, prt::page_row(at));
+}
+
+// A detail line of plain items, the checks of the band made once for it
+// and the page row looked up once for the items on it.
 void plain_detail(ReportState& r) {
-    for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) put_plain(r, r.band_items[BAND_DETAIL][k], r.line);
+    int row = -1;
+    prt::PageRow on;
+    for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) {
+        const int item = r.band_items[BAND_DETAIL][k];
+        const int at = r.line + r.fields[item].row;
+        if (at != row) {
+            row = at;
+            on = prt::page_row(at);
+        }
+        put_plain_on(r, item, at, on);
+    }
 }
 
 KeyCode field_item(int item, int, int attr) {
