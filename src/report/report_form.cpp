@@ -72,7 +72,38 @@ struct DigitPairs {
 };
 constexpr DigitPairs kDigitPairs;
 
-// plain_text, made inline for the detail lines.
+// The digits of a number, right-aligned so that the last ends just before
+// `end`, two at a time.
+inline void put_digits(char* end, unsigned long u) {
+    while (u >= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs.text + 2 * (u % 100), 2);
+        u /= 100;
+    }
+    if (u >= 10) std::memcpy(end - 2, kDigitPairs.text + 2 * u, 2);
+    else end[-1] = char('0' + u);
+}
+
+inline int digit_count(unsigned long u) {
+    int n = 1;
+    for (; u >= 100; u /= 100) n += 2;
+    return u >= 10 ? n + 1 : n;
+}
+
+// A plain item's value from its field.
+inline long plain_number(int field_type, const char* field) {
+    if (field_type == FT_SHORT) {
+        int16_t v;
+        std::memcpy(&v, field, sizeof v);
+        return v;
+    }
+    int32_t v;
+    std::memcpy(&v, field, sizeof v);
+    return v;
+}
+
+// plain_text, made inline for the detail lines: the item's text into
+// `text` and its first column into col; returns its length.
 [[gnu::always_inline]] inline int make_plain(const InputField& f, const ItemPlan& plan, int field_type, const char* field,
                                              char* text, int& col) {
     col = f.col;
@@ -86,47 +117,32 @@ constexpr DigitPairs kDigitPairs;
         for (; n < cells; ++n) text[n] = ' ';
         return cells;
     }
-    long value;
-    if (field_type == FT_SHORT) {
-        int16_t v;
-        std::memcpy(&v, field, sizeof v);
-        value = v;
-    } else {
-        int32_t v;
-        std::memcpy(&v, field, sizeof v);
-        value = v;
-    }
-    // The digits of the value, from the right, two at a time.
-    char digits[24];
-    int first = int(sizeof digits);
-    unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    while (u >= 100) {
-        const unsigned long pair = u % 100;
-        u /= 100;
-        first -= 2;
-        std::memcpy(digits + first, kDigitPairs.text + 2 * pair, 2);
-    }
-    if (u >= 10) {
-        first -= 2;
-        std::memcpy(digits + first, kDigitPairs.text + 2 * u, 2);
-    } else {
-        digits[--first] = char('0' + u);
-    }
-    const int count = int(sizeof digits) - first;
+    const long value = plain_number(field_type, field);
+    const unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    const int count = digit_count(u);
     const int sign = value < 0 ? 1 : 0;
     if (count + sign > cells) {
         // Longer than the cells: whole, ending where they end.
         col = f.col + cells - count - sign;
         if (sign) text[0] = '-';
-        std::memcpy(text + sign, digits + first, std::size_t(count));
+        put_digits(text + sign + count, u);
         return count + sign;
     }
     // Right-aligned, each cell without a digit as the picture shows it
     // empty; the picture has no place for a minus sign.
     const int lead = cells - count;
     for (int i = 0; i < lead; ++i) text[i] = plan.empty[i];
-    for (int i = 0; i < count; ++i) text[lead + i] = digits[first + i];
+    put_digits(text + cells, u);
     return cells;
+}
+
+// Whether a plain item's text takes exactly its cells from its own column
+// (a name always; a number unless it is longer than them).
+inline bool plain_in_cells(const ItemPlan& plan, int field_type, const char* field) {
+    if (plan.shape == SHAPE_TEXT) return true;
+    const long value = plain_number(field_type, field);
+    const unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    return digit_count(u) + (value < 0 ? 1 : 0) <= plan.cells;
 }
 
 // Whether the band's items write now: the context on its one row and on a
@@ -149,8 +165,8 @@ void put_item(int item, const ItemText& shown) { put_item(item, shown.col, shown
 
 // A plain item (SHAPE_TEXT or SHAPE_DIGITS) on row `at` of the page, whose
 // cells are `on` (null pointers when the row is off the page). A plain text
-// holds no NUL: it goes straight into its cells when they are on the page,
-// a name (as wide as its cells) even made there.
+// holds no NUL: it is made straight in its cells when it fills them and
+// they are on the page.
 inline void put_plain_on(ReportState& r, int item, int at, const prt::PageRow& on) {
     const InputField& f = r.fields[item];
     const ItemPlan& plan = r.plans[item];
@@ -160,7 +176,7 @@ inline void put_plain_on(ReportState& r, int item, int at, const prt::PageRow& o
     // Whether n cells from column col lie on the page.
     auto fits = [&on](int col, int n) { return on.chars && col >= 1 && col - 1 + n <= on.cols; };
     int col = 0;
-    if (plan.shape == SHAPE_TEXT && fits(f.col, plan.cells)) {
+    if (fits(f.col, plan.cells) && plain_in_cells(plan, fe.type, field)) {
         std::fill_n(on.attrs + (f.col - 1), plan.cells, colour);
         make_plain(f, plan, fe.type, field, reinterpret_cast<char*>(on.chars + (f.col - 1)), col);
         return;
