@@ -102,47 +102,43 @@ inline long plain_number(int field_type, const char* field) {
     return v;
 }
 
-// plain_text, made inline for the detail lines: the item's text into
-// `text` and its first column into col; returns its length.
-[[gnu::always_inline]] inline int make_plain(const InputField& f, const ItemPlan& plan, int field_type, const char* field,
-                                             char* text, int& col) {
-    col = f.col;
-    const int cells = plan.cells;
-    if (plan.shape == SHAPE_TEXT) {
-        // The name's own bytes, up to the field's end or a NUL, and blanks
-        // to the last cell.
-        const int width = f.width;
+// A plain item's text made in exactly its `cells` cells at `to`: a name
+// (its own bytes up to the field's end or a NUL, then blanks), or a number
+// right-aligned with each cell without a digit as the picture shows it
+// empty (the picture has no place for a minus sign). False, and nothing
+// written, for a number longer than its cells, the sign counted.
+[[gnu::always_inline]] inline bool plain_cells(int shape, int cells, int width, int field_type, const char* empty,
+                                               const char* field, char* to) {
+    if (shape == SHAPE_TEXT) {
         int n = 0;
-        for (; n < width && field[n] != '\0'; ++n) text[n] = field[n];
-        for (; n < cells; ++n) text[n] = ' ';
-        return cells;
+        for (; n < width && field[n] != '\0'; ++n) to[n] = field[n];
+        for (; n < cells; ++n) to[n] = ' ';
+        return true;
     }
     const long value = plain_number(field_type, field);
     const unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     const int count = digit_count(u);
-    const int sign = value < 0 ? 1 : 0;
-    if (count + sign > cells) {
-        // Longer than the cells: whole, ending where they end.
-        col = f.col + cells - count - sign;
-        if (sign) text[0] = '-';
-        put_digits(text + sign + count, u);
-        return count + sign;
-    }
-    // Right-aligned, each cell without a digit as the picture shows it
-    // empty; the picture has no place for a minus sign.
-    const int lead = cells - count;
-    for (int i = 0; i < lead; ++i) text[i] = plan.empty[i];
-    put_digits(text + cells, u);
-    return cells;
+    if (count + (value < 0 ? 1 : 0) > cells) return false;
+    for (int i = 0; i < cells - count; ++i) to[i] = empty[i];
+    put_digits(to + cells, u);
+    return true;
 }
 
-// Whether a plain item's text takes exactly its cells from its own column
-// (a name always; a number unless it is longer than them).
-inline bool plain_in_cells(const ItemPlan& plan, int field_type, const char* field) {
-    if (plan.shape == SHAPE_TEXT) return true;
+// plain_text, made inline for the detail lines: the item's text into
+// `text` and its first column into col; returns its length. A number
+// longer than its cells is shown whole, ending where they end.
+[[gnu::always_inline]] inline int make_plain(const InputField& f, const ItemPlan& plan, int field_type, const char* field,
+                                             char* text, int& col) {
+    col = f.col;
+    if (plain_cells(plan.shape, plan.cells, f.width, field_type, plan.empty, field, text)) return plan.cells;
     const long value = plain_number(field_type, field);
     const unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    return digit_count(u) + (value < 0 ? 1 : 0) <= plan.cells;
+    const int count = digit_count(u);
+    const int sign = value < 0 ? 1 : 0;
+    col = f.col + plan.cells - count - sign;
+    if (sign) text[0] = '-';
+    put_digits(text + sign + count, u);
+    return count + sign;
 }
 
 // Whether the band's items write now: the context on its one row and on a
@@ -176,9 +172,10 @@ inline void put_plain_on(ReportState& r, int item, int at, const prt::PageRow& o
     // Whether n cells from column col lie on the page.
     auto fits = [&on](int col, int n) { return on.chars && col >= 1 && col - 1 + n <= on.cols; };
     int col = 0;
-    if (fits(f.col, plan.cells) && plain_in_cells(plan, fe.type, field)) {
+    if (fits(f.col, plan.cells) &&
+        plain_cells(plan.shape, plan.cells, f.width, fe.type, plan.empty, field,
+                    reinterpret_cast<char*>(on.chars + (f.col - 1)))) {
         std::fill_n(on.attrs + (f.col - 1), plan.cells, colour);
-        make_plain(f, plan, fe.type, field, reinterpret_cast<char*>(on.chars + (f.col - 1)), col);
         return;
     }
     char text[REPORT_TEXT_LEN];
@@ -197,19 +194,26 @@ inline void put_plain(ReportState& r, int item, int base) {
     put_plain_on(r, item, at, prt::page_row(at));
 }
 
-// A detail line of plain items, the checks of the band made once for it
-// and the page row looked up once for the items on it.
+// A detail line of plain items, the checks of the band made once for it,
+// the page row looked up once for the items on it, and each item's text
+// made in its cells where it fills them.
 void plain_detail(ReportState& r) {
+    const char* rec = static_cast<const char*>(r.t.rec);
     int row = -1;
     prt::PageRow on;
     for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) {
-        const int item = r.band_items[BAND_DETAIL][k];
-        const int at = r.line + r.fields[item].row;
+        const PlainCell& c = r.detail_cells[k];
+        const int at = r.line + c.row;
         if (at != row) {
             row = at;
             on = prt::page_row(at);
         }
-        put_plain_on(r, item, at, on);
+        if (on.chars && c.col >= 1 && c.col - 1 + c.cells <= on.cols &&
+            plain_cells(c.shape, c.cells, c.width, c.field_type, c.empty, rec + c.offset,
+                        reinterpret_cast<char*>(on.chars) + (c.col - 1)))
+            std::fill_n(on.attrs + (c.col - 1), c.cells, c.colour);
+        else
+            put_plain_on(r, c.item, at, on);
     }
 }
 
@@ -306,7 +310,14 @@ void plan_items(ReportState& r) {
     r.detail_plain = true;
     for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) {
         const int i = r.band_items[BAND_DETAIL][k];
-        if (r.items[i].handler != field_item || r.plans[i].shape == SHAPE_PICTURE) r.detail_plain = false;
+        if (r.items[i].handler != field_item || r.plans[i].shape == SHAPE_PICTURE) {
+            r.detail_plain = false;
+            continue;
+        }
+        const InputField& f = r.fields[i];
+        const FieldEntry& fe = r.t.fields[r.items[i].field];
+        r.detail_cells[k] = PlainCell{i,           f.row,     f.col,   r.plans[i].cells, f.width, fe.offset,
+                                      r.plans[i].shape, fe.type, uint16_t(f.edit_colour), r.plans[i].empty};
     }
 }
 
