@@ -98,7 +98,11 @@ int new_file_open(NewFile& f, const std::string& path) {
     return -1;
 }
 
-int new_file_publish(NewFile& f, const std::string& path, bool replace) {
+namespace {
+
+// Gives f the name path (over a file of that name with replace); the disk
+// is not waited for.
+int give_name(NewFile& f, const std::string& path, bool replace) {
     auto failed = [&f]() {
         const int e = errno;
         new_file_discard(f);
@@ -109,13 +113,8 @@ int new_file_publish(NewFile& f, const std::string& path, bool replace) {
         errno = EBADF;
         return -1;
     }
-    if (fsync(f.fd) != 0) return failed();
     if (f.temp.empty()) {
-        if (!replace) {
-            if (link_unnamed(f.fd, path) != 0) return failed();
-            sync_dir(path);
-            return 0;
-        }
+        if (!replace) return link_unnamed(f.fd, path) == 0 ? 0 : failed();
         // A name of its own first, then in one step over the old file.
         std::string name;
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -136,9 +135,24 @@ int new_file_publish(NewFile& f, const std::string& path, bool replace) {
     }
     work_file_drop(f.temp);
     f.temp.clear();
+    return 0;
+}
+
+}  // namespace
+
+int new_file_publish(NewFile& f, const std::string& path, bool replace) {
+    if (f.fd >= 0 && fsync(f.fd) != 0) {
+        const int e = errno;
+        new_file_discard(f);
+        errno = e;
+        return -1;
+    }
+    if (give_name(f, path, replace) != 0) return -1;
     sync_dir(path);
     return 0;
 }
+
+int new_file_put(NewFile& f, const std::string& path) { return give_name(f, path, true); }
 
 namespace {
 
