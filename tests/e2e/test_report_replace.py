@@ -5,7 +5,9 @@ printed to a file as kor_lst prints it) runs under strace, which kills it
 the finished file its name: the old file keeps its bytes and its mode and
 no other file is left. Where the file system makes no unnamed files (the
 open of one refused through strace) a killed report leaves one hidden
-temporary whose name says whose it is, and the next report removes it."""
+temporary whose name says whose it is, and the next report removes it; one
+without the exchange of two names in one step has the new file renamed
+over the old."""
 import os
 import re
 import shutil
@@ -52,7 +54,7 @@ class Killed(unittest.TestCase):
     @classmethod
     def traced(cls, cwd, injections):
         log = os.path.join(cwd, "..", os.path.basename(cwd) + ".log")
-        cmd = ["strace", "-f", "-o", log, "-e", "trace=openat,write,linkat,rename"]
+        cmd = ["strace", "-f", "-o", log, "-e", "trace=openat,write,linkat,rename,renameat2,unlink"]
         for i in injections:
             cmd += ["-e", "inject=" + i]
         p = subprocess.run(cmd + [REPORTFILE, "File"], cwd=cwd, capture_output=True, timeout=120, env=ENV)
@@ -130,6 +132,15 @@ class Killed(unittest.TestCase):
         with open(self.path, "rb") as f:
             self.assertEqual(f.read(), self.report)
         self.assertEqual(stat.S_IMODE(os.stat(self.path).st_mode), 0o640)
+
+    def test_a_file_system_without_exchange_of_names_still_gets_the_report(self):
+        p, calls = self.traced(self.dir, ["renameat2:error=EINVAL"])
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertTrue(any(c[0] == "rename" and c[2] == "0" for c in calls), "the plain rename was used")
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), self.report)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path).st_mode), 0o640)
+        self.assertEqual(sorted(os.listdir(self.dir)), self.before)
 
     def test_without_unnamed_files_a_hidden_temporary_is_left_and_removed_by_the_next_report(self):
         unnamed = self.index_of(self.dry_calls, "openat", lambda c: "O_TMPFILE" in c[1])
