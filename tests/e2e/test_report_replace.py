@@ -7,7 +7,8 @@ no other file is left. Where the file system makes no unnamed files (the
 open of one refused through strace) a killed report leaves one hidden
 temporary whose name says whose it is, and the next report removes it; one
 without the exchange of two names in one step has the new file renamed
-over the old."""
+over the old. kor_lst itself, killed as its report is named, leaves the old
+report too."""
 import os
 import re
 import shutil
@@ -16,11 +17,13 @@ import subprocess
 import tempfile
 import unittest
 
+import tmuxh
 from require import require_tool
 
 BUILD = os.path.abspath(os.environ.get("KORAL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test")))
 REPORTFILE = os.path.join(BUILD, "tests", "report", "reportfile")
 DICTADD = os.path.join(BUILD, "tests", "records", "dictadd")
+KOR_LST = os.path.join(BUILD, "bin", "kor_lst")
 ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 OLD = b"the last complete report\r\n" * 40
 # Enough entries for a report of several writes (64 KiB each).
@@ -165,6 +168,32 @@ class Killed(unittest.TestCase):
         self.assertEqual(stat.S_IMODE(os.stat(self.path).st_mode), 0o640)
         self.assertEqual(sorted(os.listdir(self.dir)), self.before)
 
+
+
+class KorLstKilled(unittest.TestCase):
+    def test_killed_as_its_report_is_named_it_leaves_the_old_one(self):
+        require_tool(shutil.which("strace"), "strace")
+        d = tempfile.mkdtemp(prefix="koral_replace_")
+        self.addCleanup(shutil.rmtree, d, True)
+        items = ["%d:DB%d:F%d:C:10:0" % (i, i // 20, i) for i in range(1, 131)]
+        subprocess.run([DICTADD, d] + items, check=True, timeout=60)
+        path = os.path.join(d, "File")
+        with open(path, "wb") as f:
+            f.write(OLD)
+        os.chmod(path, 0o640)
+        before = sorted(os.listdir(d))
+        argv = ["strace", "-f", "-o", "/dev/null", "-e", "inject=linkat:signal=KILL:when=1", KOR_LST]
+        with tmuxh.Session(argv, cwd=d, env={"ASAN_OPTIONS": "detect_leaks=0"}) as s:
+            s.wait_for("KOR_LST - database structure", timeout=30)
+            # The start-up check left the file as it was.
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), OLD)
+            s.send("F2")
+            self.assertNotEqual(s.wait_exit(timeout=30), 0)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), OLD)
+        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o640)
+        self.assertEqual(sorted(os.listdir(d)), before)
 
 if __name__ == "__main__":
     unittest.main()
