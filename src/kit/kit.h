@@ -329,6 +329,9 @@ int kit_index_ref(const char* name);   // -1 when not open
 // previous controlling index (ref itself when there was none). -1 only asks
 // (-1 when record order rules); -2 returns to record-number order.
 int kit_index_select(int ref);
+// Whether table ref is current with index `index` controlling (-1: record
+// order), so that a caller that keeps to one selection can skip making it.
+bool kit_selected(int ref, int index);
 int kit_index_unlock(int ref);         // -1 = all (index locks never outlive a call)
 
 // --- utilities -------------------------------------------------------------------

@@ -473,6 +473,11 @@ int kit_index_select(int ref) {
     return previous >= 0 ? previous : ref;
 }
 
+bool kit_selected(int ref, int index) {
+    const Table* t = table_at(state().current);
+    return t && state().current == ref && t->controlling == index;
+}
+
 int kit_index_unlock(int ref) {
     // The index functions hold their lock only for the length of one call,
     // so there is never an index lock left to release.

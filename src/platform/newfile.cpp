@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -98,45 +99,93 @@ int new_file_open(NewFile& f, const std::string& path) {
     return -1;
 }
 
-int new_file_publish(NewFile& f, const std::string& path, bool replace) {
-    auto failed = [&f]() {
-        const int e = errno;
-        new_file_discard(f);
-        errno = e;
-        return -1;
-    };
+namespace {
+
+// Discards f, keeping the errno of what failed: -1.
+int failed(NewFile& f) {
+    const int e = errno;
+    new_file_discard(f);
+    errno = e;
+    return -1;
+}
+
+// Gives the unnamed file f a hidden name of its own beside path.
+int link_hidden(NewFile& f, const std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = hidden_name(path);
+        if (link_unnamed(f.fd, name) == 0) {
+            f.temp = name;
+            work_file_add(name);
+            return 0;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+// Gives f the name path (over a file of that name with replace); the disk
+// is not waited for.
+int give_name(NewFile& f, const std::string& path, bool replace) {
     if (f.fd < 0) {
         errno = EBADF;
         return -1;
     }
-    if (fsync(f.fd) != 0) return failed();
     if (f.temp.empty()) {
-        if (!replace) {
-            if (link_unnamed(f.fd, path) != 0) return failed();
-            sync_dir(path);
-            return 0;
-        }
+        if (!replace) return link_unnamed(f.fd, path) == 0 ? 0 : failed(f);
         // A name of its own first, then in one step over the old file.
-        std::string name;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            name = hidden_name(path);
-            if (link_unnamed(f.fd, name) == 0) break;
-            if (errno != EEXIST) return failed();
-            name.clear();
-        }
-        if (name.empty()) return failed();
-        f.temp = name;
-        work_file_add(name);
+        if (link_hidden(f, path) != 0) return failed(f);
     }
     if (replace) {
-        if (::rename(f.temp.c_str(), path.c_str()) != 0) return failed();
+        if (::rename(f.temp.c_str(), path.c_str()) != 0) return failed(f);
     } else {
-        if (::link(f.temp.c_str(), path.c_str()) != 0) return failed();
+        if (::link(f.temp.c_str(), path.c_str()) != 0) return failed(f);
         ::unlink(f.temp.c_str());
     }
     work_file_drop(f.temp);
     f.temp.clear();
+    return 0;
+}
+
+}  // namespace
+
+int new_file_publish(NewFile& f, const std::string& path, bool replace) {
+    if (f.fd >= 0 && fsync(f.fd) != 0) return failed(f);
+    if (give_name(f, path, replace) != 0) return -1;
     sync_dir(path);
+    return 0;
+}
+
+int new_file_put(NewFile& f, const std::string& path) {
+    if (f.fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    if (f.temp.empty()) {
+        // Nothing of that name: the unnamed file takes it in one step.
+        if (link_unnamed(f.fd, path) == 0) return 0;
+        if (errno != EEXIST || link_hidden(f, path) != 0) return failed(f);
+    }
+    // The new file and the old change names in one step, and the old one
+    // is then removed. A rename over the old file would have the file
+    // system write the new one out at once (ext4 does, so that such a
+    // rename survives a power failure), which costs more than writing it.
+    if (renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        if (::unlink(f.temp.c_str()) != 0) {
+            // What took the name meanwhile cannot be removed (a directory):
+            // it gets its name back.
+            const int e = errno;
+            renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+            errno = e;
+            return failed(f);
+        }
+    } else if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return failed(f);
+    } else if (::rename(f.temp.c_str(), path.c_str()) != 0) {
+        // No exchange (the name is free, or the file system has none).
+        return failed(f);
+    }
+    work_file_drop(f.temp);
+    f.temp.clear();
     return 0;
 }
 

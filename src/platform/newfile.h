@@ -31,6 +31,13 @@ int new_file_open(NewFile& f, const std::string& path);
 // so that of several creators exactly one wins. The descriptor stays open
 // and now stands for path. 0, or -1 with errno set (the file is discarded).
 int new_file_publish(NewFile& f, const std::string& path, bool replace);
+// Puts the complete file at path in place of any file there in one step,
+// as new_file_publish with replace does but without waiting for the disk
+// or having the file system write it out (the old file is exchanged with
+// it and removed): for output whose loss in a power failure costs only a
+// new run (a report), where a process that dies before this leaves the old
+// file whole.
+int new_file_put(NewFile& f, const std::string& path);
 // Closes and forgets the file (removes its hidden name).
 void new_file_discard(NewFile& f);
 

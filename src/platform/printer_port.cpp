@@ -2,6 +2,7 @@
 #include "platform/printer_port.h"
 
 #include "platform/files.h"
+#include "platform/port_file.h"
 
 #include <cctype>
 #include <cerrno>
@@ -251,7 +252,7 @@ bool port_open(OutPort& port, const std::string& target, unsigned how, PortError
             else if (errno != ENOENT) break;
         }
     } else {
-        fd = open(path.c_str(), base | O_CREAT | O_TRUNC, 0666);
+        fd = port_file_open(port, path, base);
     }
     if (fd < 0) {
         err = map_error(errno, device ? PortKind::Parallel : PortKind::File, false, true);
@@ -327,7 +328,12 @@ bool port_close(OutPort& port, PortError& err) {
     err = PortError{};
     if (port.fd < 0) return true;
     bool ok = true;
-    if (close(port.fd) != 0 && errno != EINTR) {
+    if (!port.replaces.empty() && port_file_commit(port) != 0) {
+        err = map_error(errno, port.kind, false, false);
+        err.unplaced = true;
+        ok = false;
+    }
+    if (port.fd >= 0 && close(port.fd) != 0 && errno != EINTR && ok) {
         err = map_error(errno, port.kind, false, false);
         ok = false;
     }

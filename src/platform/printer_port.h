@@ -34,6 +34,8 @@ struct PortError {
     int error_class = 0;
     int locus = LOCUS_UNKNOWN;
     int sys_errno = 0;          // the Linux error behind it (0 for a time-out)
+    bool unplaced = false;      // the close could not put the new file in place:
+                                // the file of that name is as it was
 };
 
 enum class PortKind { File, Parallel, Serial, Pipe, Command };
@@ -46,6 +48,11 @@ struct OutPort {
     bool timed = false;         // writes wait at most write_timeout_ms for room
     bool existing = false;      // PORT_KEEP met a file that was there already
     std::string target;         // the path or "|command" opened
+    // A file written as a new file that replaces the one at this path when
+    // the stream closes ("" when written in place), and its hidden name
+    // while it has one (none where the file system makes unnamed files).
+    std::string replaces;
+    std::string temp;
 };
 
 // How port_open treats its target.
@@ -85,9 +92,13 @@ bool dos_device_name(const std::string& name, bool& serial, int& n);
 // Opens a target for writing: "|command" runs `/bin/sh -c command` with its
 // standard input reading the stream (its output goes to /dev/null); a
 // port's own device path (PORT_DEVICE) is opened as it is and never
-// created; any other name creates or truncates a file (the name resolved as
-// user-given names are; PORT_KEEP: an existing file is left as it is). On
-// failure returns false with the error filled in.
+// created; any other name (resolved as user-given names are) is a file whose
+// contents the stream replaces: a regular file of ours is written as a new
+// file that takes its place at the close (until then the old one stays
+// whole), a link, a file of another owner or a directory that takes no new
+// file is truncated and written in place, and a device or FIFO is opened
+// as it is. PORT_KEEP: an existing file is opened as it is, a missing one
+// created. On failure returns false with the error filled in.
 bool port_open(OutPort& port, const std::string& target, unsigned how, PortError& err);
 
 // Whether a name typed for an output file can take a report, before it is
@@ -100,9 +111,11 @@ int port_file_check(const std::string& target, std::string& link);
 // Writes all bytes or fails: returns the count written before the failure
 // (all of them on success) and fills err when it is short.
 std::size_t port_write(OutPort& port, const char* data, std::size_t size, PortError& err);
-// Closes the stream (waits for a command to end). False when the stream
-// could not be completed: a failed final write or a command that ended with
-// a failure; err says why.
+// Closes the stream (waits for a command to end); a new file takes the
+// place of the old one, whatever was written to it. False when the stream
+// could not be completed: a failed final write, a command that ended with a
+// failure, or a new file that could not be put in place (err.unplaced: the
+// old file is as it was); err says why.
 bool port_close(OutPort& port, PortError& err);
 
 // Sets up a serial line from the BIOS parameter byte (baud in bits 5-7,

@@ -139,7 +139,9 @@ int close_dev() {
     out_flush();
     plat::PortError err;
     const bool closed = plat::port_close(s.port, err);
-    if (!closed && !s.failed) {
+    // A new file that could not take its name outweighs an earlier write
+    // failure: nothing of the job is in the file.
+    if (!closed && (!s.failed || err.unplaced)) {
         s.failed = true;
         s.last_error = err;
     }

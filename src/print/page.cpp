@@ -77,6 +77,13 @@ uint8_t* put_run(int row, int col, uint16_t attr, int n) {
     return p.chars.data() + at;
 }
 
+PageRow page_row(int row) {
+    PageBuffer& p = dev_state().page;
+    if (row < 1 || row > p.lines) return PageRow{};
+    const std::size_t at = std::size_t(row - 1) * p.cols;
+    return PageRow{p.chars.data() + at, p.attrs.data() + at, p.cols};
+}
+
 int put_text(int row, int col, uint16_t attr, std::string_view text) {
     return put_ntext(row, col, attr, text, int(text.size()));
 }

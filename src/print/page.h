@@ -20,6 +20,15 @@ int put_text(int row, int col, uint16_t attr, std::string_view text);
 // from (row, col), their attribute set, when all of them lie on the page;
 // null (and nothing set) otherwise.
 uint8_t* put_run(int row, int col, uint16_t attr, int n);
+// A row's cells for a writer that fills many runs of one row itself: its
+// characters and attributes from column 1, and how many columns the page
+// has. Both null on a row outside the page.
+struct PageRow {
+    uint8_t* chars = nullptr;
+    uint16_t* attrs = nullptr;
+    int cols = 0;
+};
+PageRow page_row(int row);
 // printf-style text from a column, cut at NUM_COLS + 19 characters;
 // returns its length. User data goes through "%s".
 int put_fmt(int row, int col, uint16_t attr, const char* fmt, ...) __attribute__((format(printf, 4, 5)));

@@ -108,13 +108,17 @@ struct FileSetState {
     std::string fatal_program;
 };
 
-FileSetState& fileset_state();
+// Inline: every record operation looks its slot up through it.
+inline FileSetState& fileset_state() {
+    static FileSetState s;
+    return s;
+}
 // Forgets every slot, type and setting (for tests); closes nothing.
 void fileset_reset();
 // Installs the operation table of a database type (1 to DB_TYPES).
 void set_db_type(int type, const DbOps& ops);
 // The slot of a DbId (0 to 7).
-DbSlot& db_slot(int db);
+inline DbSlot& db_slot(int db) { return fileset_state().slots[size_t(db)]; }
 
 int init_file(const char* definition, const char* user, const char* password, int type);
 int login(const char* user, const char* password, int type);

@@ -9,11 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-FileSetState& fileset_state() {
-    static FileSetState s;
-    return s;
-}
-
 void fileset_reset() { fileset_state() = FileSetState{}; }
 
 void set_db_type(int type, const DbOps& ops) {
@@ -21,22 +16,12 @@ void set_db_type(int type, const DbOps& ops) {
     fileset_state().types[size_t(type)] = ops;
 }
 
-DbSlot& db_slot(int db) { return fileset_state().slots[size_t(db)]; }
-
 const DbOps& checked_type(int type, const char* op) {
     if (type < 1) fatal("Invalid Database identifier specified in %s !", op);
     if (type > DB_TYPES || !fileset_state().types[size_t(type)].init)
         fatal("Database indirection tables not loaded");
     return fileset_state().types[size_t(type)];
 }
-
-DbSlot* live_slot(int db) {
-    if (db < 0 || db >= DB_MAX) return nullptr;
-    DbSlot& s = db_slot(db);
-    return s.in_use ? &s : nullptr;
-}
-
-const DbOps& slot_ops(const DbSlot& s) { return fileset_state().types[size_t(s.db_type)]; }
 
 int login(const char* user, const char* password, int type) {
     const DbOps& ops = checked_type(type, "login");

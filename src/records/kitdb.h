@@ -25,7 +25,10 @@ struct KitDbState {
     bool retried = false;        // the duplicate-key recovery of the current write has run
 };
 
-KitDbState& kitdb_state();
+inline KitDbState& kitdb_state() {
+    static KitDbState s;
+    return s;
+}
 void kitdb_reset();
 
 // Fills the operation table of the database type (normally 1).

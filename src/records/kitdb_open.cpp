@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-KitDbState& kitdb_state() {
-    static KitDbState s;
-    return s;
-}
 
 void kitdb_reset() { kitdb_state() = KitDbState{}; }
 

@@ -107,14 +107,16 @@ void decode(int db, char* rec, const char* buf, long recno) {
 int kdb_select_key(int db) {
     const DbSlot& s = db_slot(db);
     const KitDbArea& a = area(db);
+    const bool key_known = s.cur_key >= 0 && size_t(s.cur_key) < a.index_refs.size();
     // Selected already (the usual case between two steps of one reader):
     // nothing to select or to check.
+    if (s.engine_ref >= 0 && key_known && kit_selected(s.engine_ref, a.index_refs[size_t(s.cur_key)])) return 0;
     if (s.engine_ref < 0) return kit_fail(db, "KIT SELIX1");
     if (kit_select(-1) != s.engine_ref) {
         kit_select(s.engine_ref);
         if (kit_select(-1) != s.engine_ref) return kit_fail(db, "KIT SELIX1");
     }
-    if (s.cur_key < 0 || size_t(s.cur_key) >= a.index_refs.size()) return kit_fail(db, "KIT SELIX2");
+    if (!key_known) return kit_fail(db, "KIT SELIX2");
     const int want = a.index_refs[size_t(s.cur_key)];
     if (kit_index_select(-1) != want) {
         kit_index_select(want);

@@ -37,8 +37,21 @@ std::string output_open_reason(const std::string& name, int e, const std::string
     return "Cannot write " + name + ": " + std::strerror(e) + ".";
 }
 
-std::string output_cut_reason(const std::string& name, int e) {
+namespace {
+
+// The words of a failed write or rename.
+std::string failure_words(int e) {
     const char* words = plat::space_error_words(e);
-    std::string why = words ? words : e ? std::strerror(e) : "the output failed";
+    return words ? words : e ? std::strerror(e) : "the output failed";
+}
+
+}  // namespace
+
+std::string output_cut_reason(const std::string& name, int e) {
+    const std::string why = failure_words(e);
     return "The report in " + name + " is incomplete (" + why + "): it was cut where the write failed.";
+}
+
+std::string output_unplaced_reason(const std::string& name, int e) {
+    return "The report could not be put in " + name + " (" + failure_words(e) + "): " + name + " is as it was.";
 }

@@ -18,3 +18,6 @@ std::string output_open_reason(const std::string& name, int e, const std::string
 // Why a report written to `name` is incomplete (errno e of the write that
 // failed, 0 when unknown).
 std::string output_cut_reason(const std::string& name, int e);
+// Why a finished report could not take the name `name` (errno e of the
+// rename that failed): the file of that name is as it was.
+std::string output_unplaced_reason(const std::string& name, int e);

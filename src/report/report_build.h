@@ -54,6 +54,20 @@ struct ItemPlan {
     ItemText shown;
 };
 
+// A detail item of a plain plan as the detail line writes it: what its
+// item, plan and field give, gathered once per report.
+struct PlainCell {
+    int item = 0;                // the form item
+    int row = 0, col = 0;        // its row in the band and first column
+    int cells = 0;               // display cells of its picture
+    int width = 0;               // its field's width in the record
+    int offset = 0;              // its field's place in the record
+    int shape = SHAPE_TEXT;
+    int field_type = 0;
+    uint16_t colour = 0;
+    const char* empty = nullptr; // SHAPE_DIGITS: the plan's cells without a digit
+};
+
 struct ReportState {
     int32_t page = 0;            // pages started
     int line = 0;                // rows of the page in use
@@ -83,6 +97,7 @@ struct ReportState {
     int band_size[3] = {};
     ItemPlan plans[REPORT_ITEMS + 1] = {};
     bool detail_plain = false;   // every detail item a field item of a plain plan
+    PlainCell detail_cells[REPORT_ITEMS] = {};   // those items, when detail_plain
     // The footer's clock texts and the clock reading they were made from.
     std::time_t date_at = 0, time_at = 0;
     std::string date_text, time_text;

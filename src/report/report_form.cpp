@@ -12,6 +12,7 @@
 #include "util/datetime.h"
 #include "util/numtext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -59,53 +60,85 @@ int band_base(int band) {
     }
 }
 
-// plain_text, made inline for the detail lines.
-[[gnu::always_inline]] inline int make_plain(const InputField& f, const ItemPlan& plan, int field_type, const char* field,
-                                             char* text, int& col) {
-    col = f.col;
-    const int cells = plan.cells;
-    if (plan.shape == SHAPE_TEXT) {
-        // The name's own bytes, up to the field's end or a NUL, and blanks
-        // to the last cell.
-        const int width = f.width;
-        int n = 0;
-        for (; n < width && field[n] != '\0'; ++n) text[n] = field[n];
-        for (; n < cells; ++n) text[n] = ' ';
-        return cells;
+// "00" to "99", for writing numbers two digits at a time.
+struct DigitPairs {
+    char text[200] = {};
+    constexpr DigitPairs() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = char('0' + i / 10);
+            text[2 * i + 1] = char('0' + i % 10);
+        }
     }
-    long value;
+};
+constexpr DigitPairs kDigitPairs;
+
+// The digits of a number, right-aligned so that the last ends just before
+// `end`, two at a time.
+inline void put_digits(char* end, unsigned long u) {
+    while (u >= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs.text + 2 * (u % 100), 2);
+        u /= 100;
+    }
+    if (u >= 10) std::memcpy(end - 2, kDigitPairs.text + 2 * u, 2);
+    else end[-1] = char('0' + u);
+}
+
+inline int digit_count(unsigned long u) {
+    int n = 1;
+    for (; u >= 100; u /= 100) n += 2;
+    return u >= 10 ? n + 1 : n;
+}
+
+// A plain item's value from its field.
+inline long plain_number(int field_type, const char* field) {
     if (field_type == FT_SHORT) {
         int16_t v;
         std::memcpy(&v, field, sizeof v);
-        value = v;
-    } else {
-        int32_t v;
-        std::memcpy(&v, field, sizeof v);
-        value = v;
+        return v;
     }
-    // The digits of the value, from the right.
-    char digits[24];
-    int first = int(sizeof digits);
-    unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-        digits[--first] = char('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    const int count = int(sizeof digits) - first;
+    int32_t v;
+    std::memcpy(&v, field, sizeof v);
+    return v;
+}
+
+// A plain item's text made in exactly its `cells` cells at `to`: a name
+// (its own bytes up to the field's end or a NUL, then blanks), or a number
+// right-aligned with each cell without a digit as the picture shows it
+// empty (the picture has no place for a minus sign). False, and nothing
+// written, for a number longer than its cells, the sign counted.
+[[gnu::always_inline]] inline bool plain_cells(int shape, int cells, int width, int field_type, const char* empty,
+                                               const char* field, char* to) {
+    if (shape == SHAPE_TEXT) {
+        int n = 0;
+        for (; n < width && field[n] != '\0'; ++n) to[n] = field[n];
+        for (; n < cells; ++n) to[n] = ' ';
+        return true;
+    }
+    const long value = plain_number(field_type, field);
+    const unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    const int count = digit_count(u);
+    if (count + (value < 0 ? 1 : 0) > cells) return false;
+    for (int i = 0; i < cells - count; ++i) to[i] = empty[i];
+    put_digits(to + cells, u);
+    return true;
+}
+
+// plain_text, made inline for the detail lines: the item's text into
+// `text` and its first column into col; returns its length. A number
+// longer than its cells is shown whole, ending where they end.
+[[gnu::always_inline]] inline int make_plain(const InputField& f, const ItemPlan& plan, int field_type, const char* field,
+                                             char* text, int& col) {
+    col = f.col;
+    if (plain_cells(plan.shape, plan.cells, f.width, field_type, plan.empty, field, text)) return plan.cells;
+    const long value = plain_number(field_type, field);
+    const unsigned long u = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    const int count = digit_count(u);
     const int sign = value < 0 ? 1 : 0;
-    if (count + sign > cells) {
-        // Longer than the cells: whole, ending where they end.
-        col = f.col + cells - count - sign;
-        if (sign) text[0] = '-';
-        std::memcpy(text + sign, digits + first, std::size_t(count));
-        return count + sign;
-    }
-    // Right-aligned, each cell without a digit as the picture shows it
-    // empty; the picture has no place for a minus sign.
-    const int lead = cells - count;
-    for (int i = 0; i < lead; ++i) text[i] = plan.empty[i];
-    for (int i = 0; i < count; ++i) text[lead + i] = digits[first + i];
-    return cells;
+    col = f.col + plan.cells - count - sign;
+    if (sign) text[0] = '-';
+    put_digits(text + sign + count, u);
+    return count + sign;
 }
 
 // Whether the band's items write now: the context on its one row and on a
@@ -126,33 +159,62 @@ void put_item(int item, int col, std::string_view text) {
 }
 void put_item(int item, const ItemText& shown) { put_item(item, shown.col, shown.text); }
 
-// A plain item (SHAPE_TEXT or SHAPE_DIGITS) at its row of the band being
-// printed. A plain text holds no NUL: it goes straight into its cells when
-// they are on the page, a name (as wide as its cells) even made there.
-inline void put_plain(ReportState& r, int item, int base) {
+// A plain item (SHAPE_TEXT or SHAPE_DIGITS) on row `at` of the page, whose
+// cells are `on` (null pointers when the row is off the page). A plain text
+// holds no NUL: it is made straight in its cells when it fills them and
+// they are on the page.
+inline void put_plain_on(ReportState& r, int item, int at, const prt::PageRow& on) {
     const InputField& f = r.fields[item];
     const ItemPlan& plan = r.plans[item];
     const FieldEntry& fe = r.t.fields[r.items[item].field];
     const char* field = static_cast<const char*>(r.t.rec) + fe.offset;
-    const int row = base + f.row;
     const uint16_t colour = uint16_t(f.edit_colour);
+    // Whether n cells from column col lie on the page.
+    auto fits = [&on](int col, int n) { return on.chars && col >= 1 && col - 1 + n <= on.cols; };
     int col = 0;
-    uint8_t* cells = plan.shape == SHAPE_TEXT ? prt::put_run(row, f.col, colour, plan.cells) : nullptr;
-    if (cells) {
-        make_plain(f, plan, fe.type, field, reinterpret_cast<char*>(cells), col);
+    if (fits(f.col, plan.cells) &&
+        plain_cells(plan.shape, plan.cells, f.width, fe.type, plan.empty, field,
+                    reinterpret_cast<char*>(on.chars + (f.col - 1)))) {
+        std::fill_n(on.attrs + (f.col - 1), plan.cells, colour);
         return;
     }
     char text[REPORT_TEXT_LEN];
     const int n = make_plain(f, plan, fe.type, field, text, col);
-    if ((cells = prt::put_run(row, col, colour, n)))
-        std::memcpy(cells, text, std::size_t(n));
-    else
-        prt::put_text(row, col, colour, std::string_view(text, std::size_t(n)));
+    if (fits(col, n)) {
+        std::fill_n(on.attrs + (col - 1), n, colour);
+        std::memcpy(on.chars + (col - 1), text, std::size_t(n));
+    } else {
+        prt::put_text(at, col, colour, std::string_view(text, std::size_t(n)));
+    }
 }
 
-// A detail line of plain items, the checks of the band made once for it.
+// A plain item at its row of the band being printed.
+inline void put_plain(ReportState& r, int item, int base) {
+    const int at = base + r.fields[item].row;
+    put_plain_on(r, item, at, prt::page_row(at));
+}
+
+// A detail line of plain items, the checks of the band made once for it,
+// the page row looked up once for the items on it, and each item's text
+// made in its cells where it fills them.
 void plain_detail(ReportState& r) {
-    for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) put_plain(r, r.band_items[BAND_DETAIL][k], r.line);
+    const char* rec = static_cast<const char*>(r.t.rec);
+    int row = -1;
+    prt::PageRow on;
+    for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) {
+        const PlainCell& c = r.detail_cells[k];
+        const int at = r.line + c.row;
+        if (at != row) {
+            row = at;
+            on = prt::page_row(at);
+        }
+        if (on.chars && c.col >= 1 && c.col - 1 + c.cells <= on.cols &&
+            plain_cells(c.shape, c.cells, c.width, c.field_type, c.empty, rec + c.offset,
+                        reinterpret_cast<char*>(on.chars) + (c.col - 1)))
+            std::fill_n(on.attrs + (c.col - 1), c.cells, c.colour);
+        else
+            put_plain_on(r, c.item, at, on);
+    }
 }
 
 KeyCode field_item(int item, int, int attr) {
@@ -248,7 +310,14 @@ void plan_items(ReportState& r) {
     r.detail_plain = true;
     for (int k = 0; k < r.band_size[BAND_DETAIL]; ++k) {
         const int i = r.band_items[BAND_DETAIL][k];
-        if (r.items[i].handler != field_item || r.plans[i].shape == SHAPE_PICTURE) r.detail_plain = false;
+        if (r.items[i].handler != field_item || r.plans[i].shape == SHAPE_PICTURE) {
+            r.detail_plain = false;
+            continue;
+        }
+        const InputField& f = r.fields[i];
+        const FieldEntry& fe = r.t.fields[r.items[i].field];
+        r.detail_cells[k] = PlainCell{i,           f.row,     f.col,   r.plans[i].cells, f.width, fe.offset,
+                                      r.plans[i].shape, fe.type, uint16_t(f.edit_colour), r.plans[i].empty};
     }
 }
 

@@ -78,8 +78,11 @@ void run_report(const std::function<void()>& build) {
     if (!open_report_device()) return;
     build();
     if (prt::close_dev() != 0 && to_file) {
-        // A cut report is not offered for viewing as if it were whole.
-        msg_box("%s", output_cut_reason(s.device_name, prt::dev_state().last_error.sys_errno).c_str());
+        // A cut report is not offered for viewing as if it were whole, nor
+        // the old one as if it were the new.
+        const plat::PortError& err = prt::dev_state().last_error;
+        if (err.unplaced) msg_box("%s", output_unplaced_reason(s.device_name, err.sys_errno).c_str());
+        else msg_box("%s", output_cut_reason(s.device_name, err.sys_errno).c_str());
         return;
     }
     if (to_file && ask_yes_no(0, " View Report ")) view(s.device_name.c_str(), REPORT_WIDTH);

@@ -138,6 +138,12 @@ class DiskFull(Dictionary):
                 "-e", "inject=write:error=ENOSPC:when=2+"]
 
     def test_report_on_a_full_disk_says_so(self):
+        # A report replaces its output file with a new one that has no name
+        # while it is written, out of reach of -P; a file with a second
+        # name is written in place, under its own name.
+        with open(os.path.join(self.dir, "File"), "wb") as f:
+            f.write(b"the last report\r\n")
+        os.link(os.path.join(self.dir, "File"), os.path.join(self.dir, "File.link"))
         with tmuxh.Session(self.full("File") + [os.path.join(BIN, "kor_lst")], cwd=self.dir, env=ASAN) as s:
             self.print_cut(s, "disk full")
             self.assertFalse(s.ended())

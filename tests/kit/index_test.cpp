@@ -58,6 +58,34 @@ TEST_F(IndexTest, CreateFromRecordsGivesKeyOrder) {
     EXPECT_EQ(kit_index_select(-1), -1);
 }
 
+// kit_selected answers for the current table and its controlling index
+// only, and never for a table that is closed.
+TEST_F(IndexTest, SelectedNamesTheCurrentTableAndIndexOnly) {
+    const int t = kit_select(-1);
+    add("a", "1");
+    EXPECT_TRUE(kit_selected(t, -1));   // record order
+    const int byc = kit_index_create("sc", "CODE", 0, 1);
+    const int byq = kit_index_create("sq", "QTY", 0, 1);
+    ASSERT_GE(byc, 0);
+    ASSERT_GE(byq, 0);
+    EXPECT_TRUE(kit_selected(t, byq));
+    EXPECT_FALSE(kit_selected(t, byc));
+    EXPECT_FALSE(kit_selected(t, -1));
+    kit_index_select(byc);
+    EXPECT_TRUE(kit_selected(t, byc));
+    EXPECT_FALSE(kit_selected(t, byq));
+    const int other = make("ix2", {def("code", 'C', 4)});
+    ASSERT_GE(other, 0);
+    ASSERT_NE(other, t);
+    EXPECT_FALSE(kit_selected(t, byc));   // another table is current
+    EXPECT_TRUE(kit_selected(other, -1));
+    kit_select(t);
+    EXPECT_TRUE(kit_selected(t, byc));    // its controlling index stayed
+    kit_close(t);
+    EXPECT_FALSE(kit_selected(t, byc));
+    EXPECT_FALSE(kit_selected(t, -1));
+}
+
 TEST_F(IndexTest, SeekResults) {
     for (const char* c : {"bb", "dd", "ff", "dz"}) add(c, "1");
     ASSERT_GE(kit_index_create("s", "CODE", 0, 1), 0);
