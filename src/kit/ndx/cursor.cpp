@@ -14,10 +14,6 @@ int load(Session& s, uint32_t block, Level& out) {
     bool* checked = nullptr;
     int r = fetch(s, block, out.buf, p, &checked);
     if (r != 0) return r;
-    // The search reads a few entries spread over the block: asking for all
-    // of its lines at once lets them come in together rather than one
-    // after the other.
-    for (int line = 64; line < kBlock; line += 64) __builtin_prefetch(p + line);
     out.ext = p == reinterpret_cast<const unsigned char*>(out.buf.data()) ? nullptr : p;
     out.block = block;
     const File& f = s.f;
