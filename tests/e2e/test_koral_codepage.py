@@ -50,9 +50,10 @@ class Cyrillic(unittest.TestCase):
     def test_cyrillic_names_show_are_typed_and_keep_their_bytes(self):
         s = self.session([KORAL, "*.DBF"], {"KORAL_CODEPAGE": "866"})
         s.wait_for("3 entries")
-        text = s.text()
-        for name in ("ИМЯ", "ГОРОД", "ЦЕНА_1"):
-            self.assertIn(name, text)
+        # The import's count shows before the entry screen is drawn: the
+        # names are looked for on the entry screen, once it is there.
+        names = ("ИМЯ", "ГОРОД", "ЦЕНА_1")
+        s.wait_until(lambda lines: all(any(n in l for l in lines) for n in names), what="the three names")
         # Change the first entry's field name: the Cyrillic letter is taken,
         # the euro sign (not in code page 866) typed among them is refused.
         s.send("Home", "F3")
@@ -76,7 +77,7 @@ class Cyrillic(unittest.TestCase):
         # DBFDATA's own byte decides from now on: no setting needed.
         s = self.session([KORAL], {})
         s.wait_for("3 entries")
-        self.assertIn("ГОРОД", s.text())
+        s.wait_for("ГОРОД")
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)
 
@@ -88,7 +89,7 @@ class Cyrillic(unittest.TestCase):
         s.type("y")
         s.wait_for("Scroll Down")
         s.wait_for("ГОРОД")
-        self.assertIn("ЦЕНА_1", s.text())
+        s.wait_for("ЦЕНА_1")
         with open(os.path.join(self.dir, "File"), "rb") as f:
             report = f.read()
         self.assertIn("ГОРОД".encode("cp866"), report)
