@@ -1,16 +1,16 @@
 // Numbers as text.
 #include "util/numtext.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 std::string int_to_text(int32_t value, std::size_t n) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%ld", long(value));
-    std::string text = buf;
-    if (text.size() > n) text.resize(n);
-    return text;
+    char buf[16];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    return std::string(buf, std::min(std::size_t(end - buf), n));
 }
 
 int pic_decimals(const char* picture) {
