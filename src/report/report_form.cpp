@@ -159,39 +159,43 @@ void put_item(int item, int col, std::string_view text) {
 }
 void put_item(int item, const ItemText& shown) { put_item(item, shown.col, shown.text); }
 
-// A plain item (SHAPE_TEXT or SHAPE_DIGITS) on row `at` of the page, whose
-// cells are `on` (null pointers when the row is off the page). A plain text
-// holds no NUL: it is made straight in its cells when it fills them and
-// they are on the page.
-inline void put_plain_on(ReportState& r, int item, int at, const prt::PageRow& on) {
+// A plain item's text made in its own cells of a page row when they are on
+// the page and the text fills them (a name always; a number unless it is
+// longer than its cells). False, with nothing written, otherwise.
+inline bool plain_in_row(const prt::PageRow& on, int col, int cells, uint16_t colour, int shape, int width,
+                         int field_type, const char* empty, const char* field) {
+    if (!on.chars || col < 1 || col - 1 + cells > on.cols ||
+        !plain_cells(shape, cells, width, field_type, empty, field, reinterpret_cast<char*>(on.chars) + (col - 1)))
+        return false;
+    std::fill_n(on.attrs + (col - 1), cells, colour);
+    return true;
+}
+
+// A plain item (SHAPE_TEXT or SHAPE_DIGITS) on row `at` of the page as
+// make_plain has it, wherever it starts: in its cells when they are on the
+// page, else as much as the page takes.
+void plain_anywhere(ReportState& r, int item, int at) {
     const InputField& f = r.fields[item];
-    const ItemPlan& plan = r.plans[item];
     const FieldEntry& fe = r.t.fields[r.items[item].field];
-    const char* field = static_cast<const char*>(r.t.rec) + fe.offset;
     const uint16_t colour = uint16_t(f.edit_colour);
-    // Whether n cells from column col lie on the page.
-    auto fits = [&on](int col, int n) { return on.chars && col >= 1 && col - 1 + n <= on.cols; };
-    int col = 0;
-    if (fits(f.col, plan.cells) &&
-        plain_cells(plan.shape, plan.cells, f.width, fe.type, plan.empty, field,
-                    reinterpret_cast<char*>(on.chars + (f.col - 1)))) {
-        std::fill_n(on.attrs + (f.col - 1), plan.cells, colour);
-        return;
-    }
     char text[REPORT_TEXT_LEN];
-    const int n = make_plain(f, plan, fe.type, field, text, col);
-    if (fits(col, n)) {
-        std::fill_n(on.attrs + (col - 1), n, colour);
-        std::memcpy(on.chars + (col - 1), text, std::size_t(n));
-    } else {
+    int col = 0;
+    const int n = make_plain(f, r.plans[item], fe.type, static_cast<const char*>(r.t.rec) + fe.offset, text, col);
+    if (uint8_t* cells = prt::put_run(at, col, colour, n))
+        std::memcpy(cells, text, std::size_t(n));
+    else
         prt::put_text(at, col, colour, std::string_view(text, std::size_t(n)));
-    }
 }
 
 // A plain item at its row of the band being printed.
 inline void put_plain(ReportState& r, int item, int base) {
-    const int at = base + r.fields[item].row;
-    put_plain_on(r, item, at, prt::page_row(at));
+    const InputField& f = r.fields[item];
+    const ItemPlan& plan = r.plans[item];
+    const FieldEntry& fe = r.t.fields[r.items[item].field];
+    const int at = base + f.row;
+    if (!plain_in_row(prt::page_row(at), f.col, plan.cells, uint16_t(f.edit_colour), plan.shape, f.width, fe.type,
+                      plan.empty, static_cast<const char*>(r.t.rec) + fe.offset))
+        plain_anywhere(r, item, at);
 }
 
 // A detail line of plain items, the checks of the band made once for it,
@@ -208,12 +212,8 @@ void plain_detail(ReportState& r) {
             row = at;
             on = prt::page_row(at);
         }
-        if (on.chars && c.col >= 1 && c.col - 1 + c.cells <= on.cols &&
-            plain_cells(c.shape, c.cells, c.width, c.field_type, c.empty, rec + c.offset,
-                        reinterpret_cast<char*>(on.chars) + (c.col - 1)))
-            std::fill_n(on.attrs + (c.col - 1), c.cells, c.colour);
-        else
-            put_plain_on(r, c.item, at, on);
+        if (!plain_in_row(on, c.col, c.cells, c.colour, c.shape, c.width, c.field_type, c.empty, rec + c.offset))
+            plain_anywhere(r, c.item, at);
     }
 }
 

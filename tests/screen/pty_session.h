@@ -7,12 +7,12 @@
 #include "platform/screen_device_mem.h"
 #include "platform/terminal.h"
 #include "util/state.h"
+#include "../platform/pty_drain.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
-#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
@@ -42,18 +42,7 @@ struct PtySession {
     ~PtySession() { close(); }
 
     // What the terminal has been sent since the last call.
-    std::string drain(int wait_ms = 50) const {
-        std::string s;
-        char buf[8192];
-        struct pollfd p = {master, POLLIN, 0};
-        while (::poll(&p, 1, wait_ms) > 0 && (p.revents & POLLIN)) {
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            s.append(buf, static_cast<size_t>(n));
-            wait_ms = 10;
-        }
-        return s;
-    }
+    std::string drain(int wait_ms = 50) const { return ::drain(master, wait_ms, 10); }
 
     bool modes_restored() const {
         termios now;
